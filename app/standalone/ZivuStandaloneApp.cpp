@@ -1,0 +1,121 @@
+#include "app/standalone/ZivuStandaloneWindow.h"
+
+#include <X11/Xlib.h>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+namespace zivu
+{
+namespace
+{
+volatile std::sig_atomic_t terminationRequested = 0;
+
+void onTerminationSignal(int)
+{
+    terminationRequested = 1;
+}
+} // namespace
+
+// The standalone application: one window holding one processor. Its settings file
+// "~/.config/ZIVU.settings" keeps the audio set-up and the plug-in state between runs.
+class ZivuStandaloneApp : public juce::JUCEApplication, private juce::Timer
+{
+public:
+    ZivuStandaloneApp()
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = "ZIVU";
+        options.filenameSuffix = ".settings";
+        options.folderName = "~/.config";
+        options.osxLibrarySubFolder = "Application Support";
+        appProperties.setStorageParameters(options);
+    }
+
+    const juce::String getApplicationName() override { return "ZIVU"; }
+    const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void anotherInstanceStarted(const juce::String&) override {}
+
+    void initialise(const juce::String&) override
+    {
+        window = std::make_unique<ZivuStandaloneWindow>(getApplicationName(), appProperties.getUserSettings());
+        window->setVisible(true);
+
+        // A termination request quits like closing the window, so the state is saved.
+        std::signal(SIGTERM, onTerminationSignal);
+        startTimer(100);
+    }
+
+    void shutdown() override
+    {
+        stopTimer();
+        window = nullptr;
+        appProperties.saveIfNeeded();
+    }
+
+    void systemRequestedQuit() override
+    {
+        if (window != nullptr)
+            window->getHolder().savePluginState();
+
+        if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+        {
+            juce::Timer::callAfterDelay(100, [] {
+                if (auto* app = juce::JUCEApplicationBase::getInstance())
+                    app->systemRequestedQuit();
+            });
+        }
+        else
+        {
+            quit();
+        }
+    }
+
+private:
+    void timerCallback() override
+    {
+        if (terminationRequested != 0)
+        {
+            terminationRequested = 0;
+            systemRequestedQuit();
+        }
+    }
+
+    juce::ApplicationProperties appProperties;
+    std::unique_ptr<ZivuStandaloneWindow> window;
+};
+} // namespace zivu
+
+juce::JUCEApplicationBase* juce_CreateApplication();
+juce::JUCEApplicationBase* juce_CreateApplication()
+{
+    return new zivu::ZivuStandaloneApp();
+}
+
+namespace
+{
+// The framework crashes without a display, so find out before it starts.
+bool displayAvailable()
+{
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0')
+        return false;
+    Display* display = XOpenDisplay(name);
+    if (display == nullptr)
+        return false;
+    XCloseDisplay(display);
+    return true;
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (! displayAvailable())
+    {
+        std::fprintf(stderr, "ZIVU: no display: the window needs an X display (set DISPLAY)\n");
+        return 1;
+    }
+    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    return juce::JUCEApplicationBase::main(argc, (const char**) argv);
+}

@@ -1,0 +1,114 @@
+#include "app/standalone/ZivuStandaloneWindow.h"
+
+namespace zivu
+{
+ZivuStandaloneWindow::ZivuStandaloneWindow(const juce::String& title, juce::PropertySet* settings)
+    : juce::DocumentWindow(title, juce::Colours::black,
+                           juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton)
+{
+    setTitleBarButtonsRequired(juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, false);
+    juce::Component::addAndMakeVisible(optionsButton);
+    optionsButton.setTriggeredOnMouseDown(true);
+    optionsButton.onClick = [this] { showOptionsMenu(); };
+
+    holder = std::make_unique<ZivuPluginHolder>(settings);
+    showEditor();
+
+    const int x = settings != nullptr ? settings->getIntValue("windowX", -100) : -100;
+    const int y = settings != nullptr ? settings->getIntValue("windowY", -100) : -100;
+    if (x != -100 && y != -100)
+        setTopLeftPosition(x, y);
+    else
+        centreWithSize(getWidth(), getHeight());
+}
+
+ZivuStandaloneWindow::~ZivuStandaloneWindow()
+{
+    if (auto* settings = holder->settings.get())
+    {
+        settings->setValue("windowX", getX());
+        settings->setValue("windowY", getY());
+    }
+    holder->stopPlaying();
+    dropEditor();
+    holder = nullptr;
+}
+
+void ZivuStandaloneWindow::showEditor()
+{
+    auto* processor = holder->processor.get();
+    if (processor == nullptr)
+        return;
+    if (auto* editor = processor->createEditorIfNeeded())
+    {
+        setContentOwned(editor, true);
+        setResizable(editor->isResizable(), false);
+        if (auto* limits = editor->getConstrainer())
+        {
+            const auto border = getContentComponentBorder();
+            setResizeLimits(limits->getMinimumWidth() + border.getLeftAndRight(),
+                            limits->getMinimumHeight() + border.getTopAndBottom(),
+                            limits->getMaximumWidth() + border.getLeftAndRight(),
+                            limits->getMaximumHeight() + border.getTopAndBottom());
+        }
+    }
+}
+
+void ZivuStandaloneWindow::dropEditor()
+{
+    // The processor must hear of its editor's end before the editor goes.
+    if (auto* editor = dynamic_cast<juce::AudioProcessorEditor*>(getContentComponent()))
+        if (auto* processor = holder->processor.get())
+            processor->editorBeingDeleted(editor);
+    clearContentComponent();
+}
+
+void ZivuStandaloneWindow::closeButtonPressed()
+{
+    holder->savePluginState();
+    juce::JUCEApplicationBase::quit();
+}
+
+void ZivuStandaloneWindow::resized()
+{
+    juce::DocumentWindow::resized();
+    optionsButton.setBounds(8, 6, 60, getTitleBarHeight() - 8);
+}
+
+void ZivuStandaloneWindow::showOptionsMenu()
+{
+    juce::PopupMenu menu;
+    menu.addItem(1, "Audio/MIDI Settings...");
+    menu.addSeparator();
+    menu.addItem(2, "Save current state...");
+    menu.addItem(3, "Load a saved state...");
+    menu.addSeparator();
+    menu.addItem(4, "Reset to default state");
+
+    juce::Component::SafePointer<ZivuStandaloneWindow> safeThis(this);
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&optionsButton), [safeThis](int result) {
+        if (safeThis == nullptr)
+            return;
+        switch (result)
+        {
+            case 1: safeThis->holder->showAudioSettingsDialog(); break;
+            case 2: safeThis->holder->askUserToSaveState(); break;
+            case 3: safeThis->holder->askUserToLoadState(); break;
+            case 4: safeThis->resetToDefaultState(); break;
+            default: break;
+        }
+    });
+}
+
+void ZivuStandaloneWindow::resetToDefaultState()
+{
+    holder->stopPlaying();
+    dropEditor();
+    holder->deletePlugin();
+    if (auto* settings = holder->settings.get())
+        settings->removeValue("filterState");
+    holder->createPlugin();
+    showEditor();
+    holder->startPlaying();
+}
+} // namespace zivu

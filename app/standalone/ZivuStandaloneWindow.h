@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/standalone/ZivuPluginHolder.h"
+
+#include <memory>
+
+namespace zivu
+{
+// The standalone application's window: the processor's editor under a title bar with the
+// framework's Options menu (audio and MIDI settings, state save and load, reset).
+class ZivuStandaloneWindow : public juce::DocumentWindow
+{
+public:
+    ZivuStandaloneWindow(const juce::String& title, juce::PropertySet* settings);
+    ~ZivuStandaloneWindow() override;
+
+    void closeButtonPressed() override;
+    void resized() override;
+
+    ZivuPluginHolder& getHolder() { return *holder; }
+
+private:
+    void showEditor();
+    void dropEditor();
+    void showOptionsMenu();
+    void resetToDefaultState();
+
+    juce::TextButton optionsButton { "Options" };
+    std::unique_ptr<ZivuPluginHolder> holder;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZivuStandaloneWindow)
+};
+} // namespace zivu

@@ -1,0 +1,142 @@
+#include "engine/FilePlayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zivu
+{
+FilePlayer::FilePlayer() = default;
+
+FilePlayer::~FilePlayer()
+{
+    transport.setSource(nullptr);
+}
+
+std::vector<float> FilePlayer::computeOverview(juce::AudioFormatReader& reader)
+{
+    std::vector<float> values((size_t) overviewPoints, 0.0f);
+    const juce::int64 length = reader.lengthInSamples;
+    const juce::int64 stride = std::max<juce::int64>(1, length / overviewPoints);
+    const int chunk = (int) std::min<juce::int64>(stride, 16384);
+
+    juce::AudioBuffer<float> buffer(2, chunk);
+    for (int j = 0; j < overviewPoints && j * stride < length; ++j)
+    {
+        buffer.clear();
+        reader.read(&buffer, 0, chunk, j * stride, true, true);
+        values[(size_t) j] = std::max(buffer.getMagnitude(0, 0, chunk), buffer.getMagnitude(1, 0, chunk));
+    }
+
+    const float peak = *std::max_element(values.begin(), values.end());
+    if (peak > 0.0f)
+        for (auto& v : values)
+            v = std::sqrt(v / peak);
+    return values;
+}
+
+bool FilePlayer::loadFile(const juce::File& file)
+{
+    std::unique_ptr<juce::AudioFormatReader> reader(formatManager.createReaderFor(file));
+    if (reader == nullptr || reader->lengthInSamples <= 0)
+        return false;
+
+    auto newOverview = computeOverview(*reader);
+    const double fileRate = reader->sampleRate;
+    auto newSource = std::make_unique<juce::AudioFormatReaderSource>(reader.release(), true);
+    newSource->setLooping(true);
+
+    {
+        const juce::ScopedLock sl(playerLock);
+        // Detaching stops the transport under its own lock. Its stop() would wait for an
+        // audio callback that cannot get playerLock while we hold it.
+        transport.setSource(nullptr);
+        readerSource = std::move(newSource);
+        transport.setSource(readerSource.get(), readAheadSamples, &readAheadThread, fileRate);
+        transport.prepareToPlay(blockSize, sampleRate);
+        if (sampleRate > 0.0)
+            transport.setPosition(0.0);
+        fileName = file.getFileName();
+        overview = std::move(newOverview);
+        loaded = true;
+    }
+
+    transport.start();
+    playing = true;
+    return true;
+}
+
+void FilePlayer::unloadFile()
+{
+    const juce::ScopedLock sl(playerLock);
+    transport.setSource(nullptr);
+    readerSource.reset();
+    loaded = false;
+    playing = false;
+    fileName.clear();
+    overview.clear();
+}
+
+void FilePlayer::togglePlayback()
+{
+    if (! loaded)
+        return;
+    if (transport.isPlaying())
+        transport.stop();
+    else
+        transport.start();
+    playing = transport.isPlaying();
+}
+
+void FilePlayer::seekSeconds(double seconds)
+{
+    if (! loaded)
+        return;
+    const double rate = sampleRate; // the rate the transport was last prepared with
+    if (rate <= 0.0)
+        return;
+    const double length = (double) transport.getTotalLength() / rate;
+    const double last = std::max(length - 0.05, 0.0);
+    transport.setNextReadPosition((juce::int64) (rate * std::min(std::max(seconds, 0.0), last)));
+}
+
+double FilePlayer::playPositionSeconds() const
+{
+    const double rate = sampleRate; // the rate the transport was last prepared with
+    if (! loaded || rate <= 0.0)
+        return 0.0;
+    return (double) transport.getNextReadPosition() / rate;
+}
+
+double FilePlayer::playLengthSeconds() const
+{
+    const double rate = sampleRate; // the rate the transport was last prepared with
+    if (! loaded || rate <= 0.0)
+        return 0.0;
+    return (double) transport.getTotalLength() / rate;
+}
+
+void FilePlayer::prepareToPlay(double newSampleRate, int newBlockSize)
+{
+    const juce::ScopedLock sl(playerLock);
+    sampleRate = newSampleRate;
+    blockSize = newBlockSize;
+    transport.prepareToPlay(newBlockSize, newSampleRate);
+}
+
+void FilePlayer::releaseResources()
+{
+    const juce::ScopedLock sl(playerLock);
+    transport.releaseResources();
+}
+
+void FilePlayer::renderBlock(juce::AudioBuffer<float>& buffer)
+{
+    const juce::ScopedTryLock stl(playerLock);
+    if (! stl.isLocked())
+    {
+        buffer.clear();
+        return;
+    }
+    transport.getNextAudioBlock(juce::AudioSourceChannelInfo(buffer));
+}
+} // namespace zivu

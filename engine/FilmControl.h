@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <cstdint>
+
+namespace zivu
+{
+// The film requests between the editor (message thread) and the canvas (render thread).
+// outputPath and lastError are written before finished is raised and read only after it
+// has been taken, so the exchanges on finished order them.
+struct FilmControl
+{
+    std::atomic<bool> startRequest { false };
+    std::atomic<bool> stopRequest { false };
+    std::atomic<bool> finished { false };
+    // 1 vertical 1080 x 1920, 2 square 1080 x 1080, 3 landscape 1920 x 1080,
+    // 0 twice the window's size.
+    std::atomic<int32_t> aspect { 1 };
+    juce::String outputPath;
+    juce::String filmFolder;
+    juce::String lastError;
+};
+
+// The film title-card settings; a plain value type.
+struct OverlaySettings
+{
+    int32_t templateIndex = 0; // 0 none, 1 cover card, 2 bottom strip, 3 title only
+    juce::String title;
+    juce::String artist;
+    juce::String artworkPath;
+    bool mark = false;
+    float artworkAlpha = 1.0f;
+};
+} // namespace zivu

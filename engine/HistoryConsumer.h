@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engine/HistoryPoint.h"
+#include "engine/MeterEngine.h"
+
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+namespace zivu
+{
+// The single consumer of a MeterEngine's history ring (the render thread's meter update).
+// Only one HistoryConsumer may drain a given engine, and only from one thread at a time.
+// Before every drain it checks for a reset of the engine: points written before the
+// latest reset are skipped, points written after it are delivered in order.
+class HistoryConsumer
+{
+public:
+    // Copies up to maxPoints of the oldest undelivered points into out, oldest first, and
+    // frees their slots. Returns the number copied. Never waits.
+    int drain(MeterEngine& engine, HistoryPoint* out, int maxPoints) noexcept
+    {
+        int copied = 0;
+        return drainUpTo(engine, maxPoints, [&](const HistoryPoint& p) { out[copied++] = p; });
+    }
+
+    // Calls fn(const HistoryPoint&) for every point present when the drain starts, oldest
+    // first; each slot is freed after its call. Returns the number delivered. Never waits.
+    template <typename Fn>
+    int drain(MeterEngine& engine, Fn&& fn)
+    {
+        return drainUpTo(engine, std::numeric_limits<int>::max(), std::forward<Fn>(fn));
+    }
+
+private:
+    static constexpr int32_t mask = MeterEngine::historySize - 1;
+
+    template <typename Fn>
+    int drainUpTo(MeterEngine& engine, int maxPoints, Fn&& fn)
+    {
+        skipToResetMark(engine);
+        const HistoryPoint* ring = engine.getHistory();
+        const int32_t write = engine.historyWrite.load(std::memory_order_acquire);
+        int32_t read = engine.historyRead.load(std::memory_order_relaxed);
+        int delivered = 0;
+        // The producer does not touch a slot until historyRead has moved past it.
+        for (; delivered < maxPoints && read != write; ++delivered)
+        {
+            fn(ring[read]);
+            read = (read + 1) & mask;
+            engine.historyRead.store(read, std::memory_order_release);
+        }
+        return delivered;
+    }
+
+    void skipToResetMark(MeterEngine& engine) noexcept;
+
+    uint32_t seenResetCount = 0;
+};
+} // namespace zivu

@@ -1,0 +1,10 @@
+#include "engine/StandaloneHooks.h"
+
+namespace zivu
+{
+StandaloneHooks& standaloneHooks()
+{
+    static StandaloneHooks hooks;
+    return hooks;
+}
+} // namespace zivu

@@ -1,0 +1,232 @@
+#include "engine/ZivuProcessor.h"
+
+#include "editor/ZivuEditor.h"
+#include "engine/StandaloneHooks.h"
+#include "engine/StateData.h"
+#include "platform/DebugFile.h"
+#include "platform/FfmpegAudioFormat.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace zivu
+{
+ZivuProcessor::ZivuProcessor()
+    : juce::AudioProcessor(BusesProperties()
+                               .withInput("Input", juce::AudioChannelSet::stereo(), true)
+                               .withOutput("Output", juce::AudioChannelSet::stereo(), true))
+{
+    if (isStandalone() && standaloneHooks().unmuteStandaloneInput != nullptr)
+        standaloneHooks().unmuteStandaloneInput();
+
+    player.formatManager.registerBasicFormats();
+    player.formatManager.registerFormat(new FfmpegAudioFormat(), false);
+    if (! player.readAheadThread.isThreadRunning())
+        player.readAheadThread.startThread();
+
+    if (std::getenv("ZIVU_OFFLINE") == nullptr)
+        if (const char* audition = std::getenv("ZIVU_AUDITION"))
+            loadFile(juce::File(juce::String::fromUTF8(audition)));
+}
+
+ZivuProcessor::~ZivuProcessor()
+{
+    filmWriter.stop();
+    unloadFile();
+    player.readAheadThread.stopThread(2000);
+}
+
+void ZivuProcessor::prepareToPlay(double sampleRate, int blockSize)
+{
+    // The offline render keeps the file's rate and its own block size, and the render
+    // thread may be using filmInterleave.
+    if (! offline.active)
+    {
+        engine.prepare(sampleRate);
+        currentBlockSize = blockSize;
+        filmInterleave.assign((size_t) (2 * blockSize + 64), 0.0f);
+    }
+    scratchLeft.assign((size_t) (blockSize + 64), 0.0f);
+    scratchRight.assign((size_t) (blockSize + 64), 0.0f);
+    player.prepareToPlay(sampleRate, blockSize);
+}
+
+void ZivuProcessor::releaseResources()
+{
+    player.releaseResources();
+}
+
+void ZivuProcessor::publishHostTransport()
+{
+    auto* playHead = getPlayHead();
+    if (playHead == nullptr)
+        return;
+    const auto position = playHead->getPosition();
+    if (! position.hasValue())
+        return;
+    if (const auto bpm = position->getBpm())
+    {
+        hostBpm.exchange(*bpm);
+        hostInfoValid.exchange(true);
+    }
+    if (const auto ppq = position->getPpqPosition())
+        hostPpq.exchange(*ppq);
+    hostPlaying.exchange(position->getIsPlaying());
+}
+
+void ZivuProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int n = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+    if (numChannels <= 0 || n <= 0)
+        return;
+
+    if (offline.active)
+    {
+        buffer.clear();
+        return;
+    }
+
+    const bool fileLoaded = player.loaded.load();
+    if (fileLoaded)
+        player.renderBlock(buffer);
+
+    publishHostTransport();
+
+    const double rate = engine.sampleRate.load();
+    const double measuringRate = rate > 0.0 ? rate : 48000.0;
+
+    const float* left = buffer.getReadPointer(0);
+    const float* right = buffer.getReadPointer(numChannels >= 2 ? 1 : 0);
+
+    if (isStandalone() && audioSource.load() == 1 && ! fileLoaded)
+    {
+        if ((int) scratchLeft.size() < n)
+        {
+            scratchLeft.resize((size_t) n);
+            scratchRight.resize((size_t) n);
+        }
+        capture.readLoopback(scratchLeft.data(), scratchRight.data(), n, measuringRate);
+        left = scratchLeft.data();
+        right = scratchRight.data();
+        appendPullLog(left, n);
+    }
+
+    engine.channels.exchange(numChannels);
+    engine.process(left, right, n);
+
+    if (filmWriter.recording.load())
+    {
+        if ((int) filmInterleave.size() < 2 * n)
+            filmInterleave.resize((size_t) (2 * n));
+        for (int i = 0; i < n; ++i)
+        {
+            filmInterleave[(size_t) (2 * i)] = left[i];
+            filmInterleave[(size_t) (2 * i + 1)] = right[i];
+        }
+        filmWriter.pushAudio(filmInterleave.data(), n);
+    }
+
+    if (isStandalone() && ! fileLoaded)
+        buffer.clear();
+}
+
+void ZivuProcessor::appendPullLog(const float* left, int n)
+{
+    static std::once_flag once;
+    static bool enabled = false;
+    std::call_once(once, [] { enabled = std::getenv("ZIVU_SYSLOG") != nullptr; });
+    if (! enabled)
+        return;
+
+    static double sum = 0.0;
+    static int blocks = 0;
+    for (int i = 0; i < n; ++i)
+        sum += (double) left[i] * (double) left[i];
+    if (++blocks % 200 != 0)
+        return;
+
+    char line[256];
+    std::snprintf(line, sizeof line, "pull block %d fs %.0f rate %.0f seen %lld avail %lld rms %.5f\n",
+                  blocks, engine.sampleRate.load(), capture.sourceRate.load(),
+                  (long long) capture.framesSeen.load(),
+                  (long long) (capture.writeCount.load() - capture.readCount.load()),
+                  std::sqrt(sum / ((double) n * 200.0)));
+    appendToDebugFile("/tmp/zivupull.log", line);
+    sum = 0.0;
+}
+
+juce::AudioProcessorEditor* ZivuProcessor::createEditor()
+{
+    return new ZivuEditor(*this);
+}
+
+void ZivuProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    juce::ValueTree copy;
+    {
+        const juce::ScopedLock sl(stateLock);
+        copy = stateTree.createCopy();
+    }
+    juce::MemoryOutputStream out(destData, false);
+    copy.writeToStream(out);
+}
+
+void ZivuProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    if (sizeInBytes <= 0 || ! isZivuStateData(data, (size_t) sizeInBytes))
+        return;
+    const auto tree = juce::ValueTree::readFromData(data, (size_t) sizeInBytes);
+    if (tree.isValid() && tree.hasType("ZIVU"))
+        replaceState(tree);
+}
+
+void ZivuProcessor::replaceState(const juce::ValueTree& tree)
+{
+    {
+        const juce::ScopedLock sl(stateLock);
+        stateTree = tree.createCopy();
+    }
+    sendChangeMessage();
+}
+
+bool ZivuProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    const auto& in = layouts.getMainInputChannelSet();
+    const auto& out = layouts.getMainOutputChannelSet();
+    return in == out && (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo());
+}
+
+OverlaySettings ZivuProcessor::getOverlaySettings() const
+{
+    const juce::ScopedLock sl(overlayLock);
+    return overlay;
+}
+
+void ZivuProcessor::setOverlaySettings(const OverlaySettings& settings)
+{
+    const juce::ScopedLock sl(overlayLock);
+    overlay = settings;
+}
+
+bool ZivuProcessor::setAudioSource(int32_t source)
+{
+    if (source == 1)
+    {
+        if (! capture.startCapture())
+        {
+            audioSource = 0;
+            return false;
+        }
+        audioSource = 1;
+        return true;
+    }
+    audioSource = 0;
+    capture.stopCapture();
+    return true;
+}
+} // namespace zivu

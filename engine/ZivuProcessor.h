@@ -1,0 +1,99 @@
+#pragma once
+
+#include "engine/FilePlayer.h"
+#include "engine/FilmControl.h"
+#include "engine/LoopbackCapture.h"
+#include "engine/MeterEngine.h"
+#include "engine/OfflineRender.h"
+#include "film/FilmWriter.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <vector>
+
+namespace zivu
+{
+// The program's audio processor: one per plug-in instance or standalone application.
+// It owns the metering engine, the film writer and requests, the system-audio capture,
+// the file player, the offline render and the state tree. The editor, canvas and film
+// code use the public members; each says which thread writes and reads it.
+//
+// Constructed during a host's plug-in scan too: it starts nothing that outlives it.
+class ZivuProcessor : public juce::AudioProcessor, public juce::ChangeBroadcaster
+{
+public:
+    ZivuProcessor();
+    ~ZivuProcessor() override;
+
+    const juce::String getName() const override { return "ZIVU"; }
+    void prepareToPlay(double sampleRate, int blockSize) override;
+    void releaseResources() override;
+    using juce::AudioProcessor::processBlock;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return {}; }
+    void changeProgramName(int, const juce::String&) override {}
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+
+    // Message thread (title card settings under overlayLock).
+    OverlaySettings getOverlaySettings() const;
+    void setOverlaySettings(const OverlaySettings& settings);
+
+    // 0 the input (the host's audio in the plug-in), 1 system audio. False when the
+    // capture does not start; the source then stays on the input.
+    bool setAudioSource(int32_t source);
+
+    // Replaces the state tree with a deep copy under stateLock, then tells the listeners.
+    void replaceState(const juce::ValueTree& tree);
+
+    // File playback, message thread.
+    bool loadFile(const juce::File& file) { return player.loadFile(file); }
+    void unloadFile() { player.unloadFile(); }
+    void togglePlayback() { player.togglePlayback(); }
+    void seekSeconds(double seconds) { player.seekSeconds(seconds); }
+    double playPositionSeconds() const { return player.playPositionSeconds(); }
+    double playLengthSeconds() const { return player.playLengthSeconds(); }
+
+    bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }
+
+    MeterEngine engine;
+    std::atomic<int32_t> currentBlockSize { 0 };
+    std::atomic<double> hostBpm { 120.0 };
+    std::atomic<double> hostPpq { 0.0 };
+    std::atomic<bool> hostPlaying { false };
+    std::atomic<bool> hostInfoValid { false };
+    FilmWriter filmWriter;
+    FilmControl filmControl;
+
+private:
+    OverlaySettings overlay;
+    juce::CriticalSection overlayLock;
+
+public:
+    LoopbackCapture capture;
+    std::atomic<int32_t> audioSource { 0 };
+    std::vector<float> scratchLeft, scratchRight;
+    juce::CriticalSection stateLock;
+    juce::ValueTree stateTree { "ZIVU" };
+    FilePlayer player;
+    OfflineRender offline;
+    std::atomic<bool> offlineDone { false };
+    std::vector<float> filmInterleave;
+
+private:
+    void publishHostTransport();
+    void appendPullLog(const float* left, int n);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZivuProcessor)
+};
+} // namespace zivu

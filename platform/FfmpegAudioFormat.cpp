@@ -1,0 +1,84 @@
+#include "platform/FfmpegAudioFormat.h"
+
+#include "platform/FfmpegSampleCursor.h"
+
+namespace zivu
+{
+namespace
+{
+const char* const ffmpegFormatName = "FFmpeg audio";
+
+// The framework's reader interface over a FfmpegSampleCursor; owns the input stream.
+class FfmpegAudioReader final : public juce::AudioFormatReader
+{
+public:
+    FfmpegAudioReader(juce::InputStream* stream, std::unique_ptr<FfmpegSampleCursor> samples)
+        : juce::AudioFormatReader(stream, ffmpegFormatName), cursor(std::move(samples))
+    {
+        sampleRate = cursor->sampleRate();
+        numChannels = (unsigned int) cursor->numChannels();
+        lengthInSamples = cursor->lengthInSamples();
+        bitsPerSample = 32;
+        usesFloatingPointData = true;
+    }
+
+    ~FfmpegAudioReader() override
+    {
+        cursor.reset(); // before the base class deletes the stream the cursor reads
+    }
+
+    bool readSamples(int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                      juce::int64 startSampleInFile, int numSamples) override
+    {
+        if (numSamples > 0)
+            cursor->read(reinterpret_cast<float* const*>(destChannels), numDestChannels, startOffsetInDestBuffer,
+                          startSampleInFile, numSamples);
+
+        return true;
+    }
+
+private:
+    std::unique_ptr<FfmpegSampleCursor> cursor;
+};
+} // namespace
+
+FfmpegAudioFormat::FfmpegAudioFormat()
+    : juce::AudioFormat(ffmpegFormatName, juce::StringArray { ".mp3", ".wma", ".m4a", ".aac", ".mp4", ".caf" })
+{
+    silenceFfmpegLogging();
+}
+
+FfmpegAudioFormat::~FfmpegAudioFormat() = default;
+
+juce::Array<int> FfmpegAudioFormat::getPossibleSampleRates()
+{
+    return { 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000, 64000, 88200, 96000, 176400, 192000 };
+}
+
+juce::Array<int> FfmpegAudioFormat::getPossibleBitDepths()
+{
+    return { 32 };
+}
+
+juce::AudioFormatReader* FfmpegAudioFormat::createReaderFor(juce::InputStream* sourceStream,
+                                                             bool deleteStreamIfOpeningFails)
+{
+    if (sourceStream == nullptr)
+        return nullptr;
+
+    if (auto cursor = FfmpegSampleCursor::open(*sourceStream))
+        return new FfmpegAudioReader(sourceStream, std::move(cursor));
+
+    if (deleteStreamIfOpeningFails)
+        delete sourceStream;
+
+    return nullptr;
+}
+
+juce::AudioFormatWriter* FfmpegAudioFormat::createWriterFor(juce::OutputStream*, double, unsigned int, int,
+                                                             const juce::StringPairArray&, int)
+{
+    return nullptr;
+}
+
+} // namespace zivu

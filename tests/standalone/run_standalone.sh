@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The real standalone binary: without a display it says so and fails; under Xvfb, with
+# no sound card, it opens its window, runs for a few seconds and quits cleanly when the
+# window is closed, saving its settings.
+set -uo pipefail
+app="$1"
+close_window="$2"
+
+work=$(mktemp -d)
+cleanup() {
+    [ -n "${app_pid:-}" ] && kill -9 "$app_pid" 2>/dev/null
+    [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; [ -f "$work/app.err" ] && tail -20 "$work/app.err"; exit 1; }
+
+export HOME="$work/home"
+mkdir -p "$HOME"
+unset PULSE_SERVER
+
+# 1. No display at all.
+env -u DISPLAY "$app" >"$work/nodisplay.out" 2>"$work/nodisplay.err"
+status=$?
+[ "$status" -ne 0 ] || fail "started without a display"
+[ "$status" -lt 128 ] || fail "crashed without a display (status $status)"
+grep -q "display" "$work/nodisplay.err" || fail "no message about the display: $(cat "$work/nodisplay.err")"
+
+# 2. Under Xvfb, with an ALSA configuration that has no devices at all.
+display=":$((100 + RANDOM % 800))"
+Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY="$display"
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+"$close_window" --atoms
+
+echo "" > "$work/empty-alsa.conf"
+for alsa in default empty; do
+    # A muted input stored by an earlier run must not keep the input from the processor.
+    mkdir -p "$HOME/.config"
+    printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="shouldMuteInput" val="1"/>\n</PROPERTIES>\n' \
+        > "$HOME/.config/ZIVU.settings"
+    if [ "$alsa" = empty ]; then export ALSA_CONFIG_PATH="$work/empty-alsa.conf"; fi
+    "$app" >"$work/app.out" 2>"$work/app.err" &
+    app_pid=$!
+    for _ in $(seq 100); do xdotool search --name '^ZIVU$' >/dev/null 2>&1 && break; sleep 0.1; done
+    xdotool search --name '^ZIVU$' >/dev/null 2>&1 || fail "no window ($alsa ALSA)"
+    sleep 3
+    kill -0 "$app_pid" 2>/dev/null || fail "the application ended on its own ($alsa ALSA)"
+
+    for window in $(xdotool search --name '^ZIVU$'); do
+        "$close_window" "$window" || fail "could not close the window"
+    done
+    for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$app_pid" 2>/dev/null && fail "still running 10 s after its window was closed ($alsa ALSA)"
+    wait "$app_pid"
+    status=$?
+    app_pid=
+    [ "$status" -eq 0 ] || fail "exit status $status ($alsa ALSA)"
+    grep -q 'filterState' "$HOME/.config/ZIVU.settings" || fail "the plug-in state was not saved"
+    grep -q 'name="shouldMuteInput" val="0"' "$HOME/.config/ZIVU.settings" || fail "the input stayed muted"
+    echo "ok: started, ran and quit cleanly ($alsa ALSA)"
+done
