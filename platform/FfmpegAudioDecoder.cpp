@@ -20,6 +20,7 @@ namespace
 {
 constexpr int ioBufferSize = 64 * 1024;
 constexpr int maxChannels = 64;
+constexpr int maxErrorsInARow = 64;
 
 // Only these demuxers may claim a file: the formats this decoder is registered for.
 constexpr const char* allowedDemuxers = "mp3,mov,aac,asf,caf";
@@ -239,6 +240,8 @@ bool FfmpegAudioDecoder::decodeNext(juce::AudioBuffer<float>& out, int& numSampl
     if (ff->codec == nullptr)
         return false;
 
+    int errorsInARow = 0;
+
     for (;;)
     {
         const int received = avcodec_receive_frame(ff->codec, ff->frame);
@@ -256,8 +259,19 @@ bool FfmpegAudioDecoder::decodeNext(juce::AudioBuffer<float>& out, int& numSampl
             continue;
         }
 
-        if (received != AVERROR(EAGAIN) || draining)
+        if (received == AVERROR_EOF || (received == AVERROR(EAGAIN) && draining))
             return false;
+
+        // A frame that does not decode is dropped, but a codec stuck in errors ends the stream.
+        if (received != AVERROR(EAGAIN))
+        {
+            if (++errorsInARow > maxErrorsInARow)
+                return false;
+
+            continue;
+        }
+
+        errorsInARow = 0;
 
         if (readPacket() < 0)
         {
@@ -297,7 +311,7 @@ bool FfmpegAudioDecoder::convert(juce::AudioBuffer<float>& out, int numSamples)
 
         const int rate = streamInfo.sampleRate;
         const bool ready = swr_alloc_set_opts2(&ff->swr, &ff->outLayout, AV_SAMPLE_FMT_FLTP, rate, &inLayout,
-                                                (AVSampleFormat) frame.format, rate, 0, nullptr) >= 0
+                                               (AVSampleFormat) frame.format, rate, 0, nullptr) >= 0
                            && swr_init(ff->swr) >= 0;
         av_channel_layout_uninit(&inLayout);
 
@@ -313,12 +327,12 @@ bool FfmpegAudioDecoder::convert(juce::AudioBuffer<float>& out, int numSamples)
 
     auto** destination = reinterpret_cast<uint8_t**>(const_cast<float**>(out.getArrayOfWritePointers()));
     const int done = swr_convert(ff->swr, destination, numSamples,
-                                  const_cast<const uint8_t**>(frame.extended_data), numSamples);
+                                 const_cast<const uint8_t**>(frame.extended_data), numSamples);
     if (done < 0)
         return false;
 
-    for (int ch = 0; ch < channels; ++ch)
-        if (done < numSamples)
+    if (done < numSamples)
+        for (int ch = 0; ch < channels; ++ch)
             juce::FloatVectorOperations::clear(out.getWritePointer(ch, done), numSamples - done);
 
     return true;
@@ -330,5 +344,4 @@ bool FfmpegAudioDecoder::seek(int64_t pts)
     draining = false;
     return av_seek_frame(ff->format, ff->streamIndex, pts, AVSEEK_FLAG_BACKWARD) >= 0 && ff->openCodec();
 }
-
 } // namespace zivu

@@ -28,11 +28,11 @@ public:
     }
 
     bool readSamples(int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
-                      juce::int64 startSampleInFile, int numSamples) override
+                     juce::int64 startSampleInFile, int numSamples) override
     {
         if (numSamples > 0)
             cursor->read(reinterpret_cast<float* const*>(destChannels), numDestChannels, startOffsetInDestBuffer,
-                          startSampleInFile, numSamples);
+                         startSampleInFile, numSamples);
 
         return true;
     }
@@ -61,7 +61,7 @@ juce::Array<int> FfmpegAudioFormat::getPossibleBitDepths()
 }
 
 juce::AudioFormatReader* FfmpegAudioFormat::createReaderFor(juce::InputStream* sourceStream,
-                                                             bool deleteStreamIfOpeningFails)
+                                                            bool deleteStreamIfOpeningFails)
 {
     if (sourceStream == nullptr)
         return nullptr;
@@ -76,9 +76,8 @@ juce::AudioFormatReader* FfmpegAudioFormat::createReaderFor(juce::InputStream* s
 }
 
 juce::AudioFormatWriter* FfmpegAudioFormat::createWriterFor(juce::OutputStream*, double, unsigned int, int,
-                                                             const juce::StringPairArray&, int)
+                                                            const juce::StringPairArray&, int)
 {
     return nullptr;
 }
-
 } // namespace zivu

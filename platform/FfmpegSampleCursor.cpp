@@ -58,8 +58,13 @@ std::unique_ptr<FfmpegSampleCursor> FfmpegSampleCursor::open(juce::InputStream& 
     if (allStamped && info.timeBaseDen % ticksPerSecondUnit == 0)
         cursor->ticksPerSample = info.timeBaseDen / ticksPerSecondUnit;
 
-    const bool measured = cursor->ticksPerSample > 0 ? cursor->measureFromTimestamps(tail)
-                                                     : cursor->measureByDecoding();
+    bool measured = cursor->ticksPerSample > 0 && cursor->measureFromTimestamps(tail);
+    if (!measured)
+    {
+        cursor->ticksPerSample = 0;
+        measured = cursor->measureByDecoding();
+    }
+
     if (!measured || cursor->length <= 0)
         return nullptr;
 
@@ -160,7 +165,7 @@ bool FfmpegSampleCursor::seekBefore(int64_t position, int attempt)
         else if (frameIndexUsable)
         {
             auto after = std::upper_bound(frameIndex.begin(), frameIndex.end(), target,
-                                           [](int64_t t, const FrameEntry& e) { return t < e.start; });
+                                          [](int64_t t, const FrameEntry& e) { return t < e.start; });
             if (after != frameIndex.begin())
                 moved = decoder->seek(std::prev(after)->pts);
         }
@@ -183,7 +188,7 @@ std::optional<int64_t> FfmpegSampleCursor::locate(int64_t pts, int numSamples) c
     if (pts != noTimestamp && frameIndexUsable)
     {
         auto entry = std::lower_bound(frameIndex.begin(), frameIndex.end(), pts,
-                                       [](const FrameEntry& e, int64_t p) { return e.pts < p; });
+                                      [](const FrameEntry& e, int64_t p) { return e.pts < p; });
 
         // Frames line up at their ends: after a seek a codec may drop the head of its first frame.
         if (entry != frameIndex.end() && entry->pts == pts)
@@ -262,7 +267,7 @@ bool FfmpegSampleCursor::prepareFor(int64_t position)
 }
 
 void FfmpegSampleCursor::copyOut(float* const* dest, int numDest, int destOffset, int64_t position, int count,
-                                  bool fromBlock) const
+                                 bool fromBlock) const
 {
     for (int ch = 0; ch < numDest; ++ch)
     {
@@ -271,7 +276,7 @@ void FfmpegSampleCursor::copyOut(float* const* dest, int numDest, int destOffset
 
         if (fromBlock && ch < block.getNumChannels())
             juce::FloatVectorOperations::copy(dest[ch] + destOffset,
-                                               block.getReadPointer(ch, (int) (position - blockStart)), count);
+                                              block.getReadPointer(ch, (int) (position - blockStart)), count);
         else
             juce::FloatVectorOperations::clear(dest[ch] + destOffset, count);
     }
@@ -309,5 +314,4 @@ void FfmpegSampleCursor::read(float* const* dest, int numDest, int destOffset, i
         done += (int) take;
     }
 }
-
 } // namespace zivu

@@ -34,17 +34,22 @@ struct EncodedCase
     int lengthTolerance; // samples the codec may add or drop at the ends
     bool lossless;
     bool withVideo;
+    float seekTolerance; // 0: a read anywhere gives exactly the samples of a sequential read
 };
 
+// FFmpeg's AAC encoder is told not to use noise substitution except in one case: the decoder
+// draws that noise from a generator running from the start of the file, so after a seek
+// those bands differ slightly; the positions must still be exact.
 const EncodedCase encodedCases[] = {
-    { "Mp3Stereo44k", "tone44.mp3", 44100, 2, "-c:a libmp3lame -b:a 192k", 0, false, false },
-    { "Mp3MonoMpeg2At22k", "tone22.mp3", 22050, 1, "-c:a libmp3lame -b:a 64k", 0, false, false },
-    { "M4aAac", "tone.m4a", 44100, 2, "-c:a aac -aac_pns 0 -b:a 160k", 0, false, false },
-    { "AdtsAac", "tone.aac", 44100, 2, "-c:a aac -aac_pns 0 -b:a 160k -f adts", 2048, false, false },
-    { "Wma", "tone.wma", 44100, 2, "-c:a wmav2 -b:a 160k", 2048, false, false },
-    { "Mp4WithVideo", "tone.mp4", 48000, 2, "-c:a aac -aac_pns 0 -b:a 160k", 0, false, true },
-    { "CafPcm", "tone-pcm.caf", 44100, 2, "-c:a pcm_s16le", 0, true, false },
-    { "CafAlac", "tone-alac.caf", 48000, 2, "-c:a alac", 0, true, false },
+    { "Mp3Stereo44k", "tone44.mp3", 44100, 2, "-c:a libmp3lame -b:a 192k", 0, false, false, 0.0f },
+    { "Mp3MonoMpeg2At22k", "tone22.mp3", 22050, 1, "-c:a libmp3lame -b:a 64k", 0, false, false, 0.0f },
+    { "M4aAac", "tone.m4a", 44100, 2, "-c:a aac -aac_pns 0 -b:a 160k", 0, false, false, 0.0f },
+    { "M4aAacNoiseSubstitution", "tone-pns.m4a", 44100, 2, "-c:a aac -aac_pns 1 -b:a 96k", 0, false, false, 1e-3f },
+    { "AdtsAac", "tone.aac", 44100, 2, "-c:a aac -aac_pns 0 -b:a 160k -f adts", 2048, false, false, 0.0f },
+    { "Wma", "tone.wma", 44100, 2, "-c:a wmav2 -b:a 160k", 2048, false, false, 0.0f },
+    { "Mp4WithVideo", "tone.mp4", 48000, 2, "-c:a aac -aac_pns 0 -b:a 160k", 0, false, true, 0.0f },
+    { "CafPcm", "tone-pcm.caf", 44100, 2, "-c:a pcm_s16le", 0, true, false, 0.0f },
+    { "CafAlac", "tone-alac.caf", 48000, 2, "-c:a alac", 0, true, false, 0.0f },
 };
 
 juce::String sourceName(int rate, int channels)
@@ -202,7 +207,8 @@ TEST_P(FfmpegEncodedFile, ReadsAtAnyPositionEqualASequentialRead)
             for (int i = 0; i < count; ++i)
             {
                 const float expected = start + i < length ? whole.getSample(ch, start + i) : 0.0f;
-                ASSERT_EQ(part.getSample(ch, i), expected) << "read " << k << " at " << start << " channel " << ch << " sample " << i;
+                ASSERT_NEAR(part.getSample(ch, i), expected, GetParam().seekTolerance)
+                    << "read " << k << " at " << start << " channel " << ch << " sample " << i;
             }
     }
 }
