@@ -1,0 +1,18 @@
+#pragma once
+
+#include <array>
+
+namespace zivu
+{
+// A loudness target: integrated loudness in LUFS and true-peak ceiling in dBTP; a target
+// of 0 means no target.
+struct LoudnessTarget
+{
+    const char* name;
+    float target;
+    float ceiling;
+};
+
+inline constexpr int loudnessTargetCount = 9;
+extern const std::array<LoudnessTarget, loudnessTargetCount> loudnessTargets;
+} // namespace zivu
