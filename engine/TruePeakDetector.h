@@ -18,7 +18,8 @@ struct TruePeakDetector
     float history[historyLength] {}; // newest inputs; the next one goes to history[index]
     int32_t index = 0;               // 0..15
 
-    // Each coefficient repeated in four lanes, for the vectorised block path.
+    // Each coefficient repeated in four lanes, for the vectorised block path; kept equal to
+    // coefficients by designTruePeakFilter.
     alignas(16) float laneCoefficients[phases][taps][4] {};
 
     void clearState() noexcept;

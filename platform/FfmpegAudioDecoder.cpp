@@ -159,8 +159,11 @@ std::unique_ptr<FfmpegAudioDecoder> FfmpegAudioDecoder::open(juce::InputStream& 
         return nullptr;
 
     h->format->pb = h->io;
+    h->format->flags |= AVFMT_FLAG_CUSTOM_IO; // ours to free, whatever happens
     h->format->io_open = refuseNestedOpen;
     h->format->format_whitelist = av_strdup(allowedDemuxers);
+    if (h->format->format_whitelist == nullptr)
+        return nullptr;
 
     // On failure avformat_open_input frees the context (not our I/O context).
     if (avformat_open_input(&h->format, nullptr, nullptr, nullptr) < 0)
@@ -225,12 +228,13 @@ int FfmpegAudioDecoder::readPacket()
     }
 }
 
-bool FfmpegAudioDecoder::skipPacket(int64_t& pts)
+bool FfmpegAudioDecoder::skipPacket(int64_t& pts, int64_t& duration)
 {
     if (readPacket() < 0)
         return false;
 
     pts = ff->packet->pts;
+    duration = ff->packet->duration;
     av_packet_unref(ff->packet);
     return true;
 }

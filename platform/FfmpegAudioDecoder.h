@@ -47,9 +47,9 @@ public:
     // an error the codec cannot get past.
     bool decodeNext(juce::AudioBuffer<float>& out, int& numSamples, int64_t& pts);
 
-    // Reads the next packet of the stream without decoding it; call seek before decoding again.
-    // False at the end.
-    bool skipPacket(int64_t& pts);
+    // Reads the next packet of the stream without decoding it, giving its start and duration
+    // in ticks (noTimestamp, 0 when unknown); call seek before decoding again. False at the end.
+    bool skipPacket(int64_t& pts, int64_t& duration);
 
     // Moves to the last packet that starts at or before `pts` (ticks) and starts a fresh codec.
     // False when the container cannot seek there.

@@ -8,7 +8,8 @@ namespace
 {
 const char* const ffmpegFormatName = "FFmpeg audio";
 
-// The framework's reader interface over a FfmpegSampleCursor; owns the input stream.
+// The framework's reader interface over a FfmpegSampleCursor. The base class owns the input
+// stream and deletes it after this class's members, so the cursor is gone by then.
 class FfmpegAudioReader final : public juce::AudioFormatReader
 {
 public:
@@ -20,11 +21,6 @@ public:
         lengthInSamples = cursor->lengthInSamples();
         bitsPerSample = 32;
         usesFloatingPointData = true;
-    }
-
-    ~FfmpegAudioReader() override
-    {
-        cursor.reset(); // before the base class deletes the stream the cursor reads
     }
 
     bool readSamples(int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,

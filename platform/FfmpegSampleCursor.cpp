@@ -1,6 +1,7 @@
 #include "platform/FfmpegSampleCursor.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace zivu
 {
@@ -33,18 +34,22 @@ std::unique_ptr<FfmpegSampleCursor> FfmpegSampleCursor::open(juce::InputStream& 
     const auto& info = cursor->decoder->info();
     cursor->preroll = std::max(8192, 4 * info.frameSize);
 
-    // Packet scan: cheap (no decoding), tells whether every packet is stamped and where the tail is.
+    // Packet scan: cheap (no decoding). It tells whether the timestamps can be trusted (every
+    // packet stamped, each one starting where the one before ended; a damaged header breaks
+    // that) and where the tail is.
     std::vector<int64_t> tail;
-    bool allStamped = true;
+    bool trusted = true;
     int64_t packets = 0;
-    int64_t pts = 0;
+    int64_t pts = 0, duration = 0;
+    int64_t expectedPts = noTimestamp;
 
-    while (cursor->decoder->skipPacket(pts))
+    while (cursor->decoder->skipPacket(pts, duration))
     {
         if (packets++ == 0)
             cursor->firstPacketPts = pts;
 
-        allStamped = allStamped && pts != noTimestamp;
+        trusted = trusted && pts != noTimestamp && (expectedPts == noTimestamp || pts == expectedPts);
+        expectedPts = (pts != noTimestamp && duration > 0) ? pts + duration : noTimestamp;
         tail.push_back(pts);
 
         if (tail.size() > tailPacketCount)
@@ -55,10 +60,13 @@ std::unique_ptr<FfmpegSampleCursor> FfmpegSampleCursor::open(juce::InputStream& 
         return nullptr;
 
     const auto ticksPerSecondUnit = (int64_t) info.timeBaseNum * info.sampleRate;
-    if (allStamped && info.timeBaseDen % ticksPerSecondUnit == 0)
+    if (trusted && info.timeBaseDen % ticksPerSecondUnit == 0)
         cursor->ticksPerSample = info.timeBaseDen / ticksPerSecondUnit;
 
-    bool measured = cursor->ticksPerSample > 0 && cursor->measureFromTimestamps(tail);
+    // No packet decodes to more than two codec frames (SBR doubles AAC's).
+    const auto mostSamples = info.frameSize > 0 ? 2 * packets * info.frameSize : std::numeric_limits<int64_t>::max();
+
+    bool measured = cursor->ticksPerSample > 0 && cursor->measureFromTimestamps(tail) && cursor->length <= mostSamples;
     if (!measured)
     {
         cursor->ticksPerSample = 0;
@@ -80,9 +88,19 @@ bool FfmpegSampleCursor::measureFromTimestamps(const std::vector<int64_t>& tailP
     if (!decoder->seek(tailPackets.front()))
         return false;
 
+    // The tail's frames must follow each other as their timestamps say.
+    int64_t expectedPts = noTimestamp;
     while (decoder->decodeNext(block, numSamples, pts))
-        if (pts != noTimestamp)
-            endTicks = std::max(endTicks, pts + numSamples * ticksPerSample);
+    {
+        if (pts == noTimestamp)
+            continue;
+
+        if (expectedPts != noTimestamp && pts != expectedPts)
+            return false;
+
+        expectedPts = pts + numSamples * ticksPerSample;
+        endTicks = std::max(endTicks, expectedPts);
+    }
 
     if (endTicks == noTimestamp || !rewind())
         return false;

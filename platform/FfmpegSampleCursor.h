@@ -20,7 +20,8 @@ namespace zivu
 // A read far from the last one seeks to a point well before the wanted position with a fresh
 // codec and decodes up to it, so the codec has settled and gives the samples of a sequential
 // decode. Exception: AAC's noise substitution draws from a generator that runs from the start
-// of the file, so those bands differ slightly (about 1e-5) after a seek; positions stay exact.
+// of the file, so those bands differ a little after a seek (up to 1e-3 at 96 kbit/s);
+// positions stay exact.
 // A read that continues where the last one ended just decodes on.
 //
 // Threads: one at a time. The input stream is not owned and must outlive the cursor. No

@@ -39,12 +39,16 @@ struct EncodedCase
 
 // FFmpeg's AAC encoder is told not to use noise substitution except in one case: the decoder
 // draws that noise from a generator running from the start of the file, so after a seek
-// those bands differ slightly; the positions must still be exact.
+// those bands differ a little; the positions must still be exact (a sample off on the left
+// channel differs by 0.07).
 const EncodedCase encodedCases[] = {
     { "Mp3Stereo44k", "tone44.mp3", 44100, 2, "-c:a libmp3lame -b:a 192k", 0, false, false, 0.0f },
     { "Mp3MonoMpeg2At22k", "tone22.mp3", 22050, 1, "-c:a libmp3lame -b:a 64k", 0, false, false, 0.0f },
+    { "Mp3Vbr", "tone-vbr.mp3", 44100, 2, "-c:a libmp3lame -q:a 4", 0, false, false, 0.0f },
+    // Without the LAME header nothing tells the encoder delay and padding: they stay in.
+    { "Mp3WithoutLameHeader", "tone-plain.mp3", 44100, 2, "-c:a libmp3lame -b:a 192k -write_xing 0", 3500, false, false, 0.0f },
     { "M4aAac", "tone.m4a", 44100, 2, "-c:a aac -aac_pns 0 -b:a 160k", 0, false, false, 0.0f },
-    { "M4aAacNoiseSubstitution", "tone-pns.m4a", 44100, 2, "-c:a aac -aac_pns 1 -b:a 96k", 0, false, false, 1e-3f },
+    { "M4aAacNoiseSubstitution", "tone-pns.m4a", 44100, 2, "-c:a aac -aac_pns 1 -b:a 96k", 0, false, false, 0.02f },
     { "AdtsAac", "tone.aac", 44100, 2, "-c:a aac -aac_pns 0 -b:a 160k -f adts", 2048, false, false, 0.0f },
     { "Wma", "tone.wma", 44100, 2, "-c:a wmav2 -b:a 160k", 2048, false, false, 0.0f },
     { "Mp4WithVideo", "tone.mp4", 48000, 2, "-c:a aac -aac_pns 0 -b:a 160k", 0, false, true, 0.0f },
@@ -57,16 +61,24 @@ juce::String sourceName(int rate, int channels)
     return "source-" + juce::String(rate) + "-" + juce::String(channels) + ".wav";
 }
 
-bool runFfmpeg(const juce::String& arguments, juce::String& output)
+juce::StringArray words(const juce::String& text)
+{
+    auto list = juce::StringArray::fromTokens(text, " ", "");
+    list.removeEmptyStrings();
+    return list;
+}
+
+// Runs the ffmpeg tool; file paths go in as single arguments, whatever they contain.
+bool runFfmpeg(const juce::StringArray& arguments, juce::String& output)
 {
     juce::StringArray command { "ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y" };
-    command.addTokens(arguments, " ", "\"");
-    command.removeEmptyStrings();
+    command.addArray(arguments);
     juce::ChildProcess process;
     if (!process.start(command))
         return false;
     output = process.readAllProcessOutput();
-    return process.getExitCode() == 0;
+    // The output can end before the process does; the file is complete only once it exits.
+    return process.waitForProcessToFinish(120000) && process.getExitCode() == 0;
 }
 
 juce::AudioBuffer<float> readAll(juce::AudioFormatReader& reader)
@@ -113,11 +125,14 @@ private:
                                              * std::sin(2.0 * juce::MathConstants<double>::pi * tones[ch].frequency * i / rate));
                          });
 
-            juce::String video = c.withVideo ? " -f lavfi -i color=c=black:s=64x64:r=10:d=2 -c:v libx264 -preset ultrafast" : "";
+            juce::StringArray arguments { "-i", source.getFullPathName() };
+            if (c.withVideo)
+                arguments.addArray(words("-f lavfi -i color=c=black:s=64x64:r=10:d=2 -c:v libx264 -preset ultrafast"));
+            arguments.addArray(words(c.encoderArgs));
+            arguments.add(folder.file(c.fileName).getFullPathName());
+
             juce::String output;
-            if (!runFfmpeg("-i " + source.getFullPathName() + video + " " + c.encoderArgs + " "
-                               + folder.file(c.fileName).getFullPathName(),
-                           output))
+            if (!runFfmpeg(arguments, output))
                 problem << "ffmpeg could not make " << c.fileName << ": " << output << "\n";
         }
     }
@@ -298,6 +313,50 @@ TEST_P(FfmpegBadFile, GivesNoReader)
 INSTANTIATE_TEST_SUITE_P(Inputs, FfmpegBadFile, testing::ValuesIn(badCases),
                          [](const testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
+// Damaged copies of every encoded file (bytes overwritten, the end cut off) either give no
+// reader or a reader that reads anywhere without crashing or hanging.
+TEST(FfmpegAudioFormat, DamagedFilesFailOrReadCleanly)
+{
+    auto& fixtures = FfmpegFixtures::get();
+    ASSERT_TRUE(fixtures.problem.isEmpty()) << fixtures.problem;
+    std::mt19937 random(3);
+    constexpr int variantsPerFile = 6;
+
+    for (const auto& c : encodedCases)
+    {
+        juce::MemoryBlock original;
+        ASSERT_TRUE(fixtures.file(c.fileName).loadFileAsData(original));
+
+        for (int v = 0; v < variantsPerFile; ++v)
+        {
+            juce::MemoryBlock bytes(original);
+            if (v % 2 == 0)
+            {
+                for (size_t n = bytes.getSize() / 200; n > 0; --n)
+                    bytes[random() % bytes.getSize()] = (char) (random() & 0xff);
+            }
+            else
+            {
+                bytes.setSize(1 + random() % bytes.getSize());
+            }
+
+            const auto file = fixtures.file(juce::String("damaged-") + juce::String(v) + "-" + c.fileName);
+            ASSERT_TRUE(file.replaceWithData(bytes.getData(), bytes.getSize()));
+            auto reader = openWithManager(file);
+            if (reader == nullptr)
+                continue;
+
+            EXPECT_GT(reader->lengthInSamples, 0);
+            EXPECT_LT(reader->lengthInSamples, 10 * (juce::int64) (sourceSeconds * c.sampleRate)) << file.getFileName();
+            juce::AudioBuffer<float> buffer((int) reader->numChannels, 4096);
+            for (juce::int64 position = 0; position < reader->lengthInSamples; position += 4096)
+                reader->read(&buffer, 0, 4096, position, true, true);
+            for (int k = 0; k < 10; ++k)
+                reader->read(&buffer, 0, 4096, (juce::int64) (random() % (unsigned) reader->lengthInSamples), true, true);
+        }
+    }
+}
+
 // Ten minutes made by looping a ten-second file without re-encoding (encoding ten minutes
 // would take seconds). Opening must not take long, and the player's overview (600 reads
 // spread over the file) must stay quick: reads seek instead of decoding from the start.
@@ -326,11 +385,11 @@ TEST_P(FfmpegTenMinuteFile, OpensQuicklyAndReadsAnywhere)
     const auto shortFile = fixtures.file(juce::String("ten-seconds") + c.extension);
     const auto longFile = fixtures.file(juce::String("ten-minutes") + c.extension);
     juce::String output;
-    ASSERT_TRUE(runFfmpeg("-f lavfi -i sine=frequency=1000:sample_rate=44100:duration=10 -ac 2 " + juce::String(c.encoderArgs)
-                              + " " + shortFile.getFullPathName(),
+    auto encode = words(juce::String("-f lavfi -i sine=frequency=1000:sample_rate=44100:duration=10 -ac 2 ") + c.encoderArgs);
+    encode.add(shortFile.getFullPathName());
+    ASSERT_TRUE(runFfmpeg(encode, output)) << output;
+    ASSERT_TRUE(runFfmpeg({ "-stream_loop", "59", "-i", shortFile.getFullPathName(), "-c", "copy", longFile.getFullPathName() },
                           output))
-        << output;
-    ASSERT_TRUE(runFfmpeg("-stream_loop 59 -i " + shortFile.getFullPathName() + " -c copy " + longFile.getFullPathName(), output))
         << output;
 
     const auto started = juce::Time::getMillisecondCounterHiRes();

@@ -1,8 +1,11 @@
+#include "engine/HistoryConsumer.h"
 #include "engine/MeterEngine.h"
 #include "tests/unit/MeterEngineTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace zivu
@@ -57,19 +60,34 @@ TEST(MeterEngine, ResetClearsAllMeasurementState)
     // After a reset the engine must behave exactly like a freshly prepared one: filter
     // states, true-peak histories, block position and block records all start over.
     const auto before = noise(4800 * 5 + 1234, 0.9, 3);
-    const auto after = noise(4800 * 6, 0.6, 4);
+    const Stereo after { noise(4800 * 6, 0.6, 4), noise(4800 * 6, 0.2, 5) };
     auto used = preparedEngine(), fresh = preparedEngine();
     feed(*used, before.data(), before.data(), static_cast<int>(before.size()));
     used->resetPending.store(true);
-    feed(*used, after.data(), after.data(), static_cast<int>(after.size()), 700);
-    feed(*fresh, after.data(), after.data(), static_cast<int>(after.size()), 700);
 
-    EXPECT_EQ(used->momentaryLufs.load(), fresh->momentaryLufs.load());
-    EXPECT_EQ(used->shortTermLufs.load(), fresh->shortTermLufs.load());
-    EXPECT_EQ(used->rmsDb[0].load(), fresh->rmsDb[0].load());
-    EXPECT_EQ(used->blockTruePeak[0].load(), fresh->blockTruePeak[0].load());
-    EXPECT_EQ(used->lastTruePeak[0].load(), fresh->lastTruePeak[0].load());
-    EXPECT_EQ(used->dcOffset[0].load(), fresh->dcOffset[0].load());
+    HistoryConsumer usedConsumer, freshConsumer;
+    for (int done = 0; done < after.size(); done += 700)
+    {
+        const int n = std::min(700, after.size() - done);
+        used->process(after.left.data() + done, after.right.data() + done, n);
+        fresh->process(after.left.data() + done, after.right.data() + done, n);
+        ASSERT_EQ(used->momentaryLufs.load(), fresh->momentaryLufs.load()) << done;
+        ASSERT_EQ(used->shortTermLufs.load(), fresh->shortTermLufs.load()) << done;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            ASSERT_EQ(used->lastTruePeak[ch].load(), fresh->lastTruePeak[ch].load()) << done;
+            ASSERT_EQ(used->rmsDb[ch].load(), fresh->rmsDb[ch].load()) << done;
+            ASSERT_EQ(used->blockTruePeak[ch].load(), fresh->blockTruePeak[ch].load()) << done;
+            ASSERT_EQ(used->dcOffset[ch].load(), fresh->dcOffset[ch].load()) << done;
+        }
+        ASSERT_EQ(used->correlation.load(), fresh->correlation.load()) << done;
+
+        HistoryPoint a[4], b[4];
+        const int count = usedConsumer.drain(*used, a, 4);
+        ASSERT_EQ(count, freshConsumer.drain(*fresh, b, 4));
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(std::memcmp(&a[i], &b[i], sizeof(HistoryPoint)), 0) << "point at " << done;
+    }
 }
 
 TEST(MeterEngine, PendingResetIsTakenAtTheStartOfTheNextProcessCall)

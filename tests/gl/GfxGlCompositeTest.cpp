@@ -1,0 +1,199 @@
+#include "GfxGlFixture.h"
+
+#include <limits>
+
+namespace zivu::gltest
+{
+namespace
+{
+// What the end-of-frame composite puts on the screen.
+TEST_F(GfxGl, EmptyFrameIsTheVignettedBackground)
+{
+    const Pixels pixels = renderFrame(200, 120, [](Gfx&) {});
+    ASSERT_FALSE(pixels.rgba.empty());
+
+    float worst = 0.0f;
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x)
+        {
+            worst = std::max(worst, largestDifference(pixels.rgbAt(x, y), vignetted(brightPalette, x, y, 200, 120)));
+            ASSERT_EQ(pixels.at(x, y, 3), 1.0f) << "alpha at " << x << ", " << y;
+        }
+    EXPECT_LT(worst, tolerance);
+
+    // The centre is the background itself; the corners are darkened to about 0.725 of it.
+    EXPECT_LT(largestDifference(pixels.rgbAt(100, 60), brightPalette.background), tolerance);
+    EXPECT_NEAR(pixels.at(0, 0, 0), 0.8f * 0.729f, tolerance);
+    EXPECT_NEAR(pixels.at(199, 119, 2), 0.4f * 0.729f, tolerance);
+}
+
+TEST_F(GfxGl, CentreIsThePaletteBackgroundForAnyIndex)
+{
+    for (int index : { 0, 5, 13, -1, 27 })
+    {
+        SCOPED_TRACE(index);
+        Look look;
+        look.palette = &paletteFor(index);
+        look.starfield = 0.85f;
+        look.glow = 1.05f;
+        const Pixels pixels = renderFrame(64, 64, [](Gfx&) {}, look);
+        ASSERT_FALSE(pixels.rgba.empty());
+        EXPECT_LT(largestDifference(pixels.rgbAt(32, 32), look.palette->background), 1.5f / 255.0f);
+    }
+}
+
+TEST_F(GfxGl, DimSceneComesOutUnchangedByTheBloom)
+{
+    // Every channel at or below the threshold of 0.1: nothing blooms, even at full glow.
+    const Rgb dim { 0.08f, 0.05f, 0.09f };
+    Look look;
+    look.glow = 3.0f;
+    const Pixels pixels = renderFrame(160, 100, [&](Gfx& g)
+    {
+        g.fillRect(0, 0, 160, 50, dim, 1.0f);
+        g.fillRect(0, 50, 160, 50, dim, 0.5f);
+    }, look);
+    ASSERT_FALSE(pixels.rgba.empty());
+
+    for (int y = 0; y < 100; y += 3)
+        for (int x = 0; x < 160; x += 3)
+        {
+            const float alpha = y < 50 ? 1.0f : 0.5f;
+            const Rgb bg = vignetted(brightPalette, x, y, 160, 100);
+            const Rgb expected { bg.r * (1 - alpha) + dim.r * alpha, bg.g * (1 - alpha) + dim.g * alpha,
+                                 bg.b * (1 - alpha) + dim.b * alpha };
+            ASSERT_LT(largestDifference(pixels.rgbAt(x, y), expected), tolerance) << x << ", " << y;
+        }
+}
+
+TEST_F(GfxGl, BrightSceneGlowsBeyondItsEdgeByTheGlow)
+{
+    const auto draw = [](Gfx& g) { g.fillRect(60, 40, 40, 20, white, 1.0f); };
+    Look look;
+    look.palette = &paletteFor(0);
+    look.glow = 0.0f;
+    const Pixels plain = renderFrame(160, 100, draw, look);
+    look.glow = 1.05f;
+    const Pixels glowing = renderFrame(160, 100, draw, look);
+    look.glow = std::numeric_limits<float>::quiet_NaN(); // reads as the default glow
+    const Pixels notANumber = renderFrame(160, 100, draw, look);
+    ASSERT_FALSE(plain.rgba.empty() || glowing.rgba.empty() || notANumber.rgba.empty());
+
+    // Just outside the rectangle: background without glow, lit with it.
+    const Rgb bg = vignetted(*look.palette, 80, 64, 160, 100);
+    EXPECT_LT(largestDifference(plain.rgbAt(80, 64), bg), tolerance);
+    EXPECT_GT(glowing.at(80, 64, 0), bg.r + 0.05f);
+    EXPECT_GT(glowing.at(56, 50, 1), plain.at(56, 50, 1) + 0.05f);
+    // Inside, the scene saturates either way; far away nothing reaches.
+    EXPECT_EQ(glowing.at(80, 50, 0), 1.0f);
+    EXPECT_LT(largestDifference(glowing.rgbAt(5, 5), plain.rgbAt(5, 5)), tolerance);
+    EXPECT_TRUE(notANumber.rgba == glowing.rgba);
+}
+
+TEST_F(GfxGl, StarsOnlyWithAStarfieldAndOnlyInLuckyCells)
+{
+    const int width = 1280, height = 720;
+    Look look;
+    const Pixels none = renderFrame(width, height, [](Gfx&) {}, look);
+    look.starfield = 1.0f;
+    look.time = 1.3f;
+    const Pixels stars = renderFrame(width, height, [](Gfx&) {}, look);
+    look.starfield = std::numeric_limits<float>::infinity(); // reads as the default 0.85
+    const Pixels infinite = renderFrame(width, height, [](Gfx&) {}, look);
+    look.starfield = 0.85f;
+    const Pixels standard = renderFrame(width, height, [](Gfx&) {}, look);
+    ASSERT_FALSE(none.rgba.empty() || stars.rgba.empty());
+
+    const auto hash = [](float x, float y)
+    {
+        const float s = std::sin(x * 127.1f + y * 311.7f) * 43758.5453f;
+        return s - std::floor(s);
+    };
+    const float aspect = (float) width / (float) height;
+    int starPixels = 0, inLuckyCells = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const Rgb bg = vignetted(brightPalette, x, y, width, height);
+            ASSERT_LT(largestDifference(none.rgbAt(x, y), bg), tolerance) << x << ", " << y;
+            if (stars.at(x, y, 2) < bg.b + 0.03f)
+                continue;
+            ++starPixels;
+            const float px = ((float) x + 0.5f) / (float) width, py = 1.0f - ((float) y + 0.5f) / (float) height;
+            if (hash(std::floor(px * aspect * 70.0f), std::floor(py * 70.0f)) > 0.97f)
+                ++inLuckyCells;
+        }
+
+    // About 2.5 % of the 70-row grid's cells hold a star; each lights a pixel or two.
+    EXPECT_GT(starPixels, 20);
+    EXPECT_LT(starPixels, 2000);
+    EXPECT_GE(inLuckyCells, starPixels * 9 / 10); // the CPU's sin may round differently
+    EXPECT_TRUE(infinite.rgba == standard.rgba);
+}
+
+TEST_F(GfxGl, PrimitivesLandWhereTheyWereDrawn)
+{
+    Look look;
+    look.palette = &paletteFor(0);
+    const Pixels pixels = renderFrame(200, 120, [](Gfx& g)
+    {
+        g.fillRect(20, 30, 40, 20, red, 1.0f);
+        g.glowDot(150, 40, 10, white, 1.0f);
+        const float line[] = { 20, 100, 180, 100 };
+        g.strokePolyline(line, 2, 4.0f, { 0.0f, 1.0f, 0.0f }, 1.0f, false);
+        g.additive = true;
+        g.fillRect(100, 10, 20, 20, { 0.3f, 0.0f, 0.0f }, 1.0f);
+        g.fillRect(110, 10, 20, 20, { 0.3f, 0.0f, 0.0f }, 1.0f);
+    }, look);
+    ASSERT_FALSE(pixels.rgba.empty());
+
+    const Rgb bg = look.palette->background;
+    struct Probe
+    {
+        int x, y;
+        Rgb colour;
+    };
+    const Probe probes[] = {
+        { 21, 31, red }, { 58, 48, red }, { 40, 28, bg }, { 62, 40, bg }, // inside and just outside
+        { 150, 40, white }, { 150, 54, bg }, { 164, 40, bg },             // the dot and beyond its soft edge
+        { 100, 100, { 0, 1, 0 } }, { 100, 98, { 0, 1, 0 } }, { 100, 104, bg }, { 10, 100, bg },
+        { 105, 20, { 0.3f, 0, 0 } }, { 115, 20, { 0.6f, 0, 0 } }, // additive runs add up
+    };
+    for (const Probe& p : probes)
+    {
+        const Rgb want = largestDifference(p.colour, bg) == 0.0f ? vignetted(*look.palette, p.x, p.y, 200, 120) : p.colour;
+        EXPECT_LT(largestDifference(pixels.rgbAt(p.x, p.y), want), 3.0f / 255.0f) << p.x << ", " << p.y;
+    }
+}
+
+TEST_F(GfxGl, TextStaysInsideItsMeasuredBox)
+{
+    const float size = 40.0f, x = 180.0f, y = 20.0f;
+    float width = 0.0f;
+    Look look;
+    look.palette = &paletteFor(0); // dark: only the text is bright
+    const Pixels pixels = renderFrame(200, 80, [&](Gfx& g)
+    {
+        width = g.drawText("Wy", x, y, size, white, 1.0f, 2, fontSans, 0.0f);
+    }, look);
+    ASSERT_FALSE(pixels.rgba.empty());
+    ASSERT_GT(width, 20.0f);
+
+    int inked = 0, outside = 0;
+    for (int py = 0; py < 80; ++py)
+        for (int px = 0; px < 200; ++px)
+        {
+            if (pixels.at(px, py, 0) < 0.5f)
+                continue;
+            ++inked;
+            // The glyph cells reach 3 atlas pixels beyond the pen run on either side.
+            const float margin = 3.0f * size / 44.0f;
+            const bool inBox = px >= x - width - margin && px <= x + margin && py >= y && py <= y + size + 2;
+            outside += inBox ? 0 : 1;
+        }
+    EXPECT_GT(inked, 50);
+    EXPECT_EQ(outside, 0);
+}
+
+} // namespace
+} // namespace zivu::gltest

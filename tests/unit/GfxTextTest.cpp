@@ -1,0 +1,137 @@
+#include "tests/unit/GfxTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zivu
+{
+namespace
+{
+using test::vertexAt;
+using test::vertexCount;
+
+constexpr Rgb white { 1.0f, 1.0f, 1.0f };
+
+// A face with a raster height of 20 where 'A' advances 10, 'B' 12 and '?' 8 atlas pixels.
+FontFace testFace()
+{
+    FontFace face;
+    face.rasterHeight = 20.0f;
+    face.lineHeight = 20.0f;
+    face.ascent = 16.0f;
+    const auto set = [&](char c, float advance, float u)
+    {
+        Glyph& g = face.glyphs[(size_t) (c - firstGlyphChar)];
+        g = { u, 0.25f, u + 0.1f, 0.5f, advance + 6.0f, 22.0f, advance, 3.0f };
+    };
+    set('A', 10.0f, 0.1f);
+    set('B', 12.0f, 0.3f);
+    set('?', 8.0f, 0.5f);
+    return face;
+}
+
+GfxBatch& withTestFaces(GfxBatch& batch)
+{
+    for (auto& face : batch.fonts)
+        face = testFace();
+    batch.fonts[fontSansBold].glyphs[(size_t) ('A' - firstGlyphChar)].advance = 15.0f;
+    batch.fontAtlas = 42;
+    return batch;
+}
+
+TEST(GfxText, WidthSumsScaledAdvancesAndTracking)
+{
+    struct Case
+    {
+        std::string text;
+        float size;
+        int font;
+        float tracking, width;
+    };
+    const Case cases[] = {
+        { "AB", 20.0f, fontSans, 2.0f, 26.0f }, // tracking after both characters
+        { "AB", 40.0f, fontSans, 0.0f, 44.0f },
+        { "A", 10.0f, fontMono, 1.0f, 6.0f },
+        { "", 20.0f, fontSans, 5.0f, 0.0f },
+        { std::string("A\x01"), 20.0f, fontSans, 0.0f, 18.0f }, // below 32 counts as '?'
+        { std::string("\x7f\xff"), 20.0f, fontSans, 0.0f, 16.0f }, // above 126 too
+        { "A", 20.0f, fontSansBold, 0.0f, 15.0f },
+        { "A", 20.0f, 7, 0.0f, 15.0f },  // font numbers are clamped to the faces
+        { "A", 20.0f, -3, 0.0f, 10.0f },
+    };
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << '"' << c.text << "\" size " << c.size << " font " << c.font);
+        GfxBatch batch;
+        EXPECT_FLOAT_EQ(withTestFaces(batch).textWidth(c.text, c.size, c.font, c.tracking), c.width);
+    }
+}
+
+TEST(GfxText, AlignmentPlacesThePenRunAgainstX)
+{
+    // "AB" at size 40 (scale 2), tracking 2: width 2 * 22 + 4 = 48.
+    struct Case
+    {
+        int align;
+        float penStart;
+    };
+    const Case cases[] = { { 0, 100.0f }, { 1, 76.0f }, { 2, 52.0f } };
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.align);
+        GfxBatch batch;
+        const float width = withTestFaces(batch).drawText("AB", 100.0f, 30.0f, 40.0f, white, 0.5f, c.align, fontSans, 2.0f);
+        EXPECT_FLOAT_EQ(width, 48.0f);
+        ASSERT_EQ(vertexCount(batch), 12);
+
+        // Each quad starts leftMargin (scaled) before its pen position.
+        const float firstPen = vertexAt(batch, 0).x + 2.0f * 3.0f;
+        const float secondPen = vertexAt(batch, 6).x + 2.0f * 3.0f;
+        EXPECT_FLOAT_EQ(firstPen, c.penStart);
+        EXPECT_FLOAT_EQ(secondPen, c.penStart + 2.0f * 10.0f + 2.0f);
+        // The run ends, trailing tracking included, at penStart + width (at x for align 2).
+        EXPECT_FLOAT_EQ(secondPen + 2.0f * 12.0f + 2.0f, c.penStart + width);
+    }
+}
+
+TEST(GfxText, GlyphQuadsUseTheirAtlasCells)
+{
+    GfxBatch batch;
+    withTestFaces(batch).drawText("B\x05", 10.0f, 20.0f, 10.0f, white, 0.75f, 0, fontMono, 0.0f);
+    ASSERT_EQ(batch.commands.size(), 1u);
+    EXPECT_EQ(batch.commands[0].mode, gfxText);
+    EXPECT_EQ(batch.commands[0].texture, 42u);
+    ASSERT_EQ(vertexCount(batch), 12);
+
+    // Scale 0.5: 'B' is 9 x 11 pixels from (10 - 1.5, 20); then '?' for the control character.
+    const float expected[6][4] = { { 8.5f, 20, 0.3f, 0.25f }, { 17.5f, 20, 0.4f, 0.25f }, { 17.5f, 31, 0.4f, 0.5f },
+                                   { 8.5f, 20, 0.3f, 0.25f }, { 17.5f, 31, 0.4f, 0.5f }, { 8.5f, 31, 0.3f, 0.5f } };
+    for (int i = 0; i < 6; ++i)
+    {
+        const auto v = vertexAt(batch, i);
+        EXPECT_FLOAT_EQ(v.x, expected[i][0]) << i;
+        EXPECT_FLOAT_EQ(v.y, expected[i][1]) << i;
+        EXPECT_FLOAT_EQ(v.u, expected[i][2]) << i;
+        EXPECT_FLOAT_EQ(v.v, expected[i][3]) << i;
+        EXPECT_EQ(v.a, 0.75f);
+    }
+    const auto question = vertexAt(batch, 6);
+    EXPECT_FLOAT_EQ(question.x, 10.0f + 6.0f - 1.5f);
+    EXPECT_FLOAT_EQ(question.u, 0.5f);
+}
+
+TEST(GfxText, TextRunsJoinAndEmptyTextDrawsNothing)
+{
+    GfxBatch batch;
+    withTestFaces(batch);
+    EXPECT_EQ(batch.drawText("", 0, 0, 20, white, 1.0f, 2, fontSans, 3.0f), 0.0f);
+    batch.drawText("A", 0, 0, 20, white, 1.0f, 0, fontSans, 0.0f);
+    batch.drawText("B", 0, 0, 20, white, 1.0f, 0, fontMono, 0.0f);
+    ASSERT_EQ(batch.commands.size(), 1u);
+    EXPECT_EQ(batch.commands[0].count, 12 * floatsPerVertex);
+}
+} // namespace
+} // namespace zivu

@@ -1,0 +1,256 @@
+#include "visual/Gfx.h"
+
+#include "visual/GfxFontAtlas.h"
+#include "visual/GfxShaders.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace zivu
+{
+using namespace juce::gl;
+
+Gfx::~Gfx()
+{
+    if (juce::OpenGLHelpers::isContextActive())
+    {
+        releasePrograms();
+        return;
+    }
+    // Without a current context the programs' GL names cannot be freed, and the context
+    // they refer to may be gone: let go of them without touching GL (destroyGL, which the
+    // owner calls while the context closes, is the normal path).
+    for (auto* program : { &batchProgram, &blurProgram, &compositeProgram, &thresholdProgram, &flipProgram })
+        (void) program->release();
+}
+
+std::unique_ptr<juce::OpenGLShaderProgram> Gfx::makeProgram(const char* vertexSource, const char* fragmentSource)
+{
+    if (context == nullptr)
+    {
+        lastError = "no GL context";
+        return {};
+    }
+
+    auto program = std::make_unique<juce::OpenGLShaderProgram>(*context);
+    if (program->addVertexShader(juce::OpenGLHelpers::translateVertexShaderToV3(vertexSource))
+        && program->addFragmentShader(juce::OpenGLHelpers::translateFragmentShaderToV3(fragmentSource))
+        && program->link())
+        return program;
+
+    lastError = program->getLastError();
+    return {};
+}
+
+bool Gfx::initGL()
+{
+    batchProgram = makeProgram(gfxShaders::batchVertex, gfxShaders::batchFragment);
+    if (batchProgram == nullptr)
+        return false;
+
+    const GLuint id = batchProgram->getProgramID();
+    positionAttribute = glGetAttribLocation(id, "aPos");
+    colourAttribute = glGetAttribLocation(id, "aCol");
+    uvAttribute = glGetAttribLocation(id, "aUv");
+    featherAttribute = glGetAttribLocation(id, "aF");
+    batchUniforms = { glGetUniformLocation(id, "uSize"), glGetUniformLocation(id, "uMode"),
+                      glGetUniformLocation(id, "uTex") };
+
+    thresholdProgram = makeProgram(gfxShaders::fullScreenVertex, gfxShaders::thresholdFragment);
+    blurProgram = makeProgram(gfxShaders::fullScreenVertex, gfxShaders::blurFragment);
+    compositeProgram = makeProgram(gfxShaders::fullScreenVertex, gfxShaders::compositeFragment);
+    flipProgram = makeProgram(gfxShaders::fullScreenVertex, gfxShaders::flipFragment);
+    return thresholdProgram != nullptr && blurProgram != nullptr && compositeProgram != nullptr
+        && flipProgram != nullptr;
+}
+
+void Gfx::buildFontAtlas()
+{
+    const auto atlasFaces = atlasFonts();
+    const FontAtlasLayout layout = layoutFontAtlas(atlasFaces);
+    const std::vector<std::uint8_t> pixels = rasteriseFontAtlas(layout, atlasFaces);
+    if (pixels.empty())
+        return;
+    fonts = layout.faces;
+
+    if (fontAtlas != 0)
+        glDeleteTextures(1, &fontAtlas);
+    glGenTextures(1, &fontAtlas);
+    glBindTexture(GL_TEXTURE_2D, fontAtlas);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    GLint previousAlignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, FontAtlasLayout::width, layout.height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, pixels.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
+}
+
+void Gfx::releasePrograms()
+{
+    batchProgram.reset();
+    blurProgram.reset();
+    compositeProgram.reset();
+    thresholdProgram.reset();
+    flipProgram.reset();
+}
+
+void Gfx::destroyGL()
+{
+    releasePrograms();
+    if (vertexBuffer != 0)
+        glDeleteBuffers(1, &vertexBuffer);
+    if (fontAtlas != 0)
+        glDeleteTextures(1, &fontAtlas);
+    vertexBuffer = 0;
+    fontAtlas = 0;
+    scene.release();
+    bloomA.release();
+    bloomB.release();
+    bufferWidth = 0;
+    bufferHeight = 0;
+}
+
+void Gfx::beginFrame(int width, int height)
+{
+    if ((width != bufferWidth || height != bufferHeight || ! scene.isValid()) && context != nullptr)
+    {
+        scene.release();
+        scene.initialise(*context, width, height);
+        bloomA.release();
+        bloomB.release();
+        const int bloomWidth = std::max(width / 4, 4), bloomHeight = std::max(height / 4, 4);
+        bloomA.initialise(*context, bloomWidth, bloomHeight);
+        bloomB.initialise(*context, bloomWidth, bloomHeight);
+        bufferWidth = width;
+        bufferHeight = height;
+    }
+
+    if (scene.isValid())
+        glBindFramebuffer(GL_FRAMEBUFFER, scene.getFrameBufferID());
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+
+    viewWidth = width;
+    viewHeight = height;
+    vertices.clear();
+    commands.clear();
+    additive = false;
+}
+
+void Gfx::drawBatch()
+{
+    if (batchProgram == nullptr || vertexBuffer == 0)
+        return;
+
+    batchProgram->use();
+    glUniform2f(batchUniforms.size, (float) viewWidth, (float) viewHeight);
+    glUniform1i(batchUniforms.texture, 0);
+
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr) (vertices.size() * sizeof(float)), vertices.data(), GL_STREAM_DRAW);
+
+    struct Attribute
+    {
+        int location, floats, byteOffset;
+    };
+    const Attribute attributes[] = { { positionAttribute, 2, 0 }, { colourAttribute, 4, 8 },
+                                     { uvAttribute, 2, 24 }, { featherAttribute, 1, 32 } };
+    for (const Attribute& a : attributes)
+    {
+        if (a.location < 0)
+            continue;
+        glEnableVertexAttribArray((GLuint) a.location);
+        glVertexAttribPointer((GLuint) a.location, a.floats, GL_FLOAT, GL_FALSE,
+                              (GLsizei) (floatsPerVertex * sizeof(float)),
+                              reinterpret_cast<const void*>((std::uintptr_t) a.byteOffset));
+    }
+    glActiveTexture(GL_TEXTURE0);
+
+    const DrawCommand* previous = nullptr;
+    for (const DrawCommand& run : commands)
+    {
+        if (previous == nullptr || run.mode != previous->mode)
+            glUniform1i(batchUniforms.mode, run.mode);
+        if (previous == nullptr || run.additive != previous->additive)
+            glBlendFunc(GL_ONE, run.additive != 0 ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+        if (previous == nullptr || run.texture != previous->texture)
+            glBindTexture(GL_TEXTURE_2D, run.texture);
+        glDrawArrays(GL_TRIANGLES, run.first / floatsPerVertex, run.count / floatsPerVertex);
+        previous = &run;
+    }
+
+    for (const Attribute& a : attributes)
+        if (a.location >= 0)
+            glDisableVertexAttribArray((GLuint) a.location);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+unsigned Gfx::createTexture(int width, int height)
+{
+    if (width < 1 || height < 1)
+        return 0;
+
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const std::vector<std::uint8_t> zeros((size_t) width * (size_t) height * 4, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, zeros.data());
+    return texture;
+}
+
+void Gfx::blitTexture(unsigned texture, unsigned framebuffer, int width, int height)
+{
+    if (texture == 0)
+        return;
+
+    flush();
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+
+    const int previousWidth = viewWidth, previousHeight = viewHeight;
+    viewWidth = width;
+    viewHeight = height;
+    additive = false;
+    currentMode = -1;
+    drawTexture(texture, 0.0f, 0.0f, (float) width, (float) height, 0.0f, 0.0f, 1.0f, 1.0f, { 1.0f, 1.0f, 1.0f }, 1.0f);
+    flush();
+    viewWidth = previousWidth;
+    viewHeight = previousHeight;
+}
+
+void Gfx::drawFullScreenQuad(juce::OpenGLShaderProgram& program)
+{
+    if (vertexBuffer == 0)
+        return;
+
+    static constexpr float corners[12] = { -1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1 };
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STREAM_DRAW);
+
+    const GLint location = glGetAttribLocation(program.getProgramID(), "aP");
+    if (location >= 0)
+    {
+        glEnableVertexAttribArray((GLuint) location);
+        glVertexAttribPointer((GLuint) location, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        glDisableVertexAttribArray((GLuint) location);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+} // namespace zivu

@@ -1,0 +1,97 @@
+#include "visual/Gfx.h"
+
+#include "visual/GfxLookDefaults.h"
+
+#include <algorithm>
+
+namespace zivu
+{
+using namespace juce::gl;
+
+namespace
+{
+constexpr float bloomThreshold = 0.1f;
+constexpr int blurIterations = 2;
+
+GLint uniformIn(const juce::OpenGLShaderProgram& program, const char* name)
+{
+    return glGetUniformLocation(program.getProgramID(), name);
+}
+} // namespace
+
+bool Gfx::beginPass(juce::OpenGLFrameBuffer& into, juce::OpenGLShaderProgram& program, unsigned source)
+{
+    if (! into.isValid())
+        return false;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, into.getFrameBufferID());
+    glViewport(0, 0, into.getWidth(), into.getHeight());
+    program.use();
+    glUniform1i(uniformIn(program, "uTex"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, source);
+    return true;
+}
+
+void Gfx::endFrame(const Palette& palette, float glow, float time, float starfield,
+                   unsigned targetFramebuffer, int width, int height)
+{
+    glow = finiteOr(glow, defaultGlow);
+    time = finiteOr(time, 0.0f);
+    starfield = finiteOr(starfield, defaultStarfield);
+
+    flush();
+    glDisable(GL_SCISSOR_TEST);
+    if (scene.isValid())
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_BLEND);
+
+    if (thresholdProgram != nullptr && blurProgram != nullptr && compositeProgram != nullptr)
+    {
+        if (beginPass(bloomA, *thresholdProgram, scene.getTextureID()))
+        {
+            glUniform1f(uniformIn(*thresholdProgram, "uThresh"), bloomThreshold);
+            drawFullScreenQuad(*thresholdProgram);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+
+        const GLint direction = uniformIn(*blurProgram, "uDir");
+        const float stepX = bloomA.getWidth() > 0 ? 1.0f / (float) bloomA.getWidth() : 0.0f;
+        const float stepY = bloomA.getHeight() > 0 ? 1.0f / (float) bloomA.getHeight() : 0.0f;
+        for (int i = 0; i < blurIterations; ++i)
+        {
+            if (beginPass(bloomB, *blurProgram, bloomA.getTextureID()))
+            {
+                glUniform2f(direction, stepX, 0.0f);
+                drawFullScreenQuad(*blurProgram);
+            }
+            if (beginPass(bloomA, *blurProgram, bloomB.getTextureID()))
+            {
+                glUniform2f(direction, 0.0f, stepY);
+                drawFullScreenQuad(*blurProgram);
+            }
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+
+        glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer);
+        glViewport(0, 0, width, height);
+        const juce::OpenGLShaderProgram& composite = *compositeProgram;
+        composite.use();
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, scene.getTextureID());
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, bloomA.getTextureID());
+        glUniform1i(uniformIn(composite, "uScene"), 0);
+        glUniform1i(uniformIn(composite, "uBloom"), 1);
+        glUniform3f(uniformIn(composite, "uBg"), palette.background.r, palette.background.g, palette.background.b);
+        glUniform1f(uniformIn(composite, "uGlow"), glow);
+        glUniform1f(uniformIn(composite, "uTime"), time);
+        glUniform1f(uniformIn(composite, "uStars"), starfield);
+        glUniform1f(uniformIn(composite, "uAspect"), (float) width / (float) std::max(height, 1));
+        drawFullScreenQuad(*compositeProgram);
+    }
+
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_BLEND);
+}
+} // namespace zivu

@@ -1,0 +1,128 @@
+#include "visual/GfxShaders.h"
+
+// The texts are rewritten word by word for newer GLSL ("attribute", "varying",
+// "texture2D", "gl_FragColor"), so those words appear nowhere else in them.
+namespace zivu::gfxShaders
+{
+const char* const batchVertex = R"(
+attribute vec2 aPos;
+attribute vec4 aCol;
+attribute vec2 aUv;
+attribute float aF;
+uniform vec2 uSize;
+varying vec4 vCol;
+varying vec2 vUv;
+varying float vFeather;
+void main()
+{
+    vCol = aCol;
+    vUv = aUv;
+    vFeather = aF;
+    gl_Position = vec4(aPos.x / uSize.x * 2.0 - 1.0, 1.0 - aPos.y / uSize.y * 2.0, 0.0, 1.0);
+}
+)";
+
+// The feather is kept above 0 so that smoothstep always has ordered edges.
+const char* const batchFragment = R"(
+uniform int uMode;
+uniform sampler2D uTex;
+varying vec4 vCol;
+varying vec2 vUv;
+varying float vFeather;
+void main()
+{
+    vec4 c = vCol;
+    float feather = max(vFeather, 0.0001);
+    if (uMode == 1)
+        c.a *= 1.0 - smoothstep(1.0 - feather, 1.0, abs(vUv.y));
+    else if (uMode == 2)
+        c.a *= 1.0 - smoothstep(1.0 - feather, 1.0, length(vUv));
+    else if (uMode == 3)
+        c.a *= texture2D(uTex, vUv).a;
+    else if (uMode == 4)
+        c *= texture2D(uTex, vUv);
+    gl_FragColor = vec4(c.rgb * c.a, c.a);
+}
+)";
+
+const char* const fullScreenVertex = R"(
+attribute vec2 aP;
+varying vec2 vP;
+void main()
+{
+    vP = aP * 0.5 + 0.5;
+    gl_Position = vec4(aP, 0.0, 1.0);
+}
+)";
+
+const char* const thresholdFragment = R"(
+uniform sampler2D uTex;
+uniform float uThresh;
+varying vec2 vP;
+void main()
+{
+    vec3 o = max(texture2D(uTex, vP).rgb - vec3(uThresh), vec3(0.0));
+    gl_FragColor = vec4(o, 1.0);
+}
+)";
+
+const char* const blurFragment = R"(
+uniform sampler2D uTex;
+uniform vec2 uDir;
+varying vec2 vP;
+void main()
+{
+    vec4 sum = texture2D(uTex, vP) * 0.2270270;
+    sum += (texture2D(uTex, vP + uDir * 1.3846154) + texture2D(uTex, vP - uDir * 1.3846154)) * 0.3162162;
+    sum += (texture2D(uTex, vP + uDir * 3.2307692) + texture2D(uTex, vP - uDir * 3.2307692)) * 0.0702703;
+    gl_FragColor = sum;
+}
+)";
+
+// A star fades out from its centre to 0.045 cells: 1 - smoothstep(0, 0.045, d), written
+// with ordered edges (reversed edges are undefined in GLSL).
+const char* const compositeFragment = R"(
+uniform sampler2D uScene;
+uniform sampler2D uBloom;
+uniform vec3 uBg;
+uniform float uGlow;
+uniform float uTime;
+uniform float uStars;
+uniform float uAspect;
+varying vec2 vP;
+float hash(vec2 v)
+{
+    return fract(sin(dot(v, vec2(127.1, 311.7))) * 43758.5453);
+}
+void main()
+{
+    vec4 s = texture2D(uScene, vP);
+    vec3 b = texture2D(uBloom, vP).rgb;
+    vec2 q = vP - 0.5;
+    vec3 bg = uBg * (1.0 - 0.55 * dot(q, q));
+    if (uStars > 0.0)
+    {
+        vec2 g = vec2(vP.x * uAspect, vP.y) * 70.0;
+        vec2 cell = floor(g);
+        float h = hash(cell);
+        if (h > 0.975)
+        {
+            vec2 offset = vec2(hash(cell + 3.1), hash(cell + 7.7));
+            float d = length(fract(g) - offset);
+            float tw = 0.55 + 0.45 * sin(uTime * (0.7 + 4.0 * h) + 60.0 * h);
+            bg += vec3(0.85, 0.88, 1.0) * (1.0 - smoothstep(0.0, 0.045, d)) * tw * 0.7 * uStars;
+        }
+    }
+    gl_FragColor = vec4(bg * (1.0 - s.a) + s.rgb + b * uGlow, 1.0);
+}
+)";
+
+const char* const flipFragment = R"(
+uniform sampler2D uTex;
+varying vec2 vP;
+void main()
+{
+    gl_FragColor = texture2D(uTex, vec2(vP.x, 1.0 - vP.y));
+}
+)";
+} // namespace zivu::gfxShaders

@@ -1,0 +1,169 @@
+#include "visual/GfxBatch.h"
+#include "visual/GfxLookDefaults.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace zivu
+{
+namespace
+{
+struct Vec2
+{
+    float x = 0.0f, y = 0.0f;
+};
+
+Vec2 pointAt(const float* points, int i) { return { points[2 * i], points[2 * i + 1] }; }
+
+Vec2 unit(Vec2 d)
+{
+    const float length = std::sqrt(d.x * d.x + d.y * d.y) + 0.000001f;
+    return { d.x / length, d.y / length };
+}
+
+// The mitre offset at point i (multiplied by the half-width it gives the outer edge):
+// the mitre direction lengthened to keep the stroke's width, at most twice; the segment
+// normal where the line turns back on itself.
+Vec2 mitreOffset(const float* points, int count, int i, bool closed)
+{
+    const int previous = closed ? (i + count - 1) % count : std::max(i - 1, 0);
+    const int next = closed ? (i + 1) % count : std::min(i + 1, count - 1);
+    const Vec2 p = pointAt(points, i), before = pointAt(points, previous), after = pointAt(points, next);
+
+    Vec2 d1 { p.x - before.x, p.y - before.y };
+    Vec2 d2 { after.x - p.x, after.y - p.y };
+    if (! closed && i == 0)
+        d1 = d2;
+    if (! closed && i == count - 1)
+        d2 = d1;
+
+    const Vec2 t1 = unit(d1), t2 = unit(d2);
+    const Vec2 normal { -t1.y, t1.x };
+    const Vec2 sum { -(t1.y + t2.y), t1.x + t2.x };
+    const float length = std::sqrt(sum.x * sum.x + sum.y * sum.y);
+    if (length < 0.0001f)
+        return normal;
+
+    const Vec2 mitre { sum.x / length, sum.y / length };
+    const float k = 1.0f / std::max(mitre.x * normal.x + mitre.y * normal.y, 0.5f);
+    return { mitre.x * k, mitre.y * k };
+}
+
+Vec2 circlePoint(float cx, float cy, float radius, int i, int segments)
+{
+    const float angle = 2.0f * std::numbers::pi_v<float> * (float) i / (float) segments;
+    return { cx + radius * std::cos(angle), cy + radius * std::sin(angle) };
+}
+} // namespace
+
+void GfxBatch::strokePolyline(const float* points, int count, float width, Rgb colour, float alpha, bool closed)
+{
+    scratchColours.clear();
+    for (int i = 0; i < count; ++i)
+        scratchColours.insert(scratchColours.end(), { colour.r, colour.g, colour.b, alpha });
+
+    strokePolylineColoured(points, scratchColours.data(), count, width, closed);
+}
+
+void GfxBatch::strokePolylineColoured(const float* points, const float* colours, int count, float width, bool closed)
+{
+    if (count < 2 || points == nullptr || colours == nullptr)
+        return;
+
+    // A non-finite width (from a broken line weight) strokes one pixel wide, as the default
+    // line weight of 1 does.
+    const float halfWidth = finiteOr(width, defaultLineWeight) * 0.5f + 0.75f;
+    const float feather = std::min(1.5f / (2.0f * halfWidth), 0.95f);
+    setMode(gfxStroke, 0);
+
+    const int segments = closed ? count : count - 1;
+    Vec2 offsetA = mitreOffset(points, count, 0, closed);
+    const Vec2 firstOffset = offsetA;
+
+    for (int s = 0; s < segments; ++s)
+    {
+        const int ia = s, ib = (s + 1) % count;
+        const Vec2 offsetB = ib == 0 ? firstOffset : mitreOffset(points, count, ib, closed);
+        const Vec2 a = pointAt(points, ia), b = pointAt(points, ib);
+        const float* ca = colours + 4 * ia;
+        const float* cb = colours + 4 * ib;
+
+        const auto edge = [&](Vec2 p, Vec2 offset, const float* c, float side)
+        {
+            pushVertex(p.x + side * halfWidth * offset.x, p.y + side * halfWidth * offset.y,
+                       c[0], c[1], c[2], c[3], 0.0f, side, feather);
+        };
+        edge(a, offsetA, ca, 1.0f);
+        edge(a, offsetA, ca, -1.0f);
+        edge(b, offsetB, cb, 1.0f);
+        edge(a, offsetA, ca, -1.0f);
+        edge(b, offsetB, cb, -1.0f);
+        edge(b, offsetB, cb, 1.0f);
+
+        offsetA = offsetB;
+    }
+}
+
+void GfxBatch::strokeCircle(float cx, float cy, float radius, float width, Rgb colour, float alpha, int segments)
+{
+    if (segments < 1)
+        return;
+
+    scratchPoints.clear();
+    scratchColours.clear();
+    for (int i = 0; i < segments; ++i)
+    {
+        const Vec2 p = circlePoint(cx, cy, radius, i, segments);
+        scratchPoints.insert(scratchPoints.end(), { p.x, p.y });
+        scratchColours.insert(scratchColours.end(), { colour.r, colour.g, colour.b, alpha });
+    }
+    strokePolylineColoured(scratchPoints.data(), scratchColours.data(), segments, width, true);
+}
+
+void GfxBatch::fillDisc(float cx, float cy, float radius, Rgb c, float alpha, int segments)
+{
+    if (segments < 1)
+        return;
+
+    setMode(gfxFlat, 0);
+    Vec2 from = circlePoint(cx, cy, radius, 0, segments);
+    for (int i = 0; i < segments; ++i)
+    {
+        const Vec2 to = circlePoint(cx, cy, radius, (i + 1) % segments, segments);
+        pushVertex(cx, cy, c.r, c.g, c.b, alpha, 0.0f, 0.0f, 0.0f);
+        pushVertex(from.x, from.y, c.r, c.g, c.b, alpha, 0.0f, 0.0f, 0.0f);
+        pushVertex(to.x, to.y, c.r, c.g, c.b, alpha, 0.0f, 0.0f, 0.0f);
+        from = to;
+    }
+}
+
+void GfxBatch::glowDot(float x, float y, float radius, Rgb c, float alpha)
+{
+    const float r = radius + 0.75f;
+    const float feather = std::min(1.5f / r, 0.95f);
+    setMode(gfxDisc, 0);
+
+    const float corners[6][2] = { { -1, -1 }, { 1, -1 }, { 1, 1 }, { -1, -1 }, { 1, 1 }, { -1, 1 } };
+    for (const auto& corner : corners)
+        pushVertex(x + corner[0] * r, y + corner[1] * r, c.r, c.g, c.b, alpha, corner[0], corner[1], feather);
+}
+
+void GfxBatch::fillArea(const float* points, int count, float baseY, Rgb c, float alphaTop, float alphaBottom)
+{
+    if (count < 2 || points == nullptr)
+        return;
+
+    setMode(gfxFlat, 0);
+    for (int i = 0; i + 1 < count; ++i)
+    {
+        const Vec2 p = pointAt(points, i), q = pointAt(points, i + 1);
+        pushVertex(p.x, p.y, c.r, c.g, c.b, alphaTop, 0.0f, 0.0f, 0.0f);
+        pushVertex(q.x, q.y, c.r, c.g, c.b, alphaTop, 0.0f, 0.0f, 0.0f);
+        pushVertex(q.x, baseY, c.r, c.g, c.b, alphaBottom, 0.0f, 0.0f, 0.0f);
+        pushVertex(p.x, p.y, c.r, c.g, c.b, alphaTop, 0.0f, 0.0f, 0.0f);
+        pushVertex(q.x, baseY, c.r, c.g, c.b, alphaBottom, 0.0f, 0.0f, 0.0f);
+        pushVertex(p.x, baseY, c.r, c.g, c.b, alphaBottom, 0.0f, 0.0f, 0.0f);
+    }
+}
+} // namespace zivu
