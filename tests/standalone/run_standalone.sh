@@ -9,7 +9,7 @@ close_window="$2"
 work=$(mktemp -d)
 cleanup() {
     [ -n "${app_pid:-}" ] && kill -9 "$app_pid" 2>/dev/null
-    [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+    stop_xvfb
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -27,12 +27,8 @@ status=$?
 grep -q "display" "$work/nodisplay.err" || fail "no message about the display: $(cat "$work/nodisplay.err")"
 
 # 2. Under Xvfb, with an ALSA configuration that has no devices at all.
-display=":$((100 + RANDOM % 800))"
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY="$display"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+source "$(dirname "$0")/../tools/xvfb.sh"
+start_xvfb || fail "no X display"
 "$close_window" --atoms
 
 echo "" > "$work/empty-alsa.conf"

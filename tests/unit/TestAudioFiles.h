@@ -3,17 +3,25 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <functional>
+#include <string>
+
+#include <stdlib.h>
 
 namespace zivu::test
 {
-// A folder of its own under the temporary directory, removed with the object.
+// A folder of its own under the temporary directory, removed with the object. mkdtemp
+// makes the name unique across the test processes that run at the same time.
 struct TempFolder
 {
-    TempFolder()
-        : folder(juce::File::getSpecialLocation(juce::File::tempDirectory)
-                     .getNonexistentChildFile("zivu-test", "", false))
+    TempFolder() : folder(makeUnique()) {}
+
+    static juce::File makeUnique()
     {
-        folder.createDirectory();
+        auto pattern = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                           .getChildFile("zivu-test-XXXXXX").getFullPathName().toStdString();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            return juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("zivu-test", "", false);
+        return juce::File(pattern);
     }
     ~TempFolder() { folder.deleteRecursively(); }
     juce::File file(const juce::String& name) const { return folder.getChildFile(name); }

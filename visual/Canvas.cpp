@@ -1,0 +1,138 @@
+#include "visual/Canvas.h"
+
+#include "engine/ZivuProcessor.h"
+#include "visual/DrawHelpers.h"
+#include "visual/MeterUpdate.h"
+#include "visual/Palette.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zivu
+{
+using namespace juce::gl;
+
+Canvas::Canvas(ZivuProcessor& p) : processor(p)
+{
+    meters.resetValues();
+}
+
+Canvas::~Canvas() = default;
+
+void Canvas::newOpenGLContextCreated()
+{
+    gfx.context = juce::OpenGLContext::getCurrentContext();
+    glReady = gfx.initGL();
+    if (glReady)
+    {
+        glGenBuffers(1, &gfx.vertexBuffer);
+        gfx.buildFontAtlas();
+    }
+    analysis.setSampleRate(processor.engine.sampleRate.load());
+    tiles.contextCreated();
+    clock.lastFrameTime = 0.0;
+}
+
+void Canvas::openGLContextClosing()
+{
+    tiles.contextClosing(gfx);
+    gfx.destroyGL();
+    glReady = false;
+}
+
+void Canvas::renderOpenGL()
+{
+    if (! glReady || gfx.context == nullptr)
+        return;
+
+    GLint entryFramebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &entryFramebuffer);
+    const double scale = gfx.context->getRenderingScale();
+    settings.renderingScale.exchange(scale);
+    auto* component = gfx.context->getTargetComponent();
+    const int pxW = std::max(8, component != nullptr ? (int) (component->getWidth() * scale) : 8);
+    const int pxH = std::max(8, component != nullptr ? (int) (component->getHeight() * scale) : 8);
+
+    look = LookValues::read(settings);
+    const double now = juce::Time::getMillisecondCounterHiRes() / 1000.0;
+    clock.advance(now, look.speed);
+
+    const HostInfo host { processor.hostBpm.load(), processor.hostPpq.load(), processor.hostPlaying.load(),
+                          processor.hostInfoValid.load() };
+    analysis.analyseFrame(processor.engine, now, host, look.sensitivity);
+    updateMeters(meters, processor.engine, historyConsumer, meterHostValuesOf(processor), settings.meterResetRequest,
+                 settings.loudnessTarget.load(), clock.frameDt);
+    tiles.syncTiles(gfx, settings);
+    tiles.autoCycleVisuals(analysis.barWrap, settings.autoCycleBars.load());
+
+    const int top = settings.chromeHidden.load() ? 0 : (int) std::round(settings.topInset.load() * scale);
+    drawTiles(pxW, pxH, top, (unsigned) entryFramebuffer, pxW, pxH, false);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, (GLuint) entryFramebuffer);
+    glViewport(0, 0, pxW, pxH);
+}
+
+void Canvas::drawTiles(int width, int height, int top, unsigned targetFramebuffer, int outputWidth,
+                       int outputHeight, bool film)
+{
+    const Palette& palette = paletteFor(settings.palette.load());
+    gfx.beginFrame(width, height);
+
+    gridRects(settings.grid.load(), 0.0f, (float) top, (float) width, (float) (height - top), tileRects);
+    frameHotSpots.clear();
+
+    for (int i = 0; i < (int) tileRects.size(); ++i)
+    {
+        const auto& r = tileRects[(size_t) i];
+        const float x = r.x + 1.0f, y = r.y + 1.0f, w = std::max(r.w - 2.0f, 1.0f), h = std::max(r.h - 2.0f, 1.0f);
+        gfx.flush();
+
+        glEnable(GL_SCISSOR_TEST);
+        const int left = (int) std::floor(x), right = (int) std::ceil(x + w);
+        const int upper = (int) std::floor(y), lower = (int) std::ceil(y + h);
+        glScissor(left, height - lower, std::max(right - left, 0), std::max(lower - upper, 0));
+        setAdditive(gfx, false);
+
+        if (auto* content = tiles.contentAt(i))
+        {
+            DrawContext ctx { gfx, analysis, meters, palette };
+            ctx.x = x;
+            ctx.y = y;
+            ctx.w = w;
+            ctx.h = h;
+            ctx.time = (float) clock.animTime;
+            ctx.dt = (float) (clock.frameDt * look.speed);
+            ctx.glow = look.glow;
+            ctx.speed = look.speed;
+            ctx.sensitivity = look.sensitivity;
+            ctx.lineWeight = look.lineWeight;
+            ctx.scale = tileScale(w, h);
+            ctx.tile = i;
+            ctx.hotSpotTile = i;
+            ctx.hotSpots = &frameHotSpots;
+            content->draw(ctx);
+        }
+        setAdditive(gfx, false);
+    }
+
+    gfx.flush();
+    glDisable(GL_SCISSOR_TEST);
+    setAdditive(gfx, false);
+
+    const Rgb white { 1.0f, 1.0f, 1.0f };
+    for (const auto& r : tileRects)
+    {
+        if (r.x > 0.5f)
+            gfx.fillRect(r.x - 0.5f, r.y, 1.0f, r.h, white, 0.07f);
+        if (r.y > (float) top + 0.5f)
+            gfx.fillRect(r.x, r.y - 0.5f, r.w, 1.0f, white, 0.07f);
+    }
+    if (top > 0)
+        gfx.fillRect(0.0f, (float) top - 1.0f, (float) width, 1.0f, white, 0.08f);
+
+    gfx.endFrame(palette, look.glow, (float) clock.animTime, look.starfield, targetFramebuffer, outputWidth, outputHeight);
+
+    if (! film)
+        tiles.publishHotSpots(frameHotSpots);
+}
+} // namespace zivu

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/HistoryConsumer.h"
+#include "visual/AnalyserSnapshot.h"
+#include "visual/CanvasSettings.h"
+#include "visual/FrameClock.h"
+#include "visual/Gfx.h"
+#include "visual/LookValues.h"
+#include "visual/MeterState.h"
+#include "visual/TileBoard.h"
+#include "visual/TileGrid.h"
+
+#include <juce_opengl/juce_opengl.h>
+
+#include <vector>
+
+namespace zivu
+{
+class ZivuProcessor;
+
+// Draws the editor's grid of tiles every frame on the framework's OpenGL render thread.
+// It owns the renderer, the frame's analysis, the meter values and the tiles' contents.
+// The editor holds it, writes its settings (message thread, one atomic exchange each),
+// hands it tile lists and clicks through `tiles`, and attaches a GL context with the
+// canvas as renderer.
+class Canvas : public juce::OpenGLRenderer
+{
+public:
+    explicit Canvas(ZivuProcessor& processor);
+    ~Canvas() override;
+
+    void newOpenGLContextCreated() override;
+    void renderOpenGL() override;
+    void openGLContextClosing() override;
+
+    // Message thread: the tile list, the clicks, the published hot-spots.
+    void setTiles(const std::vector<int>& ids) { tiles.setTiles(ids); }
+    void queueTileEvent(int tile, int kind) { tiles.queueTileEvent(tile, kind); }
+    std::vector<HotSpot> publishedHotSpots() const { return tiles.publishedHotSpots(); }
+    std::vector<int> copyCurrentTiles() const { return tiles.copyCurrentTiles(); }
+
+    CanvasSettings settings;
+
+private:
+    // Draws every tile into gfx's scene and composites it into targetFramebuffer.
+    void drawTiles(int width, int height, int top, unsigned targetFramebuffer, int outputWidth,
+                   int outputHeight, bool film);
+
+    ZivuProcessor& processor;
+    Gfx gfx;
+    AnalyserSnapshot analysis;
+    MeterState meters;
+    HistoryConsumer historyConsumer;
+    TileBoard tiles;
+    FrameClock clock;
+    LookValues look;
+    std::vector<HotSpot> frameHotSpots;
+    std::vector<RectF> tileRects;
+    bool glReady = false;
+};
+} // namespace zivu

@@ -1,0 +1,120 @@
+#include "visual/ContentTable.h"
+
+#include "visual/meters/LevelMeters.h"
+#include "visual/visuals/SpectrumShapeVisuals.h"
+
+namespace zivu
+{
+namespace
+{
+template <typename T>
+std::unique_ptr<Content> make()
+{
+    return std::make_unique<T>();
+}
+
+std::unique_ptr<Content> makeFromRow(int index)
+{
+    const auto& row = contentKinds[(size_t) index];
+    return row.make != nullptr ? row.make() : nullptr;
+}
+} // namespace
+
+const std::array<ContentKind, visualCount + meterCount> contentKinds { {
+    { 0, "seabed", nullptr },
+    { 1, "flare", make<V_Burst> },
+    { 2, "skyline", nullptr },
+    { 3, "corona", nullptr },
+    { 4, "trace", nullptr },
+    { 5, "scatter", nullptr },
+    { 6, "mesa", nullptr },
+    { 7, "vortex", nullptr },
+    { 8, "wings", make<V_Mirror> },
+    { 9, "coil", make<V_Helix> },
+    { 10, "satellite", nullptr },
+    { 11, "shower", nullptr },
+    { 12, "ripple", nullptr },
+    { 13, "pendulum", nullptr },
+    { 14, "mesh", nullptr },
+    { 15, "topo", nullptr },
+    { 16, "layers", make<V_Strata> },
+    { 17, "streak", nullptr },
+    { 18, "columns", make<V_Bands> },
+    { 19, "bloom", make<V_Bloom> },
+    { 20, "weave", nullptr },
+    { 21, "pulse", nullptr },
+    { 22, "nebula", nullptr },
+    { 23, "dune", nullptr },
+    { 24, "constellation", nullptr },
+    { 25, "spiral", nullptr },
+    { 26, "ribbon", nullptr },
+    { 27, "cardio", nullptr },
+    { 28, "halo", nullptr },
+    { 29, "rose", nullptr },
+    { 30, "tide", nullptr },
+    { 31, "prism", nullptr },
+    { 32, "static", nullptr },
+    { 33, "eclipse", nullptr },
+    { 34, "loom", nullptr },
+    { 35, "glyph", nullptr },
+    { 36, "horizon", nullptr },
+    { 37, "target", nullptr },
+    { 38, "trail", nullptr },
+    { 39, "river", nullptr },
+    { 40, "breath", nullptr },
+    { 41, "headroom", nullptr },
+    { 100, "level", make<M_Level> },
+    { 101, "true peak", make<M_TruePeak> },
+    { 102, "loudness", make<M_Loudness> },
+    { 103, "loudness history", nullptr },
+    { 104, "spectrum", nullptr },
+    { 105, "spectrogram", nullptr },
+    { 106, "goniometer", nullptr },
+    { 107, "correlation", nullptr },
+    { 108, "stereo width", nullptr },
+    { 109, "oscilloscope", nullptr },
+    { 110, "dynamics", nullptr },
+    { 111, "status", nullptr },
+    { 112, "tonal balance", nullptr },
+    { 113, "numbers", nullptr },
+} };
+
+const std::array<const char*, visualCount>& visualDisplayNames()
+{
+    static const auto names = [] {
+        std::array<const char*, visualCount> list {};
+        for (int i = 0; i < visualCount; ++i)
+            list[(size_t) i] = contentKinds[(size_t) i].displayName;
+        return list;
+    }();
+    return names;
+}
+
+const std::array<const char*, meterCount>& meterDisplayNames()
+{
+    static const auto names = [] {
+        std::array<const char*, meterCount> list {};
+        for (int i = 0; i < meterCount; ++i)
+            list[(size_t) i] = contentKinds[(size_t) (visualCount + i)].displayName;
+        return list;
+    }();
+    return names;
+}
+
+std::unique_ptr<Content> createVisual(int type)
+{
+    return makeFromRow(type >= 0 && type < visualCount ? type : defaultVisualId);
+}
+
+std::unique_ptr<Content> createMeter(int id)
+{
+    return makeFromRow(visualCount + (isMeterId(id) ? id : defaultMeterId) - firstMeterId);
+}
+
+std::unique_ptr<Content> createContent(int id)
+{
+    if (id < 0)
+        return nullptr;
+    return isMeterId(id) ? createMeter(id) : createVisual(id);
+}
+} // namespace zivu

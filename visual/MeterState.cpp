@@ -1,0 +1,10 @@
+#include "visual/MeterState.h"
+
+namespace zivu
+{
+void MeterState::resetValues()
+{
+    *this = MeterState {};
+    history.reserve(historyReserve);
+}
+} // namespace zivu

@@ -1,0 +1,162 @@
+#include "visual/MeterUpdate.h"
+
+#include "engine/ZivuProcessor.h"
+#include "visual/LoudnessTarget.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zivu
+{
+namespace
+{
+constexpr float peakFallDbPerSecond = 26.0f;
+constexpr float holdFallDbPerSecond = 14.0f;
+constexpr double holdSeconds = 2.5;
+constexpr float rmsRate = 12.0f;
+constexpr float correlationRate = 10.0f;
+constexpr float balanceRate = 6.0f;
+constexpr float silentDb = -120.0f;
+
+float toDb(float linear) { return linear > 1e-12f ? 20.0f * std::log10(linear) : silentDb; }
+
+// Rises at once, falls by fallStep, never below the live level.
+void followPeak(float& shown, float level, float fallStep)
+{
+    shown = level >= shown ? level : std::max(shown - fallStep, level);
+}
+
+// Rises at once; after holdSeconds without a new maximum falls by fallStep per frame
+// until it meets the live level. The age keeps growing while it falls.
+void followHold(float& hold, double& age, float level, float fallStep, double dt)
+{
+    if (level >= hold)
+    {
+        hold = level;
+        age = 0.0;
+        return;
+    }
+    age += dt;
+    if (age > holdSeconds)
+        hold = std::max(hold - fallStep, level);
+}
+
+// Exponential smoothing by min(rate * dt, 1) of the distance; a full step lands exactly.
+float smoothTowards(float value, float target, float rate, float dt)
+{
+    const float step = rate * dt;
+    return step >= 1.0f ? target : value + (target - value) * step;
+}
+
+void takeResetRequest(MeterState& state, MeterEngine& engine, std::atomic<bool>& meterResetRequest)
+{
+    if (!meterResetRequest.exchange(false))
+        return;
+    state.resetValues();
+    engine.resetPending.exchange(true);
+}
+
+void updateLevels(MeterState& state, const MeterEngine& engine, float dt, double frameSeconds)
+{
+    const float peakFall = peakFallDbPerSecond * dt;
+    const float holdFall = holdFallDbPerSecond * dt;
+    for (int c = 0; c < 2; ++c)
+    {
+        const float blockPeak = engine.blockPeak[c].load();
+        const float blockTruePeak = engine.blockTruePeak[c].load();
+        const float lastTruePeak = engine.lastTruePeak[c].load();
+
+        const float peak = toDb(std::max(engine.lastPeak[c].load(), blockPeak));
+        followPeak(state.peakDb[c], peak, peakFall);
+        followHold(state.peakHoldDb[c], state.holdAge[c], peak, holdFall, frameSeconds);
+
+        const float truePeak = toDb(std::max(lastTruePeak, blockTruePeak));
+        followPeak(state.truePeakDb[c], truePeak, peakFall);
+        followHold(state.truePeakHoldDb[c], state.holdAge[2 + c], truePeak, holdFall, frameSeconds);
+
+        state.truePeakMax = std::max({ state.truePeakMax, toDb(blockTruePeak), toDb(lastTruePeak) });
+        state.samplePeakMax = std::max(state.samplePeakMax, toDb(blockPeak));
+    }
+}
+
+void updateSmoothed(MeterState& state, const MeterEngine& engine, float dt)
+{
+    const float rms[2] { engine.rmsDb[0].load(), engine.rmsDb[1].load() };
+    for (int c = 0; c < 2; ++c)
+        state.rmsDb[c] = smoothTowards(state.rmsDb[c], rms[c], rmsRate, dt);
+
+    state.momentary = engine.momentaryLufs.load();
+    state.shortTerm = engine.shortTermLufs.load();
+
+    // The engine publishes correlation 0 when there is no signal (at the start, after a
+    // reset, in silence); only a frame with signal says anything about the minimum.
+    const float correlation = engine.correlation.load();
+    state.correlation = smoothTowards(state.correlation, correlation, correlationRate, dt);
+    if (rms[0] > silentDb || rms[1] > silentDb)
+        state.minCorrelation = std::min(state.minCorrelation, correlation);
+
+    state.balance = smoothTowards(state.balance, engine.balance.load(), balanceRate, dt);
+    for (int c = 0; c < 2; ++c)
+        state.dcOffset[c] = engine.dcOffset[c].load();
+}
+
+void copyCounters(MeterState& state, const MeterEngine& engine, const MeterHostValues& host)
+{
+    for (int c = 0; c < 2; ++c)
+        state.clipCount[c] = engine.clipCount[c].load();
+    state.truePeakOvers = engine.overCount.load();
+    state.sampleRate = engine.sampleRate.load();
+    state.channels = engine.channels.load();
+    state.bufferSize = host.bufferSize;
+    state.bpm = static_cast<float>(host.bpm);
+    state.playing = host.playing;
+    state.hostValid = host.valid;
+}
+
+void drainHistory(MeterState& state, MeterEngine& engine, HistoryConsumer& consumer)
+{
+    // Points are appended first and the oldest dropped once per frame, so a full history
+    // costs one shift per frame, not one per point; the reserve covers a whole drain.
+    consumer.drain(engine, [&state](const HistoryPoint& point) {
+        state.history.push_back(point);
+        state.stats.addHistoryPoint(point);
+        state.psr = point.psr;
+    });
+    const size_t size = state.history.size();
+    if (size > static_cast<size_t>(MeterState::historyCapacity))
+        state.history.erase(state.history.begin(),
+                            state.history.begin() + static_cast<std::ptrdiff_t>(size - MeterState::historyCapacity));
+}
+
+void copyStats(MeterState& state)
+{
+    const LoudnessStats& stats = state.stats;
+    state.integrated = stats.integrated;
+    state.loudnessRange = stats.loudnessRange;
+    state.plr = stats.plr;
+    state.maxMomentary = stats.maxMomentary;
+    state.maxShortTerm = stats.maxShortTerm;
+}
+} // namespace
+
+MeterHostValues meterHostValuesOf(const ZivuProcessor& processor) noexcept
+{
+    return { processor.currentBlockSize.load(), processor.hostBpm.load(), processor.hostPlaying.load(),
+             processor.hostInfoValid.load() };
+}
+
+void updateMeters(MeterState& state, MeterEngine& engine, HistoryConsumer& historyConsumer,
+                  const MeterHostValues& host, std::atomic<bool>& meterResetRequest,
+                  int loudnessTarget, double dt)
+{
+    takeResetRequest(state, engine, meterResetRequest);
+    const auto frameStep = static_cast<float>(dt);
+    updateLevels(state, engine, frameStep, dt);
+    updateSmoothed(state, engine, frameStep);
+    copyCounters(state, engine, host);
+    drainHistory(state, engine, historyConsumer);
+    copyStats(state);
+    state.secondsSinceReset += dt;
+    state.targetIndex = std::clamp(loudnessTarget, 0, loudnessTargetCount - 1);
+}
+} // namespace zivu

@@ -1,0 +1,188 @@
+#include "visual/meters/LevelMeters.h"
+
+#include "visual/Gfx.h"
+#include "visual/MeterState.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace zivu
+{
+namespace
+{
+constexpr const char* channelNames[2] = { "L", "R" };
+}
+
+void M_Level::draw(const DrawContext& ctx)
+{
+    GfxBatch& gfx = ctx.gfx;
+    const MeterState& meters = ctx.meters;
+    setAdditive(gfx, false);
+
+    const float X = ctx.x, Y = ctx.y, W = ctx.w, H = ctx.h, s = ctx.scale;
+    const float b = std::min(42.0f * s, std::max(0.13f * W, 8.0f * s));
+    const float xL = X + W / 2.0f - b + 6.0f * s;
+    const float xR = xL + b + 8.0f * s;
+    const float yT = Y + 38.0f * s;
+    const float yB = Y + H - 32.0f * s;
+    const auto yOf = [&](float level) { return yB + std::clamp((level + 60.0f) / 63.0f, 0.0f, 1.0f) * (yT - yB); };
+
+    for (float tick : { 0.0f, -6.0f, -12.0f, -18.0f, -24.0f, -36.0f, -48.0f, -60.0f })
+    {
+        gfx.fillRect(xL - 6.0f * s, yOf(tick), 2.0f * b + 14.0f * s, 1.0f, inkColour, 0.1f);
+        number(ctx, format("%.0f", tick), xL - 10.0f * s, yOf(tick) - 5.0f * s, 9.0f * s, inkColour, 0.4f,
+               Align::right);
+    }
+
+    const float barX[2] = { xL, xR };
+    for (int c = 0; c < 2; ++c)
+    {
+        const float xc = barX[c];
+        const float peak = meters.peakDb[c];
+        const float hold = meters.peakHoldDb[c];
+
+        gfx.fillRect(xc, yT, b, yB - yT, inkColour, 0.05f);
+        flatQuad(gfx, xc, yOf(peak), xc + b, yB, colourAt(ctx, 0.8f), 0.28f, colourAt(ctx, 0.2f), 0.1f);
+        flatQuad(gfx, xc, yOf(meters.rmsDb[c]), xc + b, yB, colourAt(ctx, 0.7f), 0.95f, colourAt(ctx, 0.15f), 0.6f);
+        gfx.fillRect(xc, yOf(peak) - s, b, 2.0f * s, colourAt(ctx, 0.95f), 0.95f);
+        if (hold > -99.0f)
+            gfx.fillRect(xc, yOf(hold) - 0.5f * s, b, 1.2f * s, hold > 0.0f ? alertColour : inkColour, 0.9f);
+
+        number(ctx, formatDb("%.1f", hold, "--.-"), xc + b / 2.0f, Y + 16.0f * s, 11.0f * s,
+               hold > -0.1f ? alertColour : inkColour, 0.85f, Align::centre);
+        label(ctx, channelNames[c], xc + b / 2.0f, yB + 5.0f * s, 10.0f * s, inkColour, 0.5f, Align::centre);
+        if (meters.clipCount[c] > 0)
+            gfx.fillRect(xc, yT - 4.0f * s, b, 2.0f * s, alertColour, 0.9f);
+    }
+
+    // Summed as doubles: the counts are whatever the engine reported.
+    const double overs = (double) meters.clipCount[0] + (double) meters.clipCount[1];
+    if (overs >= 1.0)
+    {
+        label(ctx, format("%.0f OVERS", overs), X + W - 16.0f * s, Y + 16.0f * s, 10.0f * s, inkColour, 0.7f,
+              Align::right);
+        addCornerHotSpot(ctx, 106.0f);
+    }
+}
+
+void M_TruePeak::draw(const DrawContext& ctx)
+{
+    GfxBatch& gfx = ctx.gfx;
+    const MeterState& meters = ctx.meters;
+    setAdditive(gfx, false);
+
+    const float X = ctx.x, Y = ctx.y, W = ctx.w, H = ctx.h, s = ctx.scale;
+    const float m = 16.0f * s;
+    const float t = std::min(26.0f * s, std::max(0.1f * H, 6.0f * s));
+    const float cy = Y + 0.58f * H;
+    const float barY[2] = { cy - t - 10.0f * s, cy };
+    const float xA = X + 30.0f * s;
+    const float span = X + W - 16.0f * s - xA;
+    const auto xOf = [&](float level) { return xA + std::clamp((level + 36.0f) / 39.0f, 0.0f, 1.0f) * span; };
+
+    label(ctx, "TRUE PEAK", X + m, Y + m, 10.0f * s, inkColour, 0.45f);
+
+    const float maximum = meters.truePeakMax;
+    const float v = std::min(0.22f * H, 34.0f * s);
+    const float numberWidth = number(ctx, formatDb("%.2f", maximum, "--.--"), X + m, Y + m + 14.0f * s, v,
+                                     maximum > -0.05f ? alertColour : inkColour, 0.95f);
+    label(ctx, "dBTP MAX", X + m + numberWidth + 8.0f * s, Y + m + 14.0f * s + 0.55f * v, 10.0f * s, inkColour, 0.45f);
+
+    if (meters.truePeakOvers > 0)
+        label(ctx, format("%.0f OVERS", (double) meters.truePeakOvers), X + W - m, Y + m, 10.0f * s, inkColour, 0.8f,
+              Align::right);
+
+    for (float tick : { -36.0f, -24.0f, -18.0f, -12.0f, -6.0f, -3.0f, 0.0f, 3.0f })
+    {
+        gfx.fillRect(xOf(tick), cy - t - 14.0f * s, 1.0f, 2.0f * t + 18.0f * s, inkColour, 0.1f);
+        number(ctx, format("%.0f", tick), xOf(tick), cy + t + 8.0f * s, 9.0f * s, inkColour, 0.4f, Align::centre);
+    }
+
+    const LoudnessTarget& target = loudnessTarget(ctx);
+    if (target.target != 0.0f)
+        gfx.fillRect(xOf(target.ceiling) - 0.5f, cy - t - 16.0f * s, 1.5f * s, 2.0f * t + 20.0f * s,
+                     colourAt(ctx, 0.5f), 0.7f);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const float y = barY[c];
+        const float hold = meters.truePeakHoldDb[c];
+
+        gfx.fillRect(xA, y, span, t, inkColour, 0.05f);
+        gfx.fillGradientRect(xA, y, xOf(meters.truePeakDb[c]) - xA, t, colourAt(ctx, 0.15f), 0.55f,
+                             colourAt(ctx, 0.75f), 0.95f, false);
+        if (hold > -99.0f)
+            gfx.fillRect(xOf(hold) - s, y, 2.0f * s, t, hold > -0.05f ? alertColour : inkColour, 0.95f);
+        label(ctx, channelNames[c], X + m, y + t / 2.0f - 6.0f * s, 10.0f * s, inkColour, 0.5f);
+    }
+
+    addCornerHotSpot(ctx, 106.0f);
+}
+
+void M_Loudness::draw(const DrawContext& ctx)
+{
+    const MeterState& meters = ctx.meters;
+    setAdditive(ctx.gfx, false);
+
+    const float X = ctx.x, Y = ctx.y, W = ctx.w, H = ctx.h, s = ctx.scale;
+    const float m = 18.0f * s;
+    const bool wide = W >= 1.1f * H;
+    const float vs = std::max(14.0f * s, wide ? std::min(0.3f * H, 0.11f * W) : std::min(0.22f * W, 0.16f * H));
+    const float rowStep = 1.05f * vs + 22.0f * s;
+
+    struct Entry
+    {
+        const char* name;
+        float value;
+    };
+    const Entry entries[3] = { { "MOMENTARY", meters.momentary },
+                               { "SHORT TERM", meters.shortTerm },
+                               { "INTEGRATED", meters.integrated } };
+    for (int i = 0; i < 3; ++i)
+    {
+        const float x = wide ? X + m + (float) i * (W - 2.0f * m) / 3.0f : X + m;
+        const float labelY = wide ? Y + m : Y + m + (float) i * rowStep;
+        const float valueY = labelY + (wide ? 14.0f : 13.0f) * s;
+        const bool isIntegrated = i == 2;
+        label(ctx, entries[i].name, x, labelY, 10.0f * s, inkColour, 0.45f);
+        number(ctx, formatDb("%.1f", entries[i].value, "--.-"), x, valueY, vs,
+               isIntegrated ? colourAt(ctx, 0.5f) : inkColour, isIntegrated ? 1.0f : 0.9f);
+    }
+
+    const bool measured = meters.integrated > -99.0f;
+    const float yL = wide ? Y + m + 14.0f * s + 1.25f * vs : Y + m + 3.0f * rowStep;
+    float x = X + m;
+    const auto pair = [&](const char* name, const char* value) {
+        x += label(ctx, name, x, yL + 2.0f * s, 10.0f * s, inkColour, 0.45f) + 5.0f * s;
+        x += number(ctx, value, x, yL, 11.0f * s, inkColour, 0.92f) + 14.0f * s;
+    };
+    pair("LRA", format("%.1f", meters.loudnessRange));
+    pair("PLR", measured ? format("%.1f", meters.plr) : "--.-");
+    pair("MAX S", formatDb("%.1f", meters.maxShortTerm, "--.-"));
+
+    const LoudnessTarget& target = loudnessTarget(ctx);
+    const float yT = Y + H - m - 14.0f * s;
+    char name[48] {};
+    for (size_t i = 0; i + 1 < sizeof name && target.name[i] != '\0'; ++i)
+        name[i] = (char) std::toupper((unsigned char) target.name[i]);
+    x = X + m + label(ctx, name, X + m, yT + 2.0f * s, 10.0f * s, inkColour, 0.6f);
+    if (target.target != 0.0f)
+    {
+        x += 8.0f * s;
+        x += number(ctx, format("%.0f LUFS", target.target), x, yT, 11.0f * s, inkColour, 0.6f);
+        if (measured)
+        {
+            const float deviation = meters.integrated - target.target;
+            const Rgb colour = std::abs(deviation) <= 1.0f ? colourAt(ctx, 0.5f)
+                               : deviation > 0.0f         ? alertColour
+                                                          : inkColour;
+            number(ctx, format("%+.1f LU", deviation), x + 12.0f * s, yT, 11.0f * s, colour, 1.0f);
+        }
+    }
+    addHotSpot(ctx, X, yT - 8.0f * s, W, 30.0f * s, 2);
+
+    label(ctx, "RESET", X + W - m, Y + m, 10.0f * s, inkColour, 0.35f, Align::right);
+    addCornerHotSpot(ctx, 68.0f);
+}
+} // namespace zivu

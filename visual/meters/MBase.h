@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engine/HistoryPoint.h"
+#include "visual/Content.h"
+#include "visual/DrawHelpers.h"
+#include "visual/LoudnessTarget.h"
+#include "visual/Rgb.h"
+
+#include <string_view>
+#include <vector>
+
+namespace zivu
+{
+// Scales, labels, neutral numbers.
+inline constexpr Rgb inkColour { 0.88f, 0.88f, 0.92f };
+// Overs, clips, levels at or over full scale.
+inline constexpr Rgb alertColour { 1.0f, 0.33f, 0.33f };
+
+// Text alignment relative to the given x.
+enum class Align { left = 0, centre = 1, right = 2 };
+
+// What every meter shares: one text buffer for the numbers of a frame, a point list for
+// polylines, and the meters' common drawing: labels, numbers, dashed lines and history
+// curves. Meters draw with plain alpha blending from the frame's meter values.
+class MBase : public Content
+{
+public:
+    // A value of a history point to plot.
+    using HistoryAccessor = float (*)(const HistoryPoint&);
+
+    // printf-style formatting into the meter's buffer; valid until the next call.
+    const char* format(const char* pattern, double value);
+    // A decibel value with pattern, or the dashes when it is -99 or below (no value).
+    const char* formatDb(const char* pattern, double value, const char* dashes);
+
+    // A label: sans font 1, tracking 1.2 s. Returns the width.
+    float label(const DrawContext& ctx, std::string_view text, float x, float y, float size, Rgb colour,
+                float alpha, Align align = Align::left);
+    // A number: monospaced font 0, no tracking. Returns the width.
+    float number(const DrawContext& ctx, std::string_view text, float x, float y, float size, Rgb colour,
+                 float alpha, Align align = Align::left);
+
+    // Dashes of 5 s every 10 s from x0 to x1, one pixel high from y.
+    void drawDashedLine(const DrawContext& ctx, float x0, float x1, float y, Rgb colour, float alpha);
+
+    // The newest min(history, maxPoints) points of the meter history as a curve between lo
+    // (bottom) and hi (top); the newest point lies at the right edge.
+    void drawHistory(const DrawContext& ctx, float x, float y, float w, float h, float lo, float hi,
+                     HistoryAccessor accessor, int maxPoints, Rgb colour, float alpha, float width);
+
+    // The kind-1 box at the tile's top-right corner: boxWidth * scale wide, 30 * scale high.
+    static void addCornerHotSpot(const DrawContext& ctx, float boxWidth);
+
+    // The row of the loudness target table the meter state selects, limited to the table.
+    static const LoudnessTarget& loudnessTarget(const DrawContext& ctx);
+
+    char text[64] {};
+    std::vector<float> points;
+};
+} // namespace zivu
