@@ -1,59 +1,403 @@
 #include "editor/ZivuEditor.h"
 
-#include "editor/TileList.h"
+#include "editor/AppPrefs.h"
+#include "editor/EditorLogic.h"
+#include "editor/EditorState.h"
+#include "engine/StandaloneHooks.h"
 #include "engine/ZivuProcessor.h"
-#include "visual/Palette.h"
+#include "platform/ShellOpen.h"
 
-#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace zivu
 {
 ZivuEditor::ZivuEditor(ZivuProcessor& p) : juce::AudioProcessorEditor(p), processor(p), canvas(p)
 {
-    applyStartupTileOverride();
+    setOpaque(true);
+    setLookAndFeel(&lookAndFeel);
+    juce::LookAndFeel::setDefaultLookAndFeel(&lookAndFeel);
+    addAndMakeVisible(tileOverlay);
+
+    for (auto* b : { &prevButton, &nextButton, &presetButton, &layoutButton, &paletteButton, &autoButton, &filmButton,
+                     &hideButton, &settingsButton, &helpButton })
+        addAndMakeVisible(*b);
+    autoButton.onClick = [this] { cycleAutoInterval(); };
+    prevButton.onClick = [this] { stepPreset(-1); };
+    nextButton.onClick = [this] { stepPreset(+1); };
+    presetButton.onClick = [this] { showPresetMenu(); };
+    layoutButton.onClick = [this] { showGridMenu(); };
+    paletteButton.onClick = [this] { showPaletteMenu(); };
+    filmButton.onClick = [this] { showFilmMenu(); };
+    hideButton.onClick = [this] { setChromeHidden(true); };
+    settingsButton.onClick = [this] { showSettings(); };
+    helpButton.onClick = [this] { showAbout(); };
+
+    addChildComponent(pauseButton);
+    addChildComponent(ejectButton);
+    addChildComponent(timeline);
+    addChildComponent(inputButton);
+    inputButton.onClick = [this] { toggleSource(); };
+    addChildComponent(pinButton);
+    pinButton.onClick = [this] { setPinned(! pinned, false); };
+    addChildComponent(updateButton);
+    updateButton.accent = juce::Colour(0xffb8f2e6);
+    updateButton.active = true;
+    updateButton.onClick = [this] { showUpdateMenu(); };
+
+    processor.filmControl.filmFolder = appPrefs().getValue("filmDir");
+
+    if (isStandalone())
+    {
+        int source = appPrefs().getIntValue("source", 0);
+        if (const char* env = std::getenv("ZIVU_SOURCE"))
+            source = juce::String(env).getIntValue();
+        if (source == 1)
+            setSource(1, true);
+    }
+
+    startUpdateCheck(false);
+
+    pauseButton.onClick = [this] {
+        processor.togglePlayback();
+        updateTransport();
+    };
+    ejectButton.onClick = [this] { ejectFile(); };
+
+    setWantsKeyboardFocus(true);
+    processor.addChangeListener(this);
+
+    tiles = { 1 };
+    restoreState();
+
+    if (const char* tilesEnv = std::getenv("ZIVU_TILES"))
+    {
+        const auto over = startupTileOverride(tiles, tilesEnv, std::getenv("ZIVU_LAYOUT"));
+        setGrid(over.grid);
+        tiles = over.tiles;
+        if (const char* palette = std::getenv("ZIVU_PALETTE"))
+            setPalette(juce::String(palette).getIntValue());
+        presetName = "debug";
+    }
+
+    canvas.setTiles(tiles);
 
     glContext.setRenderer(&canvas);
     glContext.setComponentPaintingEnabled(true);
     glContext.setContinuousRepainting(true);
     glContext.attachTo(*this);
 
+    juce::ValueTree state;
+    {
+        const juce::ScopedLock sl(processor.stateLock);
+        state = processor.stateTree.createCopy();
+    }
+    int w = state.getProperty("w", 1100);
+    int h = state.getProperty("h", 680);
+    if (w < minimumWidth || h < minimumHeight)
+    {
+        w = 1100;
+        h = 680;
+    }
+
     setResizable(true, true);
-    setResizeLimits(480, 320, 3840, 2160);
-    setSize(1100, 680);
+    refreshDisplayLimits();
+    startTimer(50);
+    setSize(std::min(w, displayLimits.getWidth()), std::min(h, displayLimits.getHeight()));
 }
 
 ZivuEditor::~ZivuEditor()
 {
+    processor.removeChangeListener(this);
     // A film must not outlive its window: it drains and finalises as usual.
     processor.filmWriter.stop();
     glContext.detach();
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    setLookAndFeel(nullptr);
 }
 
-void ZivuEditor::paint(juce::Graphics&)
+bool ZivuEditor::isStandalone() const
 {
-    // The canvas draws everything; painted components are composited over it.
+    return processor.isStandalone();
 }
 
-void ZivuEditor::applyStartupTileOverride()
+double ZivuEditor::now() const
 {
-    const char* tilesText = std::getenv("ZIVU_TILES");
-    if (tilesText == nullptr)
+    return juce::Time::getMillisecondCounterHiRes() / 1000.0;
+}
+
+void ZivuEditor::showMessage(const juce::String& text, double seconds)
+{
+    toastText = text;
+    toastExpiry = now() + seconds;
+    repaint();
+}
+
+void ZivuEditor::setChromeHidden(bool hidden)
+{
+    chromeHidden = hidden;
+    resized();
+    repaint();
+    if (! hidden)
+        grabKeyboardFocus();
+}
+
+int ZivuEditor::tileTopOffset() const
+{
+    if (chromeHidden)
+        return 0;
+    return processor.player.loaded.load() ? barHeight + timelineHeight : barHeight;
+}
+
+juce::Rectangle<int> ZivuEditor::emptyStateBox() const
+{
+    return { (getWidth() - 420) / 2, getHeight() - 100, 420, 64 };
+}
+
+void ZivuEditor::changeListenerCallback(juce::ChangeBroadcaster*)
+{
+    restoreState();
+}
+
+bool ZivuEditor::keyPressed(const juce::KeyPress& key)
+{
+    const auto decision = decideKey(key, processor.player.loaded.load(), isStandalone());
+    switch (decision.action)
+    {
+        case KeyAction::showChrome:
+            if (chromeHidden)
+            {
+                chromeHidden = false;
+                resized();
+                repaint();
+                grabKeyboardFocus();
+            }
+            break;
+        case KeyAction::toggleChrome: setChromeHidden(! chromeHidden); break;
+        case KeyAction::previousPreset: stepPreset(-1); break;
+        case KeyAction::nextPreset: stepPreset(+1); break;
+        case KeyAction::filmMenu: showFilmMenu(); break;
+        case KeyAction::togglePlayback:
+            processor.togglePlayback();
+            updateTransport();
+            break;
+        case KeyAction::seek:
+            processor.seekSeconds(processor.playPositionSeconds() + decision.seekSeconds);
+            timeline.repaint();
+            break;
+        case KeyAction::openFile: openAudioFile(); break;
+        case KeyAction::none: break;
+    }
+    return decision.consumed;
+}
+
+void ZivuEditor::refreshDisplayLimits()
+{
+    int width = 0, height = 0;
+    for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
+    {
+        width = std::max(width, display.userArea.getWidth());
+        height = std::max(height, display.userArea.getHeight());
+    }
+    if (width < minimumWidth || height < minimumHeight)
+    {
+        width = 3840;
+        height = 2160;
+    }
+    const juce::Rectangle<int> limits(0, 0, width, height);
+    if (limits == displayLimits)
+        return;
+    displayLimits = limits;
+    setResizeLimits(minimumWidth, minimumHeight, std::max(width, minimumWidth), std::max(height, minimumHeight));
+}
+
+void ZivuEditor::constrainWindowSize()
+{
+    if (displayLimits.getWidth() <= 0 || displayLimits.getHeight() <= 0)
+        return;
+    int maxW = displayLimits.getWidth(), maxH = displayLimits.getHeight();
+    if (getPeer() != nullptr)
+        if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(getScreenBounds()))
+        {
+            maxW = std::min(maxW, display->userArea.getWidth());
+            maxH = std::min(maxH, display->userArea.getHeight());
+        }
+    const int w = getWidth() < minimumWidth ? minimumWidth : std::min(getWidth(), std::max(maxW, minimumWidth));
+    const int h = getHeight() < minimumHeight ? minimumHeight : std::min(getHeight(), std::max(maxH, minimumHeight));
+    if (w == getWidth() && h == getHeight())
         return;
 
-    const auto given = parseTileList(juce::String::fromUTF8(tilesText));
-    int grid = gridForTileCount((int) given.size());
-    if (const char* layout = std::getenv("ZIVU_LAYOUT"))
-        grid = std::clamp(juce::String(layout).getIntValue(), 0, gridCount - 1);
+    if (! sizeCorrection.allow(now()))
+        return;
 
-    fitTilesToGrid(tiles, grid);
-    for (size_t i = 0; i < tiles.size() && i < given.size(); ++i)
-        tiles[i] = given[i];
-    canvas.settings.grid.exchange(grid);
+    juce::Component::SafePointer<ZivuEditor> safe(this);
+    juce::MessageManager::callAsync([safe, w, h] {
+        if (safe != nullptr && (safe->getWidth() != w || safe->getHeight() != h))
+            safe->setBounds(safe->getX(), safe->getY(), w, h);
+    });
+}
 
-    if (const char* palette = std::getenv("ZIVU_PALETTE"))
-        canvas.settings.palette.exchange(std::clamp(juce::String(palette).getIntValue(), 0, paletteCount - 1));
+juce::DocumentWindow* ZivuEditor::standaloneWindow() const
+{
+    return dynamic_cast<juce::DocumentWindow*>(getTopLevelComponent());
+}
 
-    canvas.setTiles(tiles);
+void ZivuEditor::timerCallback()
+{
+    // 1. The end of an offline render is reported once; nothing else happens after it.
+    if (processor.offline.active && processor.offlineDone.load())
+    {
+        if (! offlineReported)
+        {
+            offlineReported = true;
+            const auto& error = processor.filmControl.lastError;
+            if (error.isNotEmpty())
+                std::fprintf(stderr, "ZIVU offline: %s\n", error.toRawUTF8());
+            else
+                std::fprintf(stderr, "ZIVU offline: wrote %s\n", processor.offline.outputPath.toRawUTF8());
+            std::fflush(stderr);
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+        }
+        return;
+    }
+
+    const double time = now();
+
+    if (! focusGrabbed && isShowing())
+    {
+        focusGrabbed = true;
+        grabKeyboardFocus();
+    }
+
+    if (! windowButtonsSet && isStandalone() && isShowing())
+        if (auto* window = standaloneWindow())
+        {
+            windowButtonsSet = true;
+            window->setTitleBarButtonsRequired(juce::DocumentWindow::allButtons, false);
+            if (appPrefs().getBoolValue("pinned", false))
+                setPinned(true, true);
+        }
+
+    if (++tickCount % 40 == 0)
+    {
+        refreshDisplayLimits();
+        if (isStandalone() && standaloneHooks().releaseHeadsetInput != nullptr)
+        {
+            const auto message = standaloneHooks().releaseHeadsetInput();
+            if (message.isNotEmpty())
+                showMessage(message, 7);
+        }
+    }
+
+    if (toastText.isNotEmpty() && time > toastExpiry)
+    {
+        toastText.clear();
+        repaint();
+    }
+
+    timerFilmSteps();
+
+    if (processor.audioSource.load() == 1 && ! noAudioNoticeShown && systemSourceStart > 0.0
+        && time - systemSourceStart > 5.0 && processor.capture.framesSeen.load() == 0)
+    {
+        noAudioNoticeShown = true;
+        showMessage("no system audio arriving: check the default playback device in the system's sound settings", 8);
+    }
+
+    if (presetName.toUpperCase() != presetButton.text)
+    {
+        presetButton.text = presetName.toUpperCase();
+        layoutTopBar();
+        presetButton.repaint();
+    }
+
+    if (canvas.settings.autoCycleBars.load() > 0)
+    {
+        const auto current = canvas.copyCurrentTiles();
+        if (current.size() == tiles.size() && current != tiles)
+        {
+            tiles = current;
+            saveState();
+            tileOverlay.repaint();
+        }
+    }
+
+    // A click on the loudness meter's target line changes the look like any other change.
+    if (canvas.settings.loudnessTarget.load() != savedLoudnessTarget)
+        saveState();
+
+    if (chromeHidden)
+        tileOverlay.repaint();
+
+    if (recordingShown && ((int) (2.0 * time)) % 2 == 1 && toastText != "filming...")
+        showMessage("filming...", 1);
+
+    timerAudioSteps(time);
+}
+
+void ZivuEditor::timerFilmSteps()
+{
+    auto& film = processor.filmControl;
+    if (film.finished.exchange(false))
+    {
+        const juce::File file(film.outputPath);
+        const auto outcome = filmFinishedOutcome(film.lastError, file);
+        film.lastError.clear();
+        showMessage(outcome.message, outcome.seconds);
+        if (outcome.deleteFile)
+            file.deleteFile();
+        if (outcome.reveal)
+            revealInFileManager(file);
+        recordingShown = false;
+        filmButton.text = "FILM";
+        filmButton.alert = false;
+        layoutTopBar();
+        filmButton.repaint();
+    }
+
+    if (processor.filmWriter.recording.load() && ! recordingShown)
+    {
+        recordingShown = true;
+        filmButton.text = "STOP";
+        filmButton.alert = true;
+        layoutTopBar();
+        filmButton.repaint();
+    }
+}
+
+void ZivuEditor::timerAudioSteps(double time)
+{
+    const bool loaded = processor.player.loaded.load();
+    if (timeline.isVisible() != loaded && ! chromeHidden)
+    {
+        resized();
+        repaint();
+    }
+
+    if (loaded)
+    {
+        if (processor.player.playing.load() != pauseButton.active)
+            updateTransport();
+        if (! chromeHidden)
+            repaint(0, 0, getWidth(), std::min(getHeight(), barHeight));
+    }
+
+    if (processor.engine.momentaryLufs.load() < -60.0f)
+    {
+        if (silenceStart == 0.0)
+            silenceStart = time;
+    }
+    else
+    {
+        silenceStart = 0.0;
+    }
+
+    const bool shown = isStandalone() && ! chromeHidden && ! loaded && silenceStart > 0.0 && time - silenceStart > 2.0;
+    if (shown != emptyStateShown)
+    {
+        emptyStateShown = shown;
+        tileOverlay.repaint();
+    }
 }
 } // namespace zivu

@@ -1,35 +1,147 @@
 #pragma once
 
+#include "editor/BarButton.h"
+#include "editor/EditorLogic.h"
+#include "editor/TileOverlay.h"
+#include "editor/Timeline.h"
+#include "editor/ZivuLookAndFeel.h"
 #include "visual/Canvas.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_opengl/juce_opengl.h>
 
+#include <memory>
 #include <vector>
 
 namespace zivu
 {
 class ZivuProcessor;
 
-// The program's window onto one processor: the OpenGL canvas of tiles.
-class ZivuEditor : public juce::AudioProcessorEditor
+// The last applied reply of the update check.
+struct UpdateInfo
+{
+    juce::String version, url, page, notes;
+    bool updateAvailable = false;
+};
+
+// The program's window onto one processor: the OpenGL canvas of tiles, the top bar with
+// its fifteen buttons, the tile overlay that takes the mouse over the tiles and the
+// playback timeline. Message thread only; the canvas draws on the GL render thread.
+class ZivuEditor : public juce::AudioProcessorEditor,
+                   public juce::FileDragAndDropTarget,
+                   public juce::ChangeListener,
+                   public juce::Timer
 {
 public:
+    static constexpr int barHeight = 34;
+    static constexpr int timelineHeight = 30;
+    static constexpr int minimumWidth = 520, minimumHeight = 320;
+
     explicit ZivuEditor(ZivuProcessor& processor);
     ~ZivuEditor() override;
 
     void paint(juce::Graphics& g) override;
+    void resized() override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    void changeListenerCallback(juce::ChangeBroadcaster*) override;
+    void timerCallback() override;
 
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    void fileDragEnter(const juce::StringArray& files, int x, int y) override;
+    void fileDragExit(const juce::StringArray& files) override;
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
+
+    // The transient message of the top bar.
+    void showMessage(const juce::String& text, double seconds);
+    void setChromeHidden(bool hidden);
+    bool isChromeHidden() const { return chromeHidden; }
+    void refreshDisplayLimits();
+    void constrainWindowSize();
+    juce::Rectangle<int> emptyStateBox() const;
+    // Logical pixels above the tiles: 0 with the chrome hidden, 64 with a file, else 34.
+    int tileTopOffset() const;
+
+    // Look and state.
+    void saveState();
+    void restoreState();
+    void setGrid(int index);
+    void setPalette(int index);
+    void selectBuiltInPreset(int row);
+    void stepPreset(int delta);
+
+    // Playback and sources.
+    bool updateTransport();
+    void setSource(int source, bool quiet);
+    void toggleSource();
+    void setPinned(bool pin, bool quiet);
+    void openAudioFile();
+    void loadAudioFile(const juce::File& file);
+    void ejectFile();
+
+    // Menus, panels, films and the update check whose contents come later.
+    void showPresetMenu();
+    void showGridMenu();
+    void showPaletteMenu();
+    void cycleAutoInterval();
+    void showTileMenu(int tile, juce::Point<int> screenPosition);
+    void showFilmMenu();
+    void showSettings();
+    void showAbout();
+    void startUpdateCheck(bool userAsked);
+    void showUpdateMenu();
+
+    ZivuProcessor& getProcessor() { return processor; }
     Canvas& getCanvas() { return canvas; }
+    const std::vector<int>& getTiles() const { return tiles; }
+    const juce::String& getPresetName() const { return presetName; }
+    const juce::String& getToastText() const { return toastText; }
+    bool isDropHighlighted() const { return dropHighlight; }
+    bool isEmptyStateShown() const { return emptyStateShown; }
+    bool isStandalone() const;
+    juce::Colour accentColour() const { return presetButton.accent; }
 
 private:
-    // The tile list, grid and palette asked for by ZIVU_TILES, ZIVU_LAYOUT and ZIVU_PALETTE.
-    void applyStartupTileOverride();
+    void layoutTopBar();
+    void applyPaletteAccent();
+    void applyLook(const struct EditorLook& look);
+    juce::DocumentWindow* standaloneWindow() const;
+    double now() const;
+    void timerFilmSteps();
+    void timerAudioSteps(double time);
 
     ZivuProcessor& processor;
     Canvas canvas;
-    juce::OpenGLContext glContext;
+    bool chromeHidden = false;
     std::vector<int> tiles;
+    UpdateInfo updateInfo;
+    juce::Rectangle<int> displayLimits;
+    SizeCorrectionLimiter sizeCorrection; // corrections posted in the current 3-second window
+    BarButton updateButton { "UPDATE" };
+    bool dropHighlight = false;
+    bool emptyStateShown = false;
+    ZivuLookAndFeel lookAndFeel;
+    juce::OpenGLContext glContext;
+    TileOverlay tileOverlay { *this };
+    BarButton prevButton { "<" }, nextButton { ">" }, presetButton { "CONTROL ROOM" }, layoutButton { "LAYOUT" },
+        paletteButton { "PALETTE" }, autoButton { "AUTO" }, filmButton { "FILM" }, hideButton { "HIDE" },
+        settingsButton { "SETTINGS" }, helpButton { "?" }, pauseButton { "PAUSE" }, ejectButton { "EJECT" },
+        inputButton { "INPUT" }, pinButton { "PIN" };
+    Timeline timeline { *this };
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    double silenceStart = 0.0;
+    bool focusGrabbed = false;
+    int tickCount = 0;
+    juce::String presetName { "control room" };
+    juce::String toastText;
+    double toastExpiry = 0.0;
+    bool recordingShown = false;
+    double systemSourceStart = 0.0;
+    bool noAudioNoticeShown = false;
+    bool pinned = false;
+    juce::Rectangle<int> savedWindowBounds;
+    bool windowButtonsSet = false;
+    bool offlineReported = false;
+    int savedLoudnessTarget = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZivuEditor)
 };

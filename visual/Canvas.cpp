@@ -15,6 +15,7 @@ using namespace juce::gl;
 Canvas::Canvas(ZivuProcessor& p) : processor(p)
 {
     meters.resetValues();
+    gfx.prepareFontAtlas();
 }
 
 Canvas::~Canvas() = default;

@@ -64,11 +64,19 @@ bool Gfx::initGL()
         && flipProgram != nullptr;
 }
 
-void Gfx::buildFontAtlas()
+void Gfx::prepareFontAtlas()
 {
     const auto atlasFaces = atlasFonts();
-    const FontAtlasLayout layout = layoutFontAtlas(atlasFaces);
-    const std::vector<std::uint8_t> pixels = rasteriseFontAtlas(layout, atlasFaces);
+    preparedAtlas = layoutFontAtlas(atlasFaces);
+    preparedAtlasPixels = rasteriseFontAtlas(preparedAtlas, atlasFaces);
+}
+
+void Gfx::buildFontAtlas()
+{
+    if (preparedAtlasPixels.empty())
+        prepareFontAtlas();
+    const FontAtlasLayout& layout = preparedAtlas;
+    const std::vector<std::uint8_t>& pixels = preparedAtlasPixels;
     if (pixels.empty())
         return;
     fonts = layout.faces;

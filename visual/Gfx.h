@@ -1,6 +1,7 @@
 #pragma once
 
 #include "visual/GfxBatch.h"
+#include "visual/GfxFontAtlas.h"
 #include "visual/Palette.h"
 
 #include <juce_opengl/juce_opengl.h>
@@ -26,7 +27,12 @@ public:
     bool initGL();
     // A linked program from old-style sources, or none; lastError keeps the log.
     std::unique_ptr<juce::OpenGLShaderProgram> makeProgram(const char* vertexSource, const char* fragmentSource);
-    // Measures and rasterises the atlas, fills `fonts` and uploads `fontAtlas`.
+    // Measures and rasterises the atlas with the framework's fonts. Call it on the message
+    // thread before the context starts: the framework's font engine must not be used from
+    // two threads at once.
+    void prepareFontAtlas();
+    // Fills `fonts` and uploads `fontAtlas` from the prepared atlas (preparing it here when
+    // that was not done).
     void buildFontAtlas();
     // Frees every GL object; the next beginFrame re-creates the framebuffers.
     void destroyGL();
@@ -54,6 +60,8 @@ public:
     int positionAttribute = 0, colourAttribute = 1, uvAttribute = 2, featherAttribute = 3;
     juce::OpenGLFrameBuffer scene, bloomA, bloomB;
     juce::String lastError;
+    FontAtlasLayout preparedAtlas;
+    std::vector<std::uint8_t> preparedAtlasPixels;
 
 protected:
     void drawBatch() override;

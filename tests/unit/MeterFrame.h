@@ -16,6 +16,8 @@
 #include "visual/MeterState.h"
 #include "visual/Palette.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -74,6 +76,8 @@ struct DrawnFrame
                 return true;
         return false;
     }
+    // Rectangles whose top-left corner has the colour and alpha, in drawing order.
+    std::vector<const DrawnRect*> rectsColoured(Rgb colour, float alpha) const;
 };
 
 inline bool sameColour(Rgb a, const BatchVertex& v, float alpha)
@@ -87,6 +91,44 @@ inline bool sameColour(Rgb a, Rgb b)
 {
     constexpr float eps = 1e-5f;
     return std::abs(a.r - b.r) < eps && std::abs(a.g - b.g) < eps && std::abs(a.b - b.b) < eps;
+}
+
+inline std::vector<const DrawnRect*> DrawnFrame::rectsColoured(Rgb colour, float alpha) const
+{
+    std::vector<const DrawnRect*> found;
+    for (const auto& r : rects)
+        if (sameColour(colour, r.topLeft, alpha))
+            found.push_back(&r);
+    return found;
+}
+
+inline constexpr float drawnTolerance = 1e-3f; // pixels
+
+inline void expectRect(const DrawnRect* r, float x, float y, float w, float h)
+{
+    ASSERT_NE(r, nullptr);
+    EXPECT_NEAR(r->x, x, drawnTolerance);
+    EXPECT_NEAR(r->y, y, drawnTolerance);
+    EXPECT_NEAR(r->w, w, drawnTolerance);
+    EXPECT_NEAR(r->h, h, drawnTolerance);
+}
+
+inline void expectText(const DrawnText* t, float x, float y, float size, int font, Rgb colour, float alpha)
+{
+    ASSERT_NE(t, nullptr);
+    EXPECT_NEAR(t->x, x, drawnTolerance) << t->text;
+    EXPECT_NEAR(t->y, y, drawnTolerance) << t->text;
+    EXPECT_NEAR(t->size, size, drawnTolerance) << t->text;
+    EXPECT_EQ(t->font, font) << t->text;
+    EXPECT_TRUE(sameColour(t->colour, colour)) << t->text;
+    EXPECT_NEAR(t->alpha, alpha, drawnTolerance) << t->text;
+}
+
+inline bool sameHotSpot(const HotSpot& h, float x, float y, float w, float height, int kind, int tile)
+{
+    constexpr float eps = drawnTolerance;
+    return std::abs(h.x - x) < eps && std::abs(h.y - y) < eps && std::abs(h.w - w) < eps
+        && std::abs(h.h - height) < eps && h.kind == kind && h.tile == tile;
 }
 
 inline void useSpellingFonts(GfxBatch& gfx)

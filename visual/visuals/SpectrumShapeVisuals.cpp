@@ -22,7 +22,7 @@ float shortSide(const DrawContext& ctx) { return std::min(ctx.w, ctx.h); }
 // 32..63, and so on around the circle.
 int burstBand(int ray)
 {
-    const int k = (ray & 32) == 0 ? ray % 32 : ray % 32;
+    const int k = (ray & 32) == 0 ? ray % 32 : 31 - ray % 32;
     return k * (bandCount - 1) / 31;
 }
 } // namespace

@@ -1,0 +1,200 @@
+#include "editor/AppPrefs.h"
+#include "editor/EditorLogic.h"
+#include "editor/ZivuEditor.h"
+#include "engine/ZivuProcessor.h"
+
+namespace zivu
+{
+bool ZivuEditor::updateTransport()
+{
+    const bool loaded = processor.player.loaded.load();
+    const bool shown = loaded && ! chromeHidden;
+    const bool playing = processor.player.playing.load();
+    pauseButton.text = playing ? "PAUSE" : "PLAY";
+    pauseButton.active = loaded && playing;
+    if (pauseButton.isVisible() != shown)
+    {
+        pauseButton.setVisible(shown);
+        ejectButton.setVisible(shown);
+    }
+    bool changed = false;
+    if (timeline.isVisible() != shown)
+    {
+        timeline.setVisible(shown);
+        changed = true;
+    }
+    layoutTopBar();
+    pauseButton.repaint();
+    return changed;
+}
+
+void ZivuEditor::ejectFile()
+{
+    processor.unloadFile();
+    resized();
+    repaint();
+    showMessage("live input", 2);
+    tileOverlay.repaint();
+}
+
+void ZivuEditor::setSource(int source, bool quiet)
+{
+    if (! isStandalone())
+        return;
+
+    bool ok = true;
+    if (source == 1)
+    {
+        if (processor.capture.startCapture())
+        {
+            processor.audioSource.exchange(1);
+        }
+        else
+        {
+            processor.audioSource.exchange(0);
+            ok = false;
+            if (! quiet)
+                showMessage("system audio: " + juce::String(processor.capture.error), 7);
+        }
+    }
+    else
+    {
+        processor.audioSource.exchange(0);
+        processor.capture.stopCapture();
+    }
+
+    const int s = processor.audioSource.load();
+    inputButton.text = s == 1 ? "SYSTEM" : "INPUT";
+    inputButton.active = s == 1;
+    systemSourceStart = s == 1 ? now() : 0.0;
+    noAudioNoticeShown = false;
+    appPrefs().setValue("source", s);
+    appPrefs().saveIfNeeded();
+    layoutTopBar();
+    inputButton.repaint();
+    repaint();
+    tileOverlay.repaint();
+
+    if (ok && ! quiet)
+        showMessage(s == 1 ? "listening to everything this computer plays" : "listening to the audio input", 3);
+}
+
+void ZivuEditor::toggleSource()
+{
+    setSource(processor.audioSource.load() == 1 ? 0 : 1, false);
+}
+
+void ZivuEditor::setPinned(bool pin, bool quiet)
+{
+    auto* window = standaloneWindow();
+    if (window == nullptr)
+        return;
+
+    bool place = pin;
+    if (pin && ! pinned)
+    {
+        savedWindowBounds = window->getBounds();
+        pinned = true;
+        window->setAlwaysOnTop(true);
+    }
+    else
+    {
+        pinned = pin;
+        window->setAlwaysOnTop(pin);
+        place = pin;
+    }
+
+    if (place)
+    {
+        const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(window->getBounds());
+        const auto area = display != nullptr ? display->userArea : juce::Rectangle<int>(0, 0, 1920, 1080);
+        setSize(560, 300);
+        window->setTopLeftPosition(area.getX() + area.getWidth() - window->getWidth() - 14, area.getY() + 14);
+    }
+    else if (savedWindowBounds.getWidth() >= 1 && savedWindowBounds.getHeight() >= 1)
+    {
+        setSize(savedWindowBounds.getWidth() + getWidth() - window->getWidth(),
+                savedWindowBounds.getHeight() + getHeight() - window->getHeight());
+        window->setTopLeftPosition(savedWindowBounds.getPosition());
+    }
+    else
+    {
+        setSize(1100, 680);
+        window->centreWithSize(window->getWidth(), window->getHeight());
+    }
+
+    pinButton.text = pin ? "UNPIN" : "PIN";
+    pinButton.active = pin;
+    appPrefs().setValue("pinned", pin);
+    appPrefs().saveIfNeeded();
+    layoutTopBar();
+    pinButton.repaint();
+    if (! quiet)
+        showMessage(pin ? "pinned above everything, top right. Drag it anywhere, UNPIN to go back" : "unpinned", 4);
+}
+
+void ZivuEditor::openAudioFile()
+{
+    const auto folder = juce::File::getSpecialLocation(juce::File::userMusicDirectory);
+    fileChooser = std::make_unique<juce::FileChooser>("Open an audio file", folder, audioDialogPatterns, true);
+    auto* editor = this;
+    fileChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                             [editor](const juce::FileChooser& chooser) {
+                                 const auto result = chooser.getResult();
+                                 if (result.getFullPathName().isNotEmpty() && result.existsAsFile())
+                                     editor->loadAudioFile(result);
+                             });
+}
+
+void ZivuEditor::loadAudioFile(const juce::File& file)
+{
+    if (processor.loadFile(file))
+    {
+        showMessage("playing " + file.getFileName(), 3);
+        processor.engine.resetPending.exchange(true);
+    }
+    else
+    {
+        showMessage("could not open " + file.getFileName(), 4);
+    }
+    emptyStateShown = false;
+    resized();
+    repaint();
+    tileOverlay.repaint();
+    grabKeyboardFocus();
+}
+
+bool ZivuEditor::isInterestedInFileDrag(const juce::StringArray& files)
+{
+    if (! isStandalone())
+        return false;
+    for (const auto& path : files)
+        if (hasAudioExtension(path))
+            return true;
+    return false;
+}
+
+void ZivuEditor::fileDragEnter(const juce::StringArray&, int, int)
+{
+    dropHighlight = true;
+    tileOverlay.repaint();
+}
+
+void ZivuEditor::fileDragExit(const juce::StringArray&)
+{
+    dropHighlight = false;
+    tileOverlay.repaint();
+}
+
+void ZivuEditor::filesDropped(const juce::StringArray& files, int, int)
+{
+    dropHighlight = false;
+    tileOverlay.repaint();
+    for (const auto& path : files)
+        if (hasAudioExtension(path))
+        {
+            loadAudioFile(juce::File(path));
+            return;
+        }
+}
+} // namespace zivu

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace zivu
+{
+class ZivuEditor;
+
+// The playback strip under the top bar: the loaded file's overview, the playhead, a hover
+// time, and scrubbing by click or drag. Message thread only.
+class Timeline : public juce::Component, private juce::Timer
+{
+public:
+    explicit Timeline(ZivuEditor& editor);
+
+    // Seeks to the fraction of the file that x is of the strip's width.
+    void seekTo(int x);
+
+    void mouseMove(const juce::MouseEvent& e) override;
+    void mouseExit(const juce::MouseEvent& e) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void paint(juce::Graphics& g) override;
+
+private:
+    void timerCallback() override;
+    // The loaded file's length and play position in seconds, 0 without a file.
+    double lengthSeconds() const;
+    double positionSeconds() const;
+
+    ZivuEditor& editor;
+    int hoverX = -1;
+};
+} // namespace zivu

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace zivu
+{
+// Shows the folder that holds the file in the user's file manager.
+void revealInFileManager(const juce::File& file);
+
+// Opens the folder in the user's file manager.
+//
+// Both start xdg-open (looked up on PATH) with the folder's full path as its only argument,
+// without a shell, so every character of the path arrives unchanged. Its standard streams
+// go to /dev/null and it runs detached (never left as a zombie). Nothing happens when
+// xdg-open is missing or the folder does not exist. They return without waiting for it.
+void openFolder(const juce::File& folder);
+} // namespace zivu

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "tests/unit/GfxTestSupport.h"
+#include "visual/AnalyserSnapshot.h"
+#include "visual/Content.h"
+#include "visual/Gfx.h"
+#include "visual/MeterState.h"
+#include "visual/Palette.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+// What the spectrum shape tests share: a renderer without GL with a hand-set analysis, and
+// readers of the geometry it collects.
+namespace zivu::test::shapes
+{
+inline constexpr float twoPi = 2.0f * std::numbers::pi_v<float>;
+inline constexpr int quad = 6; // vertices of two triangles: a flat quad, a glow dot, a stroke segment
+
+struct Point
+{
+    float x = 0.0f, y = 0.0f;
+};
+
+inline float distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+inline Point midpoint(const GfxBatch& gfx, int i, int j)
+{
+    const auto a = vertexAt(gfx, i), b = vertexAt(gfx, j);
+    return { (a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f };
+}
+
+// The points of a stroke of `count` points whose segments start at vertex `first`: each
+// segment's first two vertices lie on either side of its start point.
+inline std::vector<Point> strokeLine(const GfxBatch& gfx, int first, int count, bool closed)
+{
+    std::vector<Point> line;
+    const int segments = closed ? count : count - 1;
+    for (int s = 0; s < segments; ++s)
+        line.push_back(midpoint(gfx, first + quad * s, first + quad * s + 1));
+    if (! closed)
+        line.push_back(midpoint(gfx, first + quad * (segments - 1) + 2, first + quad * (segments - 1) + 4));
+    return line;
+}
+
+inline int countCommands(const GfxBatch& gfx, int mode)
+{
+    return (int) std::count_if(gfx.commands.begin(), gfx.commands.end(),
+                               [mode](const DrawCommand& c) { return c.mode == mode; });
+}
+
+inline void expectColour(const test::BatchVertex& v, Rgb colour, float alpha, const std::string& what)
+{
+    EXPECT_NEAR(v.r, colour.r, 1e-5f) << what;
+    EXPECT_NEAR(v.g, colour.g, 1e-5f) << what;
+    EXPECT_NEAR(v.b, colour.b, 1e-5f) << what;
+    EXPECT_NEAR(v.a, alpha, 1e-5f) << what;
+}
+
+// A renderer without GL, a hand-set analysis and the first palette.
+struct Rig
+{
+    Gfx gfx;
+    AnalyserSnapshot analysis;
+    MeterState meters;
+    const Palette& palette = palettes[0];
+
+    DrawContext context(float x, float y, float w, float h, float time = 0.0f)
+    {
+        DrawContext ctx { gfx, analysis, meters, palette };
+        ctx.x = x;
+        ctx.y = y;
+        ctx.w = w;
+        ctx.h = h;
+        ctx.time = time;
+        ctx.scale = tileScale(w, h);
+        return ctx;
+    }
+
+    Rgb colour(float t) const { return colourAt(palette, t); }
+
+    void setBands(const std::function<float(int)>& level)
+    {
+        for (int b = 0; b < AnalyserSnapshot::bandCount; ++b)
+            analysis.bandsFast[(size_t) b] = level(b);
+    }
+};
+} // namespace zivu::test::shapes
