@@ -73,8 +73,8 @@ ZivuEditor::ZivuEditor(ZivuProcessor& p) : juce::AudioProcessorEditor(p), proces
     if (const char* tilesEnv = std::getenv("ZIVU_TILES"))
     {
         const auto over = startupTileOverride(tiles, tilesEnv, std::getenv("ZIVU_LAYOUT"));
-        setGrid(over.grid);
         tiles = over.tiles;
+        setGrid(over.grid);
         if (const char* palette = std::getenv("ZIVU_PALETTE"))
             setPalette(juce::String(palette).getIntValue());
         presetName = "debug";

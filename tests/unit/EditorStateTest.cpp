@@ -12,9 +12,9 @@ using namespace zivu;
 
 namespace
 {
-using Setup = std::function<void(juce::ValueTree&)>;
+using TreeSetup = std::function<void(juce::ValueTree&)>;
 
-juce::ValueTree treeWith(const Setup& setup)
+juce::ValueTree treeWith(const TreeSetup& setup)
 {
     juce::ValueTree tree("ZIVU");
     setup(tree);
@@ -154,7 +154,7 @@ TEST(EditorState, RestoreRulesForStoredValues)
     struct Case
     {
         const char* what;
-        Setup setup;
+        TreeSetup setup;
         std::function<void(const EditorLook&)> check;
     };
     const Case cases[] = {
