@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace zivu
@@ -23,5 +24,39 @@ struct OfflineRender
     int32_t width = 0, height = 0;
     int64_t readPosition = 0;
     juce::String outputPath;
+    // Why the render cannot run (a duration that gives no frames); the canvas reports it at
+    // its first offline frame instead of rendering.
+    juce::String setupError;
 };
+
+// The settings of an offline render as the environment gives them, before the file is read.
+struct OfflineOptions
+{
+    double start = 0.0;
+    double duration = 15.0;
+    int32_t fps = 30;
+    double bpm = 0.0;
+    double beatOffset = 0.0;
+    int32_t format = 1; // 1 vertical, 2 square, 3 landscape
+    int32_t width = 1080, height = 1920;
+};
+
+// Reads the options through getenv (a function so tests can supply their own variables):
+// ZIVU_START, ZIVU_DUR, ZIVU_FPS (10..60), ZIVU_BPM, ZIVU_BEAT0, ZIVU_FILM (1..3),
+// ZIVU_SCALE (0.25..1), ZIVU_W and ZIVU_H (both or neither; 64..4096, even).
+OfflineOptions readOfflineOptions(const std::function<const char*(const char*)>& getenv);
+
+// The stretch of a file to decode, in samples: it starts one second before the requested
+// start (or at the file's start), preRoll samples before the film's first frame.
+struct OfflineStretch
+{
+    int64_t first = 0;
+    int32_t preRoll = 0;
+    int64_t count = 0;
+};
+OfflineStretch offlineStretch(double start, double duration, double rate, int64_t fileLength);
+
+// Samples that frame i of a film at fps takes from audio at rate: N(i + 1) - N(i) with
+// N(k) = k * rate / fps rounded, so a second's frames add up to the rate exactly.
+int32_t samplesForFrame(int64_t frame, double rate, int32_t fps);
 } // namespace zivu

@@ -26,9 +26,10 @@ ZivuProcessor::ZivuProcessor()
     if (! player.readAheadThread.isThreadRunning())
         player.readAheadThread.startThread();
 
-    if (std::getenv("ZIVU_OFFLINE") == nullptr)
-        if (const char* audition = std::getenv("ZIVU_AUDITION"))
-            loadFile(juce::File(juce::String::fromUTF8(audition)));
+    if (std::getenv("ZIVU_OFFLINE") != nullptr)
+        setupOfflineRender();
+    else if (const char* audition = std::getenv("ZIVU_AUDITION"))
+        loadFile(juce::File(juce::String::fromUTF8(audition)));
 }
 
 ZivuProcessor::~ZivuProcessor()

@@ -64,6 +64,12 @@ public:
     double playPositionSeconds() const { return player.playPositionSeconds(); }
     double playLengthSeconds() const { return player.playLengthSeconds(); }
 
+    // Offline render: reads the ZIVU_ variables and decodes the stretch (constructor only);
+    // feeds the next count samples to the engine and, while a film records, the writer
+    // (render thread).
+    void setupOfflineRender();
+    void feedOffline(int32_t count);
+
     bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }
 
     MeterEngine engine;
@@ -92,6 +98,7 @@ public:
 
 private:
     void publishHostTransport();
+    std::vector<float> offlineLeft, offlineRight; // render-thread scratch of feedOffline
     void appendPullLog(const float* left, int n);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZivuProcessor)

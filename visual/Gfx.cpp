@@ -116,30 +116,43 @@ void Gfx::destroyGL()
         glDeleteTextures(1, &fontAtlas);
     vertexBuffer = 0;
     fontAtlas = 0;
-    scene.release();
-    bloomA.release();
-    bloomB.release();
+    for (auto& t : targets)
+    {
+        t.scene.release();
+        t.bloomA.release();
+        t.bloomB.release();
+        t.width = t.height = 0;
+    }
     bufferWidth = 0;
     bufferHeight = 0;
 }
 
 void Gfx::beginFrame(int width, int height)
 {
-    if ((width != bufferWidth || height != bufferHeight || ! scene.isValid()) && context != nullptr)
+    const auto matches = [&](const FrameTargets& t) { return t.width == width && t.height == height && t.scene.isValid(); };
+    if (! matches(frame()))
     {
-        scene.release();
-        scene.initialise(*context, width, height);
-        bloomA.release();
-        bloomB.release();
-        const int bloomWidth = std::max(width / 4, 4), bloomHeight = std::max(height / 4, 4);
-        bloomA.initialise(*context, bloomWidth, bloomHeight);
-        bloomB.initialise(*context, bloomWidth, bloomHeight);
-        bufferWidth = width;
-        bufferHeight = height;
+        const int other = 1 - currentTarget;
+        currentTarget = other;
+        if (! matches(frame()) && context != nullptr)
+        {
+            auto& t = frame();
+            t.scene.release();
+            t.scene.initialise(*context, width, height);
+            t.bloomA.release();
+            t.bloomB.release();
+            const int bloomWidth = std::max(width / 4, 4), bloomHeight = std::max(height / 4, 4);
+            t.bloomA.initialise(*context, bloomWidth, bloomHeight);
+            t.bloomB.initialise(*context, bloomWidth, bloomHeight);
+            t.width = width;
+            t.height = height;
+        }
     }
+    bufferWidth = frame().width;
+    bufferHeight = frame().height;
 
-    if (scene.isValid())
-        glBindFramebuffer(GL_FRAMEBUFFER, scene.getFrameBufferID());
+    if (frame().scene.isValid())
+        glBindFramebuffer(GL_FRAMEBUFFER, frame().scene.getFrameBufferID());
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);

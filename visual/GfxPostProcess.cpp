@@ -42,13 +42,13 @@ void Gfx::endFrame(const Palette& palette, float glow, float time, float starfie
 
     flush();
     glDisable(GL_SCISSOR_TEST);
-    if (scene.isValid())
+    if (frame().scene.isValid())
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_BLEND);
 
     if (thresholdProgram != nullptr && blurProgram != nullptr && compositeProgram != nullptr)
     {
-        if (beginPass(bloomA, *thresholdProgram, scene.getTextureID()))
+        if (beginPass(frame().bloomA, *thresholdProgram, frame().scene.getTextureID()))
         {
             glUniform1f(uniformIn(*thresholdProgram, "uThresh"), bloomThreshold);
             drawFullScreenQuad(*thresholdProgram);
@@ -56,16 +56,16 @@ void Gfx::endFrame(const Palette& palette, float glow, float time, float starfie
         }
 
         const GLint direction = uniformIn(*blurProgram, "uDir");
-        const float stepX = bloomA.getWidth() > 0 ? 1.0f / (float) bloomA.getWidth() : 0.0f;
-        const float stepY = bloomA.getHeight() > 0 ? 1.0f / (float) bloomA.getHeight() : 0.0f;
+        const float stepX = frame().bloomA.getWidth() > 0 ? 1.0f / (float) frame().bloomA.getWidth() : 0.0f;
+        const float stepY = frame().bloomA.getHeight() > 0 ? 1.0f / (float) frame().bloomA.getHeight() : 0.0f;
         for (int i = 0; i < blurIterations; ++i)
         {
-            if (beginPass(bloomB, *blurProgram, bloomA.getTextureID()))
+            if (beginPass(frame().bloomB, *blurProgram, frame().bloomA.getTextureID()))
             {
                 glUniform2f(direction, stepX, 0.0f);
                 drawFullScreenQuad(*blurProgram);
             }
-            if (beginPass(bloomA, *blurProgram, bloomB.getTextureID()))
+            if (beginPass(frame().bloomA, *blurProgram, frame().bloomB.getTextureID()))
             {
                 glUniform2f(direction, 0.0f, stepY);
                 drawFullScreenQuad(*blurProgram);
@@ -78,9 +78,9 @@ void Gfx::endFrame(const Palette& palette, float glow, float time, float starfie
         const juce::OpenGLShaderProgram& composite = *compositeProgram;
         composite.use();
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, scene.getTextureID());
+        glBindTexture(GL_TEXTURE_2D, frame().scene.getTextureID());
         glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, bloomA.getTextureID());
+        glBindTexture(GL_TEXTURE_2D, frame().bloomA.getTextureID());
         glUniform1i(uniformIn(composite, "uScene"), 0);
         glUniform1i(uniformIn(composite, "uBloom"), 1);
         glUniform3f(uniformIn(composite, "uBg"), palette.background.r, palette.background.g, palette.background.b);

@@ -151,12 +151,12 @@ TEST_F(GfxGl, BloomBuffersAreAQuarterAndAtLeastFourPixels)
         {
             gfx->beginFrame(c.width, c.height);
             gfx->endFrame(brightPalette, 1.0f, 0.0f, 0.0f, 0, c.width, c.height);
-            sizes[0] = gfx->scene.getWidth();
-            sizes[1] = gfx->scene.getHeight();
-            sizes[2] = gfx->bloomA.getWidth();
-            sizes[3] = gfx->bloomA.getHeight();
-            sizes[4] = gfx->bloomB.getWidth();
-            sizes[5] = gfx->bloomB.getHeight();
+            sizes[0] = gfx->frame().scene.getWidth();
+            sizes[1] = gfx->frame().scene.getHeight();
+            sizes[2] = gfx->frame().bloomA.getWidth();
+            sizes[3] = gfx->frame().bloomA.getHeight();
+            sizes[4] = gfx->frame().bloomB.getWidth();
+            sizes[5] = gfx->frame().bloomB.getHeight();
         });
         EXPECT_EQ(sizes[0], c.width);
         EXPECT_EQ(sizes[1], c.height);
@@ -178,7 +178,7 @@ TEST_F(GfxGl, WindowFrameShowsTheBackgroundAndRebuildsAfterDestroy)
         // Everything released, then built again as a new context would.
         gfx->destroyGL();
         const bool released = gfx->batchProgram == nullptr && gfx->vertexBuffer == 0 && gfx->fontAtlas == 0
-                           && gfx->bufferWidth == 0 && ! gfx->scene.isValid();
+                           && gfx->bufferWidth == 0 && ! gfx->frame().scene.isValid();
         rebuilt = released && gfx->initGL();
         if (rebuilt)
         {
