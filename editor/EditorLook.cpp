@@ -72,7 +72,9 @@ void ZivuEditor::applyLook(const EditorLook& look)
     autoButton.active = look.autoCycleBars > 0;
     savedLoudnessTarget = look.loudnessTarget;
 
-    processor.setOverlaySettings(look.overlay);
+    auto overlay = look.overlay;
+    applyFilmLookEnv(overlay);
+    processor.setOverlaySettings(overlay);
 
     autoButton.text = look.autoCycleBars > 0 ? "AUTO " + juce::String(look.autoCycleBars) : juce::String("AUTO");
     presetName = look.presetName;

@@ -5,6 +5,7 @@
 #include "engine/ZivuProcessor.h"
 #include "visual/Palette.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zivu
@@ -93,6 +94,9 @@ void ZivuEditor::paint(juce::Graphics& g)
     int x = (pinButton.isVisible() ? pinButton.getRight() : inputButton.isVisible() ? inputButton.getRight()
                                                                                        : nextButton.getRight())
             + 10;
+    // A message never covers the transport buttons.
+    if (ejectButton.isVisible())
+        x = std::max(x, ejectButton.getRight() + 10);
     const int right = layoutButton.isVisible() ? layoutButton.getX() : settingsButton.getX();
 
     if (processor.player.loaded.load())

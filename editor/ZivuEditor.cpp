@@ -104,6 +104,11 @@ ZivuEditor::ZivuEditor(ZivuProcessor& p) : juce::AudioProcessorEditor(p), proces
     refreshDisplayLimits();
     startTimer(50);
     setSize(std::min(w, displayLimits.getWidth()), std::min(h, displayLimits.getHeight()));
+
+    auto overlay = processor.getOverlaySettings();
+    applyFilmLookEnv(overlay);
+    processor.setOverlaySettings(overlay);
+    scheduleTimedFilm();
 }
 
 ZivuEditor::~ZivuEditor()
@@ -244,21 +249,12 @@ juce::DocumentWindow* ZivuEditor::standaloneWindow() const
 
 void ZivuEditor::timerCallback()
 {
-    // 1. The end of an offline render is reported once; nothing else happens after it.
+    // The end of an offline render is reported once, when the film's file is complete;
+    // nothing else happens after it.
     if (processor.offline.active && processor.offlineDone.load())
     {
-        if (! offlineReported)
-        {
-            offlineReported = true;
-            const auto& error = processor.filmControl.lastError;
-            if (error.isNotEmpty())
-                std::fprintf(stderr, "ZIVU offline: %s\n", error.toRawUTF8());
-            else
-                std::fprintf(stderr, "ZIVU offline: wrote %s\n", processor.offline.outputPath.toRawUTF8());
-            std::fflush(stderr);
-            if (auto* app = juce::JUCEApplicationBase::getInstance())
-                app->systemRequestedQuit();
-        }
+        if (! offlineReported && ! processor.filmWriter.isWriting())
+            reportOfflineResult();
         return;
     }
 
@@ -334,6 +330,29 @@ void ZivuEditor::timerCallback()
         showMessage("filming...", 1);
 
     timerAudioSteps(time);
+}
+
+void ZivuEditor::reportOfflineResult()
+{
+    offlineReported = true;
+    auto& writer = processor.filmWriter;
+    juce::String error = processor.filmControl.lastError;
+    if (error.isEmpty() && ! writer.finishError().empty())
+        error = juce::String::fromUTF8(writer.finishError().c_str());
+    if (error.isEmpty() && writer.writeFailures() > 0)
+        error = "could not write " + juce::String(writer.writeFailures()) + " samples of the film";
+
+    if (error.isNotEmpty())
+        std::fprintf(stderr, "ZIVU offline: %s\n", error.toRawUTF8());
+    else
+        std::fprintf(stderr, "ZIVU offline: wrote %s\n", processor.offline.outputPath.toRawUTF8());
+    std::fflush(stderr);
+
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+    {
+        app->setApplicationReturnValue(error.isEmpty() ? 0 : 1);
+        app->systemRequestedQuit();
+    }
 }
 
 void ZivuEditor::timerFilmSteps()

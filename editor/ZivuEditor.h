@@ -5,6 +5,7 @@
 #include "editor/TileOverlay.h"
 #include "editor/Timeline.h"
 #include "editor/ZivuLookAndFeel.h"
+#include "engine/FilmControl.h"
 #include "visual/Canvas.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -85,6 +86,8 @@ public:
     void cycleAutoInterval();
     void showTileMenu(int tile, juce::Point<int> screenPosition);
     void showFilmMenu();
+    void applyFilmLookEnv(OverlaySettings& settings);
+    void scheduleTimedFilm();
     void showSettings();
     void showAbout();
     void startUpdateCheck(bool userAsked);
@@ -107,6 +110,7 @@ private:
     juce::DocumentWindow* standaloneWindow() const;
     double now() const;
     void timerFilmSteps();
+    void reportOfflineResult();
     void timerAudioSteps(double time);
 
     ZivuProcessor& processor;

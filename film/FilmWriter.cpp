@@ -1,22 +1,231 @@
 #include "film/FilmWriter.h"
 
+#include "film/FilmEncodingThread.h"
+#include "film/FilmWriterImpl.h"
+#include "platform/FfmpegFilmSink.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace zivu
 {
-bool FilmWriter::start(const char*, int32_t, int32_t, double, int32_t)
+namespace
+{
+// Only a file or a link is removed: a device or folder named as the film stays.
+void removeOldFilm(const std::string& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)))
+        ::unlink(path.c_str());
+}
+} // namespace
+
+FilmWriter::FilmWriter()
+    : FilmWriter([] { return std::unique_ptr<FilmSink>(std::make_unique<FfmpegFilmSink>()); })
+{
+}
+
+FilmWriter::FilmWriter(FilmSinkFactory factory) : impl(std::make_unique<FilmWriterImpl>())
+{
+    impl->sinkFactory = std::move(factory);
+}
+
+FilmWriter::~FilmWriter()
+{
+    impl->running.store(false);
+    recording.store(false);
+    if (impl->thread.joinable())
+        impl->thread.join();
+}
+
+bool FilmWriter::start(const char* utf8Path, int32_t width, int32_t height, double sampleRate, int32_t fps)
 {
     if (recording.load())
         return false;
 
-    lastError = "the video encoder refused to start";
+    lastError.clear();
+    auto& w = *impl;
+    if (w.thread.joinable())
+        w.thread.join();
+
+    w.width = width & ~1;
+    w.height = height & ~1;
+    w.fps = fps < 1 ? 60 : fps;
+
+    if (sampleRate > 0.0)
+    {
+        w.pluginRate = sampleRate;
+        const auto whole = (int64_t) sampleRate;
+        w.resample = whole != 44100 && whole != 48000;
+        w.aacRate = w.resample ? 48000.0 : sampleRate;
+    }
+    else
+    {
+        w.pluginRate = w.aacRate = 48000.0;
+        w.resample = false;
+    }
+
+    resetCounters();
+    w.log.open();
+    w.audioSeen.store(false);
+
+    {
+        std::lock_guard lock(w.queueMutex);
+        w.audioQueue.clear();
+        w.audioQueue.forEachSlot([](AudioChunk& chunk) { chunk.samples.reserve(FilmWriterImpl::audioSlotFloats); });
+        w.audioSpare.samples.reserve(FilmWriterImpl::audioSlotFloats);
+        w.writerChunk.samples.reserve(FilmWriterImpl::audioSlotFloats);
+        w.videoQueue.clear();
+    }
+
+    w.path = utf8Path != nullptr ? utf8Path : "";
+    removeOldFilm(w.path);
+
+    {
+        std::lock_guard lock(w.handshakeMutex);
+        w.ready = false;
+        w.ok = false;
+        w.startError.clear();
+    }
+    {
+        std::lock_guard lock(w.finishMutex);
+        w.finishError.clear();
+    }
+
+    finished.store(false);
+    w.running.store(true);
+    writing.store(true);
+    launchWriterThread();
+
+    bool ok = false;
+    {
+        std::unique_lock lock(w.handshakeMutex);
+        w.handshakeCondition.wait(lock, [&w] { return w.ready; });
+        ok = w.ok;
+        if (! ok)
+            lastError = w.startError;
+    }
+
+    if (ok)
+    {
+        recording.store(true);
+        return true;
+    }
+
+    w.running.store(false);
+    w.thread.join();
+    writing.store(false);
+    finished.store(false);
     return false;
 }
 
-void FilmWriter::pushVideoFrame(const uint8_t*, int32_t, int32_t, double) {}
+void FilmWriter::launchWriterThread()
+{
+    impl->thread = std::thread([this] {
+        writerThreadMain(*impl);
+        writing.store(false);
+        finished.store(true);
+    });
+}
 
-void FilmWriter::pushAudio(const float*, int32_t) {}
+void FilmWriter::resetCounters()
+{
+    auto& w = *impl;
+    w.inputPosition = w.audioFramesWritten = w.nextExpected = w.queuedAudioFrames = 0;
+    w.resampleBuffer.clear();
+    w.resamplePosition = 0.0;
+    w.droppedAudioFrames.store(0);
+    w.gapFilledFrames = w.backlogWaits = w.lastVideoPts = 0;
+    w.writeFails.store(0);
+    w.maxAudioQueue = 0;
+    w.lastStatsTime = 0.0;
+    w.stopWaitStart = 0;
+}
+
+void FilmWriter::pushVideoFrame(const uint8_t* bgra, int32_t sourceWidth, int32_t sourceHeight, double seconds)
+{
+    auto& w = *impl;
+    if (! recording.load() || bgra == nullptr || sourceWidth < w.width || sourceHeight < w.height)
+        return;
+
+    // Built outside the lock into storage that earlier frames left behind.
+    auto& frame = w.videoSpare;
+    frame.pts = (int64_t) (seconds * 10'000'000.0 + 0.5);
+    const size_t rowBytes = (size_t) w.width * 4;
+    frame.bytes.resize(rowBytes * (size_t) w.height);
+    for (int32_t row = 0; row < w.height; ++row)
+        std::memcpy(frame.bytes.data() + (size_t) row * rowBytes,
+                    bgra + (size_t) (sourceHeight - 1 - row) * (size_t) sourceWidth * 4, rowBytes);
+
+    std::lock_guard lock(w.queueMutex);
+    if (w.videoQueue.size() < FilmWriterImpl::maxQueuedFrames)
+        w.videoQueue.push(frame);
+}
+
+bool FilmWriter::waitForVideoRoom(int timeoutMs)
+{
+    auto& w = *impl;
+    std::unique_lock lock(w.queueMutex);
+    const auto roomOrStopped = [&] { return ! recording.load() || w.videoQueue.size() < FilmWriterImpl::maxQueuedFrames; };
+    if (timeoutMs < 0)
+        w.videoRoom.wait(lock, roomOrStopped);
+    else
+        w.videoRoom.wait_for(lock, std::chrono::milliseconds(timeoutMs), roomOrStopped);
+    return recording.load() && w.videoQueue.size() < FilmWriterImpl::maxQueuedFrames;
+}
+
+void FilmWriter::pushAudio(const float* interleaved, int32_t frames)
+{
+    auto& w = *impl;
+    if (! recording.load() || frames <= 0 || interleaved == nullptr)
+        return;
+
+    auto& chunk = w.audioSpare;
+    chunk.startFrame = w.inputPosition;
+    w.inputPosition += frames;
+    chunk.samples.assign(interleaved, interleaved + 2 * (size_t) frames);
+
+    {
+        std::lock_guard lock(w.queueMutex);
+        if (w.queuedAudioFrames < (int64_t) (w.pluginRate * 60.0))
+        {
+            w.audioQueue.push(chunk);
+            w.queuedAudioFrames += frames;
+            w.maxAudioQueue = std::max(w.maxAudioQueue, w.audioQueue.size());
+        }
+        else
+        {
+            w.droppedAudioFrames.fetch_add(frames);
+        }
+    }
+    w.audioSeen.store(true);
+}
 
 bool FilmWriter::stop()
 {
-    return recording.exchange(false);
+    const bool wasRecording = recording.exchange(false);
+    if (wasRecording)
+        impl->running.store(false);
+
+    // Taking the lock orders the flag before a waiter's check, so no wake-up is lost.
+    {
+        std::lock_guard lock(impl->queueMutex);
+    }
+    impl->videoRoom.notify_all();
+    return wasRecording;
+}
+
+std::string FilmWriter::finishError() const
+{
+    std::lock_guard lock(impl->finishMutex);
+    return impl->finishError;
+}
+
+int64_t FilmWriter::writeFailures() const noexcept
+{
+    return impl->writeFails.load();
 }
 } // namespace zivu

@@ -1,33 +1,67 @@
 #pragma once
 
+#include "film/FilmSink.h"
+
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace zivu
 {
-// The handle through which the program makes a film. Films are not written yet: the
-// handle never records, so the audio thread's pushAudio returns at once.
+struct FilmWriterImpl;
+
+// The handle through which the program makes a film: an MPEG-4 file with H.264 video and AAC
+// audio, encoded on a writer thread of its own for each film from two queues (at most 4
+// video frames and about a minute of audio).
 //
-// Threads: start, pushVideoFrame and stop on the render thread; pushAudio on the audio
-// thread (the render thread in the offline render).
+// Threads: start, pushVideoFrame, waitForVideoRoom and stop on the render thread; pushAudio
+// on the audio thread (the render thread in the offline render); the destructor on the
+// thread that destroys the processor. pushAudio takes only the queue mutex and, once the
+// queue's storage has circulated, allocates nothing.
 class FilmWriter
 {
 public:
-    FilmWriter() = default;
-    ~FilmWriter() = default;
+    // Films through FFmpeg's encoders.
+    FilmWriter();
+    // Films through the layer that `factory` makes for each film (tests).
+    explicit FilmWriter(FilmSinkFactory factory);
+    // Ends a film still being written and waits until its file is complete.
+    ~FilmWriter();
 
-    // True when frames may be pushed. Without an encoder it refuses, leaving lastError.
+    // Blocks until the writer thread has created the file and its encoders. Width and height
+    // lose their lowest bit; fps < 1 means 60; a sampleRate <= 0 means 48000 Hz. Rates other
+    // than 44100 and 48000 Hz are resampled to 48000 Hz. False while recording (lastError
+    // untouched) or when the start failed (the reason in lastError).
     bool start(const char* utf8Path, int32_t width, int32_t height, double sampleRate, int32_t fps);
 
-    // Pixels as OpenGL reads them back: bottom row first, sourceWidth x 4 bytes per row.
+    // Pixels as OpenGL reads them back: bottom row first, sourceWidth x 4 bytes per row. A
+    // larger source is cropped to its top-left film-sized part, a smaller one ignored. When
+    // 4 frames wait already, the frame is dropped. seconds: the frame's time in the film.
     void pushVideoFrame(const uint8_t* bgra, int32_t sourceWidth, int32_t sourceHeight, double seconds);
 
-    // Interleaved stereo, left first. No-op unless recording.
+    // Waits until the video queue has room for a frame (true), the film stops (false) or
+    // timeoutMs passes (false; a negative timeout waits without limit). The offline render
+    // calls it before each frame so that no frame is dropped.
+    bool waitForVideoRoom(int timeoutMs = 30000);
+
+    // Interleaved stereo, left first, at the start's sample rate. No-op unless recording.
     void pushAudio(const float* interleaved, int32_t frames);
 
+    // Stops accepting frames; the writer thread drains its queues and completes the file.
     // Whether a film was recording.
     bool stop();
+
+    // True from a successful start until the writer thread has completed (or failed to
+    // complete) the film's file.
+    bool isWriting() const noexcept { return writing.load(); }
+
+    // Why the last film's file could not be completed ("could not finish the file (0x...)"),
+    // empty when it was. Meaningful once isWriting is false; any thread.
+    std::string finishError() const;
+
+    // Video and audio samples of the last film the encoders refused. Any thread.
+    int64_t writeFailures() const noexcept;
 
     std::atomic<bool> recording { false };
     std::atomic<bool> finished { false };
@@ -35,5 +69,12 @@ public:
 
     FilmWriter(const FilmWriter&) = delete;
     FilmWriter& operator=(const FilmWriter&) = delete;
+
+private:
+    void resetCounters();
+    void launchWriterThread();
+
+    std::unique_ptr<FilmWriterImpl> impl;
+    std::atomic<bool> writing { false };
 };
 } // namespace zivu

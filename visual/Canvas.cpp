@@ -37,6 +37,7 @@ void Canvas::newOpenGLContextCreated()
 void Canvas::openGLContextClosing()
 {
     tiles.contextClosing(gfx);
+    releaseFilmObjects();
     gfx.destroyGL();
     glReady = false;
 }
@@ -45,6 +46,11 @@ void Canvas::renderOpenGL()
 {
     if (! glReady || gfx.context == nullptr)
         return;
+    if (processor.offline.active)
+    {
+        renderOfflineFrame();
+        return;
+    }
 
     GLint entryFramebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &entryFramebuffer);
@@ -65,9 +71,13 @@ void Canvas::renderOpenGL()
                  settings.loudnessTarget.load(), clock.frameDt);
     tiles.syncTiles(gfx, settings);
     tiles.autoCycleVisuals(analysis.barWrap, settings.autoCycleBars.load());
+    handleFilmRequests(pxW, pxH);
 
     const int top = settings.chromeHidden.load() ? 0 : (int) std::round(settings.topInset.load() * scale);
-    drawTiles(pxW, pxH, top, (unsigned) entryFramebuffer, pxW, pxH, false);
+    if (processor.filmWriter.recording.load())
+        renderFilmFrame((unsigned) entryFramebuffer, pxW, pxH, top);
+    else
+        drawTiles(pxW, pxH, top, (unsigned) entryFramebuffer, pxW, pxH, false);
 
     glBindFramebuffer(GL_FRAMEBUFFER, (GLuint) entryFramebuffer);
     glViewport(0, 0, pxW, pxH);
@@ -106,7 +116,8 @@ void Canvas::drawTiles(int width, int height, int top, unsigned targetFramebuffe
             ctx.glow = look.glow;
             ctx.speed = look.speed;
             ctx.sensitivity = look.sensitivity;
-            ctx.lineWeight = look.lineWeight;
+            // Strokes keep their proportion at film size.
+            ctx.lineWeight = film ? look.lineWeight * (float) width / 1080.0f * 1.2f : look.lineWeight;
             ctx.scale = tileScale(w, h);
             ctx.tile = i;
             ctx.hotSpotTile = i;

@@ -41,7 +41,26 @@ public:
 
     CanvasSettings settings;
 
+    // The film size that a film format asks for; aspect 0 doubles the frame size within
+    // 3840 x 2160.
+    static juce::Point<int> filmSize(int aspect, int frameWidth, int frameHeight);
+    // Where the film picture goes in a window of frameWidth x frameHeight below top.
+    static juce::Rectangle<int> filmPictureArea(int filmWidth, int filmHeight, int frameWidth, int frameHeight, int top);
+
 private:
+    // The film requests of the editor: stop, announce a finished film, start.
+    void handleFilmRequests(int frameWidth, int frameHeight);
+    void startFilm(int frameWidth, int frameHeight);
+    // Draws the tiles at film size into filmBuffer with the title card over them.
+    void drawFilmPicture();
+    // Reads filmBuffer back and hands it to the writer, stamped seconds.
+    void captureFilmFrame(double seconds);
+    // While recording: the film frame, and the window showing it letterboxed.
+    void renderFilmFrame(unsigned windowFramebuffer, int frameWidth, int frameHeight, int top);
+    // The offline render's fixed-step frame, instead of everything else.
+    void renderOfflineFrame();
+    void releaseFilmObjects();
+
     // Draws every tile into gfx's scene and composites it into targetFramebuffer.
     void drawTiles(int width, int height, int top, unsigned targetFramebuffer, int outputWidth,
                    int outputHeight, bool film);
@@ -57,5 +76,14 @@ private:
     std::vector<HotSpot> frameHotSpots;
     std::vector<RectF> tileRects;
     bool glReady = false;
+
+    juce::OpenGLFrameBuffer filmBuffer;
+    std::vector<uint8_t> readback;
+    int filmWidth = 0, filmHeight = 0;
+    double filmStartMs = 0.0;
+    double lastCapture = -1.0;
+    unsigned overlayTexture = 0;
+    std::vector<uint8_t> overlayPixels, overlayUpload;
+    int offlineFrame = -1;
 };
 } // namespace zivu

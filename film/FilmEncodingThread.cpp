@@ -1,0 +1,238 @@
+#include "film/FilmEncodingThread.h"
+
+#include "film/FilmAudioWriting.h"
+#include "film/FilmWriterImpl.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+
+namespace zivu
+{
+namespace
+{
+constexpr uint64_t backlogLimit = 7;
+constexpr uint64_t stopWaitLimitMs = 5000;
+constexpr double statsInterval = 10.0;
+constexpr int loggedWriteFailures = 5;
+
+uint64_t steadyMilliseconds()
+{
+    using namespace std::chrono;
+    return (uint64_t) duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool step(int result, const char* text, std::string& error)
+{
+    if (result >= 0)
+        return true;
+    error = errorText(text, result);
+    return false;
+}
+
+void answerHandshake(FilmWriterImpl& w, bool ok, const std::string& error)
+{
+    {
+        std::lock_guard lock(w.handshakeMutex);
+        w.ready = true;
+        w.ok = ok;
+        w.startError = error;
+    }
+    w.handshakeCondition.notify_all();
+}
+
+bool holdVideoBack(FilmWriterImpl& w)
+{
+    if (encoderBacklog(w) < backlogLimit)
+        return false;
+    if (! w.running.load())
+    {
+        const auto now = steadyMilliseconds();
+        if (w.stopWaitStart == 0)
+            w.stopWaitStart = now;
+        if (now - w.stopWaitStart > stopWaitLimitMs)
+            return false;
+    }
+    ++w.backlogWaits;
+    return true;
+}
+
+bool writeQueuedAudio(FilmWriterImpl& w)
+{
+    bool worked = false;
+    for (;;)
+    {
+        {
+            std::lock_guard lock(w.queueMutex);
+            if (! w.audioQueue.pop(w.writerChunk))
+                return worked;
+            w.queuedAudioFrames -= w.writerChunk.frames();
+        }
+        writeAudioChunk(w, w.writerChunk);
+        worked = true;
+    }
+}
+
+bool writeOneFrame(FilmWriterImpl& w)
+{
+    if (! (w.audioSeen.load() || ! w.running.load()) || holdVideoBack(w))
+        return false;
+    {
+        std::lock_guard lock(w.queueMutex);
+        if (! w.videoQueue.pop(w.writerFrame))
+            return false;
+    }
+    w.videoRoom.notify_all();
+    writeVideoFrame(w, w.writerFrame);
+    return true;
+}
+
+bool queuesEmpty(FilmWriterImpl& w)
+{
+    std::lock_guard lock(w.queueMutex);
+    return w.audioQueue.empty() && w.videoQueue.empty();
+}
+
+void writeUntilDrained(FilmWriterImpl& w)
+{
+    for (;;)
+    {
+        if (! w.running.load() && queuesEmpty(w))
+            return;
+
+        const bool wroteAudio = writeQueuedAudio(w);
+        const bool wroteVideo = writeOneFrame(w);
+        logStats(w, false);
+        if (! wroteAudio && ! wroteVideo)
+            std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(1));
+    }
+}
+
+void completeFilm(FilmWriterImpl& w)
+{
+    logStats(w, true);
+    const int result = w.sink != nullptr ? w.sink->finalise() : 0;
+    w.sink.reset();
+
+    if (result < 0)
+    {
+        const auto text = errorText("could not finish the file", result);
+        w.log.write("finalize FAILED: %s", text.c_str());
+        std::lock_guard lock(w.finishMutex);
+        w.finishError = text;
+    }
+    else
+    {
+        w.log.write("finalized");
+    }
+
+    // Frame storage is large (up to 33 MB a frame): give it back between films.
+    {
+        std::lock_guard lock(w.queueMutex);
+        w.videoQueue = SwapQueue<VideoFrame>(FilmWriterImpl::maxQueuedFrames);
+    }
+    w.writerFrame = {};
+}
+} // namespace
+
+std::string errorText(const char* text, int code)
+{
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "%s (0x%08lX)", text, (unsigned long) (uint32_t) code);
+    return buffer;
+}
+
+void noteWriteFailure(FilmWriterImpl& w, const char* kind, int code)
+{
+    if (w.writeFails.fetch_add(1) < loggedWriteFailures)
+        w.log.write("%s WriteSample failed 0x%08lX", kind, (unsigned long) (uint32_t) code);
+}
+
+bool configureSink(FilmWriterImpl& w, std::string& error)
+{
+    if (w.sinkFactory)
+        w.sink = w.sinkFactory();
+    if (w.sink == nullptr)
+        return step(-ENOMEM, "attributes", error);
+
+    auto& sink = *w.sink;
+    const FilmVideoFormat video { w.width, w.height, w.fps,
+                                  std::min<int64_t>((int64_t) w.width * w.height * 9, 30'000'000) };
+    FilmAudioFormat audio;
+    audio.sampleRate = (int) w.aacRate;
+
+    return step(sink.prepareContainer(), "attributes", error)
+        && step(sink.createFile(w.path), "could not create the file", error)
+        && step(sink.addVideoStream(video), "no H.264 encoder for this size", error)
+        && step(sink.setVideoInput(), "the encoder rejected BGRA frames", error)
+        && step(sink.addAudioStream(audio), "no AAC encoder", error)
+        && step(sink.setAudioInput(), "the AAC encoder rejected PCM audio", error)
+        && step(sink.beginWriting(), "could not start writing", error);
+}
+
+void writerThreadMain(FilmWriterImpl& w)
+{
+    std::string error;
+    const bool ok = configureSink(w, error);
+    if (ok)
+    {
+        w.log.write("started %dx%d @%d fps, plugin %.0f Hz, AAC %.0f Hz%s, throttling off", w.width, w.height, w.fps,
+                    w.pluginRate, w.aacRate, w.resample ? " (resampled)" : "");
+    }
+    else
+    {
+        w.log.write("start FAILED: %s", error.c_str());
+        if (w.sink != nullptr)
+            w.sink->finalise();
+        w.sink.reset();
+    }
+
+    answerHandshake(w, ok, error);
+
+    if (ok)
+    {
+        writeUntilDrained(w);
+        completeFilm(w);
+    }
+    w.log.close();
+}
+
+void writeVideoFrame(FilmWriterImpl& w, const VideoFrame& frame)
+{
+    if (w.sink == nullptr)
+        return;
+    w.lastVideoPts = frame.pts;
+    const int result = w.sink->writeVideo(frame.bytes.data(), frame.pts, 10'000'000 / w.fps);
+    if (result < 0)
+        noteWriteFailure(w, "video", result);
+}
+
+uint64_t encoderBacklog(FilmWriterImpl& w)
+{
+    uint64_t received = 0, encoded = 0;
+    if (w.sink == nullptr || ! w.sink->videoStatistics(received, encoded))
+        return 0;
+    return received > encoded ? received - encoded : 0;
+}
+
+void logStats(FilmWriterImpl& w, bool end)
+{
+    const double now = w.log.secondsSinceOpen();
+    if (! end && now - w.lastStatsTime < statsInterval)
+        return;
+    w.lastStatsTime = now;
+
+    size_t queued = 0, maxQueued = 0;
+    {
+        std::lock_guard lock(w.queueMutex);
+        queued = w.audioQueue.size();
+        maxQueued = w.maxAudioQueue;
+    }
+    w.log.write("%s audio %.2fs written, video pts %.2fs, backlog %llu, backlog waits %lld, audio dropped %lld fr, "
+                "gap filled %lld fr, write fails %lld, audio queue %zu (max %zu)",
+                end ? "END " : "stat", (double) w.audioFramesWritten / w.aacRate, (double) w.lastVideoPts / 10'000'000.0,
+                (unsigned long long) encoderBacklog(w), (long long) w.backlogWaits, (long long) w.droppedAudioFrames.load(),
+                (long long) w.gapFilledFrames, (long long) w.writeFails.load(), queued, maxQueued);
+}
+} // namespace zivu

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zivu
+{
+struct FilmWriterImpl;
+struct VideoFrame;
+
+// The body of a film's writer thread: creates the layer and its streams, answers the start
+// handshake, drains the queues (all waiting audio, then at most one frame per pass, holding
+// video back while the encoder lags by 7 frames or more, at most 5 s in total once stopping),
+// logs statistics every 10 s and completes the file when `running` is false and both queues
+// are empty. A failed completion leaves its text in finishError.
+void writerThreadMain(FilmWriterImpl& writer);
+
+// Makes the layer and sets up its file and streams; false with the step's text otherwise.
+// Writer thread.
+bool configureSink(FilmWriterImpl& writer, std::string& error);
+
+// Writes one frame with its own time stamp and a duration of one frame. Writer thread.
+void writeVideoFrame(FilmWriterImpl& writer, const VideoFrame& frame);
+
+// Video frames the layer has received and its encoder not yet taken; 0 when unknown.
+uint64_t encoderBacklog(FilmWriterImpl& writer);
+
+// The statistics line: every 10 s by the log's clock, or at once with "END " when `end`.
+void logStats(FilmWriterImpl& writer, bool end);
+
+// "text (0xXXXXXXXX)" with the code on 32 bits.
+std::string errorText(const char* text, int code);
+
+// Counts a sample the layer refused and logs the first five ("video" or "audio").
+void noteWriteFailure(FilmWriterImpl& writer, const char* kind, int code);
+} // namespace zivu

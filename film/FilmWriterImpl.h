@@ -1,0 +1,101 @@
+#pragma once
+
+#include "film/FilmLog.h"
+#include "film/FilmSink.h"
+#include "film/SwapQueue.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zivu
+{
+// Width x height x 4 BGRA bytes, rows top-down; pts in 100-ns units.
+struct VideoFrame
+{
+    std::vector<uint8_t> bytes;
+    int64_t pts = 0;
+};
+
+// Interleaved stereo floats, left first; startFrame is the input frame number of the first.
+struct AudioChunk
+{
+    std::vector<float> samples;
+    int64_t startFrame = 0;
+
+    int64_t frames() const noexcept { return (int64_t) samples.size() / 2; }
+};
+
+// The state a FilmWriter shares with the writer thread of its film.
+//
+// queueMutex guards the two queues, queuedAudioFrames, maxAudioQueue and the spare
+// storage inside the queues' slots. The writer thread alone writes the encoding fields and
+// counters below the queues (except droppedAudioFrames, atomic, and writeFails, atomic so
+// the canvas may read it after the film). The handshake fields are guarded by
+// handshakeMutex; finishError by finishMutex.
+struct FilmWriterImpl
+{
+    static constexpr size_t maxQueuedFrames = 4;
+    static constexpr size_t audioSlots = 64;
+    static constexpr size_t audioSlotFloats = 2 * 4096;
+
+    FilmSinkFactory sinkFactory;
+
+    std::string path; // UTF-8
+    int32_t width = 0, height = 0;
+    int32_t fps = 60;
+    double pluginRate = 48000.0;
+    double aacRate = 48000.0;
+    bool resample = false;
+
+    std::unique_ptr<FilmSink> sink;
+    int64_t audioFramesWritten = 0;
+    std::vector<float> resampleBuffer;
+    double resamplePosition = 0.0;
+    std::vector<int16_t> pcm;
+
+    std::mutex queueMutex;
+    std::condition_variable videoRoom; // signalled when a frame leaves the video queue
+    SwapQueue<VideoFrame> videoQueue { maxQueuedFrames };
+    SwapQueue<AudioChunk> audioQueue { audioSlots };
+    int64_t inputPosition = 0;
+    int64_t queuedAudioFrames = 0;
+    int64_t nextExpected = 0;
+    std::thread thread;
+
+    std::atomic<int64_t> droppedAudioFrames { 0 };
+    int64_t gapFilledFrames = 0;
+    int64_t backlogWaits = 0;
+    std::atomic<int64_t> writeFails { 0 };
+    int64_t lastVideoPts = 0;
+    size_t maxAudioQueue = 0;
+    double lastStatsTime = 0.0;
+    FilmLog log;
+
+    std::atomic<bool> running { false };
+    std::atomic<bool> audioSeen { false };
+
+    std::mutex handshakeMutex;
+    std::condition_variable handshakeCondition;
+    bool ready = false, ok = false;
+    std::string startError;
+    uint64_t stopWaitStart = 0; // steady milliseconds, 0 = not yet
+
+    std::vector<float> gapScratch;
+
+    // Storage that belongs to one side only: the pushing threads build into these before
+    // they swap them into a queue; the writer thread swaps the queued items into its own.
+    VideoFrame videoSpare;     // render thread
+    AudioChunk audioSpare;     // the thread that pushes audio
+    VideoFrame writerFrame;    // writer thread
+    AudioChunk writerChunk;    // writer thread
+
+    std::mutex finishMutex;
+    std::string finishError; // why the last film's file is not complete, empty when it is
+};
+} // namespace zivu

@@ -1,0 +1,270 @@
+#include "platform/FfmpegFilmSink.h"
+
+#include "platform/FfmpegAudioDecoder.h"
+
+#include <algorithm>
+#include <climits>
+
+extern "C"
+{
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+}
+
+namespace zivu
+{
+namespace
+{
+constexpr AVRational hundredNanoseconds { 1, 10'000'000 };
+constexpr int filmChannels = 2;
+
+// Video time stamps keep a thousandth of a frame, so live frames keep their own timing.
+constexpr int ticksPerFrame = 1000;
+} // namespace
+
+FfmpegFilmSink::FfmpegFilmSink()
+{
+    silenceFfmpegLogging();
+}
+
+FfmpegFilmSink::~FfmpegFilmSink()
+{
+    release();
+}
+
+int FfmpegFilmSink::prepareContainer()
+{
+    const int result = avformat_alloc_output_context2(&container, nullptr, "mp4", nullptr);
+    if (result < 0)
+        return result;
+    return container != nullptr ? 0 : AVERROR(ENOMEM);
+}
+
+int FfmpegFilmSink::createFile(const std::string& utf8Path)
+{
+    if (container == nullptr)
+        return AVERROR(EINVAL);
+
+    // The "file:" prefix and the whitelist keep any path a local file.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const std::string url = "file:" + utf8Path;
+    const int result = avio_open2(&container->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, &options);
+    av_dict_free(&options);
+    return result;
+}
+
+int FfmpegFilmSink::addVideoStream(const FilmVideoFormat& format)
+{
+    if (container == nullptr || format.fps < 1)
+        return AVERROR(EINVAL);
+    videoFormat = format;
+
+    const int timeScale = (int) std::min<int64_t>((int64_t) format.fps * ticksPerFrame, INT_MAX);
+    return video.open(container, avcodec_find_encoder_by_name("libx264"), [&](AVCodecContext& c) {
+        c.width = format.width;
+        c.height = format.height;
+        c.pix_fmt = AV_PIX_FMT_YUV420P;
+        c.time_base = { 1, timeScale };
+        c.framerate = { format.fps, 1 };
+        c.sample_aspect_ratio = { 1, 1 };
+        c.bit_rate = format.bitRate;
+        c.gop_size = 2 * format.fps;
+        c.profile = FF_PROFILE_H264_HIGH;
+        c.color_primaries = AVCOL_PRI_BT709;
+        c.color_trc = AVCOL_TRC_BT709;
+        c.colorspace = AVCOL_SPC_BT709;
+        c.color_range = AVCOL_RANGE_MPEG;
+        c.thread_count = 0;
+        av_opt_set(c.priv_data, "preset", "veryfast", 0);
+        av_opt_set(c.priv_data, "profile", "high", 0);
+    });
+}
+
+int FfmpegFilmSink::setVideoInput()
+{
+    if (! video.isOpen())
+        return AVERROR(EINVAL);
+    if (const int result = converter.open(videoFormat.width, videoFormat.height); result < 0)
+        return result;
+
+    picture = av_frame_alloc();
+    if (picture == nullptr)
+        return AVERROR(ENOMEM);
+    picture->format = AV_PIX_FMT_YUV420P;
+    picture->width = videoFormat.width;
+    picture->height = videoFormat.height;
+    return av_frame_get_buffer(picture, 0);
+}
+
+int FfmpegFilmSink::addAudioStream(const FilmAudioFormat& format)
+{
+    if (container == nullptr || format.channels != filmChannels || format.sampleRate < 1)
+        return AVERROR(EINVAL);
+
+    return audio.open(container, avcodec_find_encoder(AV_CODEC_ID_AAC), [&](AVCodecContext& c) {
+        c.sample_fmt = AV_SAMPLE_FMT_FLTP;
+        c.sample_rate = format.sampleRate;
+        av_channel_layout_default(&c.ch_layout, filmChannels);
+        c.bit_rate = format.bitRate;
+        c.profile = FF_PROFILE_AAC_LOW;
+        c.time_base = { 1, format.sampleRate };
+    });
+}
+
+int FfmpegFilmSink::setAudioInput()
+{
+    const AVCodecContext* c = audio.context();
+    if (! audio.isOpen() || c->frame_size < 1)
+        return AVERROR(EINVAL);
+
+    audioFifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, filmChannels, 2 * c->frame_size);
+    audioFrame = av_frame_alloc();
+    if (audioFifo == nullptr || audioFrame == nullptr)
+        return AVERROR(ENOMEM);
+    audioFrame->format = AV_SAMPLE_FMT_FLTP;
+    audioFrame->sample_rate = c->sample_rate;
+    audioFrame->nb_samples = c->frame_size;
+    if (const int result = av_channel_layout_copy(&audioFrame->ch_layout, &c->ch_layout); result < 0)
+        return result;
+    return av_frame_get_buffer(audioFrame, 0);
+}
+
+int FfmpegFilmSink::beginWriting()
+{
+    if (container == nullptr || container->pb == nullptr || picture == nullptr || audioFrame == nullptr)
+        return AVERROR(EINVAL);
+    const int result = avformat_write_header(container, nullptr);
+    headerWritten = result >= 0;
+    return result;
+}
+
+int FfmpegFilmSink::writeVideo(const uint8_t* bgra, int64_t pts, int64_t duration)
+{
+    if (! headerWritten || bgra == nullptr)
+        return AVERROR(EINVAL);
+    ++framesReceived;
+
+    const AVRational timeBase = video.context()->time_base;
+    int64_t ticks = av_rescale_q(pts, hundredNanoseconds, timeBase);
+    // The encoder needs rising time stamps; two frames within one tick keep their order.
+    if (anyVideo && ticks <= lastVideoTicks)
+        ticks = lastVideoTicks + 1;
+    anyVideo = true;
+    lastVideoTicks = ticks;
+    video.setPacketDuration(std::max<int64_t>(1, av_rescale_q(duration, hundredNanoseconds, timeBase)));
+
+    int result = av_frame_make_writable(picture);
+    if (result >= 0)
+        result = converter.convert(bgra, picture);
+    if (result >= 0)
+    {
+        picture->pts = ticks;
+        result = video.encode(picture);
+    }
+    ++framesEncoded;
+    return result;
+}
+
+int FfmpegFilmSink::writeAudio(const int16_t* interleaved, int frames, int64_t, int64_t)
+{
+    // The stream is gapless from 0, so the samples sent so far are its clock.
+    if (! headerWritten || interleaved == nullptr || frames < 0)
+        return AVERROR(EINVAL);
+
+    left.resize((size_t) frames);
+    right.resize((size_t) frames);
+    for (int i = 0; i < frames; ++i)
+    {
+        left[(size_t) i] = (float) interleaved[2 * i] / 32768.0f;
+        right[(size_t) i] = (float) interleaved[2 * i + 1] / 32768.0f;
+    }
+    void* planes[filmChannels] = { left.data(), right.data() };
+    if (const int written = av_audio_fifo_write(audioFifo, planes, frames); written < 0)
+        return written;
+    return encodeAudioFrames(false);
+}
+
+int FfmpegFilmSink::encodeAudioFrames(bool includePartial)
+{
+    const int frameSize = audio.context()->frame_size;
+    for (;;)
+    {
+        const int waiting = av_audio_fifo_size(audioFifo);
+        if (waiting < frameSize && ! (includePartial && waiting > 0))
+            return 0;
+
+        audioFrame->nb_samples = frameSize;
+        if (const int result = av_frame_make_writable(audioFrame); result < 0)
+            return result;
+        const int n = std::min(frameSize, waiting);
+        audioFrame->nb_samples = n;
+        if (const int read = av_audio_fifo_read(audioFifo, (void**) audioFrame->data, n); read < 0)
+            return read;
+        audioFrame->pts = audioSamplesSent;
+        audioSamplesSent += n;
+        if (const int result = audio.encode(audioFrame); result < 0)
+            return result;
+    }
+}
+
+bool FfmpegFilmSink::videoStatistics(uint64_t& received, uint64_t& encoded)
+{
+    received = framesReceived;
+    encoded = framesEncoded;
+    return true;
+}
+
+int FfmpegFilmSink::drainAndWriteTrailer()
+{
+    int first = 0;
+    const auto note = [&first](int result) {
+        if (result < 0 && first == 0)
+            first = result;
+    };
+    note(encodeAudioFrames(true));
+    note(audio.encode(nullptr));
+    note(video.encode(nullptr));
+    note(av_write_trailer(container));
+    return first;
+}
+
+int FfmpegFilmSink::finalise()
+{
+    int result = 0;
+    if (headerWritten)
+        result = drainAndWriteTrailer();
+    headerWritten = false;
+
+    if (container != nullptr && container->pb != nullptr)
+    {
+        // Write errors stay in the I/O context; closing flushes what is left.
+        const int ioError = container->pb->error;
+        const int closed = avio_closep(&container->pb);
+        if (result == 0)
+            result = ioError < 0 ? ioError : std::min(closed, 0);
+    }
+    release();
+    return result;
+}
+
+void FfmpegFilmSink::release()
+{
+    video.close();
+    audio.close();
+    av_frame_free(&picture);
+    av_frame_free(&audioFrame);
+    av_audio_fifo_free(audioFifo);
+    audioFifo = nullptr;
+    if (container != nullptr)
+    {
+        avio_closep(&container->pb);
+        avformat_free_context(container);
+        container = nullptr;
+    }
+    headerWritten = false;
+}
+} // namespace zivu

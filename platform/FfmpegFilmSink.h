@@ -1,0 +1,61 @@
+#pragma once
+
+#include "film/FilmSink.h"
+#include "platform/FfmpegBgraConverter.h"
+#include "platform/FfmpegStreamEncoder.h"
+
+#include <vector>
+
+struct AVAudioFifo;
+struct AVFormatContext;
+struct AVFrame;
+
+namespace zivu
+{
+// The film layer on FFmpeg's libraries: an MP4 file through the "file" protocol only (a path
+// is never taken for a network address), H.264 High profile from libx264 with BGRA converted
+// on swscale's threads, and AAC LC from FFmpeg's own encoder. Frames are encoded as they are
+// written, so every frame handed over has been taken by the encoder when writeVideo returns.
+// FFmpeg's logging is silenced. Error codes are FFmpeg's. Thread: one at a time.
+class FfmpegFilmSink final : public FilmSink
+{
+public:
+    FfmpegFilmSink();
+    ~FfmpegFilmSink() override;
+
+    int prepareContainer() override;
+    int createFile(const std::string& utf8Path) override;
+    int addVideoStream(const FilmVideoFormat& format) override;
+    int setVideoInput() override;
+    int addAudioStream(const FilmAudioFormat& format) override;
+    int setAudioInput() override;
+    int beginWriting() override;
+
+    int writeVideo(const uint8_t* bgra, int64_t pts, int64_t duration) override;
+    int writeAudio(const int16_t* interleaved, int frames, int64_t pts, int64_t duration) override;
+    bool videoStatistics(uint64_t& received, uint64_t& encoded) override;
+    int finalise() override;
+
+private:
+    int encodeAudioFrames(bool includePartial);
+    int drainAndWriteTrailer();
+    void release();
+
+    AVFormatContext* container = nullptr;
+    bool headerWritten = false;
+
+    FfmpegStreamEncoder video;
+    FfmpegBgraConverter converter;
+    AVFrame* picture = nullptr;
+    FilmVideoFormat videoFormat;
+    int64_t lastVideoTicks = 0;
+    bool anyVideo = false;
+    uint64_t framesReceived = 0, framesEncoded = 0;
+
+    FfmpegStreamEncoder audio;
+    AVAudioFifo* audioFifo = nullptr;
+    AVFrame* audioFrame = nullptr;
+    std::vector<float> left, right;
+    int64_t audioSamplesSent = 0;
+};
+} // namespace zivu

@@ -1,0 +1,187 @@
+#pragma once
+
+#include "film/FilmSink.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zivu::test
+{
+// The set-up steps of a film layer, in their order.
+enum class SinkStep
+{
+    prepareContainer,
+    createFile,
+    addVideoStream,
+    setVideoInput,
+    addAudioStream,
+    setAudioInput,
+    beginWriting,
+    none
+};
+
+// What a fake layer was asked to do, and how it is to answer; shared by the test and the
+// layer the writer thread owns. Every field is read and written under `mutex`.
+struct FakeSinkRecord
+{
+    struct VideoWrite
+    {
+        int64_t pts, duration;
+        std::vector<uint8_t> bytes;
+    };
+    struct AudioWrite
+    {
+        int frames;
+        int64_t pts, duration;
+    };
+
+    std::mutex mutex;
+    std::condition_variable changed;
+
+    SinkStep failingStep = SinkStep::none;
+    int failCode = -2;
+    int videoResult = 0, audioResult = 0, finaliseResult = 0;
+    int videoDelayMs = 0; // a slow encoder
+    bool statisticsReadable = true;
+    uint64_t backlog = 0;
+    bool audioGateOpen = true; // closed: writeAudio waits inside until it opens
+    int audioCallsWaiting = 0;
+
+    int sinksMade = 0;
+    int finaliseCalls = 0;
+    std::string path;
+    FilmVideoFormat video;
+    FilmAudioFormat audio;
+    std::vector<VideoWrite> videoWrites;
+    std::vector<AudioWrite> audioWrites;
+    std::vector<int16_t> pcm;
+
+    template <typename Function>
+    auto locked(Function&& function)
+    {
+        std::lock_guard lock(mutex);
+        return function(*this);
+    }
+
+    void setAudioGate(bool open)
+    {
+        {
+            std::lock_guard lock(mutex);
+            audioGateOpen = open;
+        }
+        changed.notify_all();
+    }
+
+    // Waits (up to 10 s) until `condition` holds.
+    template <typename Condition>
+    bool waitFor(Condition&& condition)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(10), [&] { return condition(*this); });
+    }
+};
+
+class FakeFilmSink final : public FilmSink
+{
+public:
+    explicit FakeFilmSink(std::shared_ptr<FakeSinkRecord> r) : record(std::move(r))
+    {
+        std::lock_guard lock(record->mutex);
+        ++record->sinksMade;
+    }
+
+    int prepareContainer() override { return answer(SinkStep::prepareContainer); }
+    int createFile(const std::string& path) override
+    {
+        record->locked([&](FakeSinkRecord& r) { r.path = path; });
+        return answer(SinkStep::createFile);
+    }
+    int addVideoStream(const FilmVideoFormat& format) override
+    {
+        record->locked([&](FakeSinkRecord& r) { r.video = format; });
+        return answer(SinkStep::addVideoStream);
+    }
+    int setVideoInput() override { return answer(SinkStep::setVideoInput); }
+    int addAudioStream(const FilmAudioFormat& format) override
+    {
+        record->locked([&](FakeSinkRecord& r) { r.audio = format; });
+        return answer(SinkStep::addAudioStream);
+    }
+    int setAudioInput() override { return answer(SinkStep::setAudioInput); }
+    int beginWriting() override { return answer(SinkStep::beginWriting); }
+
+    int writeVideo(const uint8_t* bgra, int64_t pts, int64_t duration) override
+    {
+        if (const int delay = record->locked([](FakeSinkRecord& r) { return r.videoDelayMs; }); delay > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        std::lock_guard lock(record->mutex);
+        const size_t bytes = (size_t) record->video.width * (size_t) record->video.height * 4;
+        record->videoWrites.push_back({ pts, duration, std::vector<uint8_t>(bgra, bgra + bytes) });
+        record->changed.notify_all();
+        return record->videoResult;
+    }
+
+    int writeAudio(const int16_t* interleaved, int frames, int64_t pts, int64_t duration) override
+    {
+        std::unique_lock lock(record->mutex);
+        ++record->audioCallsWaiting;
+        record->changed.notify_all();
+        record->changed.wait(lock, [this] { return record->audioGateOpen; });
+        --record->audioCallsWaiting;
+        record->audioWrites.push_back({ frames, pts, duration });
+        record->pcm.insert(record->pcm.end(), interleaved, interleaved + 2 * frames);
+        record->changed.notify_all();
+        return record->audioResult;
+    }
+
+    bool videoStatistics(uint64_t& received, uint64_t& encoded) override
+    {
+        std::lock_guard lock(record->mutex);
+        received = 1000 + record->backlog;
+        encoded = 1000;
+        return record->statisticsReadable;
+    }
+
+    int finalise() override
+    {
+        std::lock_guard lock(record->mutex);
+        ++record->finaliseCalls;
+        record->changed.notify_all();
+        return record->finaliseResult;
+    }
+
+private:
+    int answer(SinkStep step)
+    {
+        std::lock_guard lock(record->mutex);
+        return record->failingStep == step ? record->failCode : 0;
+    }
+
+    std::shared_ptr<FakeSinkRecord> record;
+};
+
+inline FilmSinkFactory fakeSinkFactory(const std::shared_ptr<FakeSinkRecord>& record)
+{
+    return [record] { return std::unique_ptr<FilmSink>(std::make_unique<FakeFilmSink>(record)); };
+}
+
+// Waits (up to 30 s) for a flag such as the writer's `finished`.
+template <typename Flag>
+bool waitUntilSet(const Flag& flag)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (! flag.load())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+} // namespace zivu::test

@@ -1,0 +1,264 @@
+#include "FakeFilmSink.h"
+#include "FilmTestSupport.h"
+
+#include "film/FilmWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+// Real films through FFmpeg's encoders, read back with the ffprobe and ffmpeg tools.
+using namespace zivu;
+using namespace zivu::test;
+
+namespace
+{
+struct FilmSpec
+{
+    int width, height, fps;
+    double sampleRate;
+    int frames;
+};
+
+bool runTool(const juce::StringArray& command, juce::String& output)
+{
+    juce::ChildProcess process;
+    if (! process.start(command))
+        return false;
+    output = process.readAllProcessOutput();
+    return process.waitForProcessToFinish(120000) && process.getExitCode() == 0;
+}
+
+bool toolsAvailable()
+{
+    juce::String output;
+    return runTool({ "ffprobe", "-version" }, output) && runTool({ "ffmpeg", "-version" }, output);
+}
+
+juce::var probeStreams(const std::string& path)
+{
+    juce::String output;
+    if (! runTool({ "ffprobe", "-v", "error", "-show_streams", "-of", "json", "file:" + juce::String(path) }, output))
+        return {};
+    return juce::JSON::parse(output);
+}
+
+juce::var streamOfType(const juce::var& probe, const char* type)
+{
+    if (const auto* streams = probe["streams"].getArray())
+        for (const auto& stream : *streams)
+            if (stream["codec_type"].toString() == type)
+                return stream;
+    return {};
+}
+
+// Pushes the film as the offline render does: each frame's audio, then the frame, waiting for
+// room in the queue. Returns the writer's start error, or empty.
+std::string makeFilm(FilmWriter& writer, const std::string& path, const FilmSpec& spec,
+                     const std::function<std::vector<uint8_t>(int)>& pictureOf)
+{
+    if (! writer.start(path.c_str(), spec.width, spec.height, spec.sampleRate, spec.fps))
+        return writer.lastError;
+
+    std::vector<float> audio;
+    int64_t sent = 0;
+    for (int i = 0; i < spec.frames; ++i)
+    {
+        const auto target = (int64_t) std::llround((i + 1) * spec.sampleRate / spec.fps);
+        const auto count = (int) (target - sent);
+        audio.resize(2 * (size_t) count);
+        for (int k = 0; k < count; ++k)
+            audio[2 * (size_t) k] = audio[2 * (size_t) k + 1]
+                = 0.3f * (float) std::sin(2.0 * M_PI * 440.0 * (double) (sent + k) / spec.sampleRate);
+        sent = target;
+        writer.pushAudio(audio.data(), count);
+
+        const auto picture = pictureOf(i);
+        EXPECT_TRUE(writer.waitForVideoRoom());
+        writer.pushVideoFrame(picture.data(), spec.width, spec.height, i / (double) spec.fps);
+    }
+    writer.stop();
+    EXPECT_TRUE(waitUntilSet(writer.finished));
+    return {};
+}
+
+// A moving picture, so the encoder has real work.
+std::vector<uint8_t> movingPicture(int width, int height, int frame)
+{
+    std::vector<uint8_t> bytes((size_t) width * (size_t) height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            uint8_t* p = bytes.data() + ((size_t) y * (size_t) width + (size_t) x) * 4;
+            p[0] = (uint8_t) (x + 3 * frame);
+            p[1] = (uint8_t) (y * 2);
+            p[2] = (uint8_t) ((x * y + 7 * frame) >> 3);
+            p[3] = 255;
+        }
+    return bytes;
+}
+
+class FilmFile : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! toolsAvailable())
+            GTEST_SKIP() << "ffprobe and ffmpeg are needed";
+    }
+
+    FilmTestFolder folder;
+    FilmWriter writer;
+};
+} // namespace
+
+TEST_F(FilmFile, HighProfileVideoAndStereoAacOfEqualLength)
+{
+    const struct
+    {
+        FilmSpec spec;
+        const char* aacRate;
+    } cases[] = {
+        { { 320, 180, 30, 44100.0, 60 }, "44100" },
+        { { 321, 241, 60, 96000.0, 90 }, "48000" },
+        { { 256, 144, 25, 48000.0, 50 }, "48000" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto& spec = c.spec;
+        SCOPED_TRACE(spec.sampleRate);
+        const auto path = folder.path("film.mp4");
+        ASSERT_EQ(makeFilm(writer, path, spec, [&](int i) { return movingPicture(spec.width, spec.height, i); }), "");
+        EXPECT_EQ(writer.finishError(), "");
+        EXPECT_EQ(writer.writeFailures(), 0);
+
+        const auto probe = probeStreams(path);
+        const auto video = streamOfType(probe, "video");
+        const auto audio = streamOfType(probe, "audio");
+        ASSERT_TRUE(video.isObject() && audio.isObject()) << juce::JSON::toString(probe);
+
+        EXPECT_EQ(video["codec_name"].toString(), "h264");
+        EXPECT_EQ(video["profile"].toString(), "High");
+        EXPECT_EQ((int) video["width"], spec.width & ~1);
+        EXPECT_EQ((int) video["height"], spec.height & ~1);
+        EXPECT_EQ(video["pix_fmt"].toString(), "yuv420p");
+        EXPECT_EQ(video["r_frame_rate"].toString(), juce::String(spec.fps) + "/1");
+        EXPECT_EQ(video["nb_frames"].toString().getIntValue(), spec.frames);
+
+        EXPECT_EQ(audio["codec_name"].toString(), "aac");
+        EXPECT_EQ(audio["profile"].toString(), "LC");
+        EXPECT_EQ(audio["sample_rate"].toString(), c.aacRate);
+        EXPECT_EQ((int) audio["channels"], 2);
+
+        const double videoSeconds = video["duration"].toString().getDoubleValue();
+        const double audioSeconds = audio["duration"].toString().getDoubleValue();
+        const double frame = 1.0 / spec.fps;
+        EXPECT_NEAR(videoSeconds, spec.frames * frame, frame);
+        EXPECT_NEAR(audioSeconds, videoSeconds, frame);
+    }
+}
+
+TEST_F(FilmFile, AKnownPictureReadsBackAsDrawn)
+{
+    const int width = 320, height = 240;
+    // Rows in OpenGL's order: the first half of the rows is the bottom of the picture.
+    struct Colour
+    {
+        uint8_t r, g, b;
+    };
+    const Colour top { 200, 60, 40 }, topRight { 40, 200, 90 }, bottom { 30, 120, 220 };
+    std::vector<uint8_t> picture((size_t) width * height * 4);
+    for (int row = 0; row < height; ++row)
+        for (int x = 0; x < width; ++x)
+        {
+            const bool isTop = row >= height / 2;
+            const Colour c = ! isTop ? bottom : x >= width / 2 ? topRight : top;
+            uint8_t* p = picture.data() + ((size_t) row * width + (size_t) x) * 4;
+            p[0] = c.b;
+            p[1] = c.g;
+            p[2] = c.r;
+            p[3] = 255;
+        }
+
+    const auto path = folder.path("colour.mp4");
+    ASSERT_EQ(makeFilm(writer, path, { width, height, 30, 48000.0, 10 }, [&](int) { return picture; }), "");
+
+    const auto raw = folder.path("frame.rgb");
+    juce::String output;
+    ASSERT_TRUE(runTool({ "ffmpeg", "-nostdin", "-v", "error", "-y", "-i", "file:" + juce::String(path), "-frames:v", "1",
+                          "-f", "rawvideo", "-pix_fmt", "rgb24", "file:" + juce::String(raw) },
+                        output))
+        << output;
+    juce::MemoryBlock pixels;
+    ASSERT_TRUE(juce::File(raw).loadFileAsData(pixels));
+    ASSERT_EQ(pixels.getSize(), (size_t) width * height * 3);
+
+    const auto expectAt = [&](int x, int y, Colour c) {
+        const auto* p = static_cast<const uint8_t*>(pixels.getData()) + ((size_t) y * width + (size_t) x) * 3;
+        EXPECT_NEAR(p[0], c.r, 6) << x << "," << y;
+        EXPECT_NEAR(p[1], c.g, 6) << x << "," << y;
+        EXPECT_NEAR(p[2], c.b, 6) << x << "," << y;
+    };
+    expectAt(60, 40, top);
+    expectAt(260, 40, topRight);
+    expectAt(60, 200, bottom);
+    expectAt(260, 200, bottom);
+}
+
+TEST_F(FilmFile, APathLikeANetworkAddressIsALocalFile)
+{
+    // As a URL this would connect to port 9 and fail otherwise (connection refused).
+    EXPECT_FALSE(writer.start("http://127.0.0.1:9/film.mp4", 320, 180, 48000.0, 30));
+    EXPECT_EQ(writer.lastError, "could not create the file (0xFFFFFFFE)");
+
+    const auto odd = folder.path("tcp:film.mp4");
+    ASSERT_EQ(makeFilm(writer, odd, { 64, 64, 30, 48000.0, 3 }, [](int) { return movingPicture(64, 64, 0); }), "");
+    EXPECT_TRUE(std::filesystem::exists(odd));
+}
+
+TEST_F(FilmFile, FfmpegSaysNothingOnTheErrorStream)
+{
+    const auto errors = folder.path("stderr.txt");
+    const int saved = ::dup(2);
+    const int file = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    ::dup2(file, 2);
+
+    // The encoder refuses an empty picture, which FFmpeg would report on its own.
+    const bool started = writer.start(folder.path("film.mp4").c_str(), 0, 0, 48000.0, 30);
+
+    ::dup2(saved, 2);
+    ::close(saved);
+    ::close(file);
+    EXPECT_FALSE(started);
+    EXPECT_EQ(writer.lastError.rfind("no H.264 encoder for this size (0x", 0), 0u) << writer.lastError;
+    EXPECT_EQ(std::filesystem::file_size(errors), 0u);
+}
+
+TEST_F(FilmFile, AFileThatRunsOutOfRoomIsReportedNotSaved)
+{
+    // Files may grow to 16 kB only; the writes beyond fail as on a full disk.
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 16 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    const auto error = makeFilm(writer, folder.path("film.mp4"), { 320, 240, 30, 48000.0, 90 },
+                                [](int i) { return movingPicture(320, 240, i); });
+
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(error, "");
+    EXPECT_GT(writer.writeFailures(), 0);
+    EXPECT_EQ(writer.finishError().rfind("could not finish the file (0x", 0), 0u) << writer.finishError();
+    EXPECT_EQ(folder.logMessages().back().rfind("finalize FAILED: could not finish the file (0x", 0), 0u);
+}

@@ -1,0 +1,284 @@
+#include "AllocationCounter.h"
+#include "FakeFilmSink.h"
+#include "FilmTestSupport.h"
+
+#include "film/FilmWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+
+using namespace zivu;
+using namespace zivu::test;
+
+namespace
+{
+class FilmQueue : public ::testing::Test
+{
+protected:
+    bool startFilm(int width = 4, int height = 2, double rate = 48000.0)
+    {
+        return writer.start(folder.path("film.mp4").c_str(), width, height, rate, 60);
+    }
+
+    void pushSilence(int frames)
+    {
+        const std::vector<float> audio(2 * (size_t) frames, 0.0f);
+        writer.pushAudio(audio.data(), frames);
+    }
+
+    bool finish()
+    {
+        writer.stop();
+        return waitUntilSet(writer.finished);
+    }
+
+    size_t videoWrites() { return record->locked([](FakeSinkRecord& r) { return r.videoWrites.size(); }); }
+
+    std::string endLine() const
+    {
+        for (const auto& message : folder.logMessages())
+            if (message.rfind("END ", 0) == 0)
+                return message;
+        return {};
+    }
+
+    FilmTestFolder folder;
+    std::shared_ptr<FakeSinkRecord> record = std::make_shared<FakeSinkRecord>();
+    FilmWriter writer { fakeSinkFactory(record) };
+};
+} // namespace
+
+TEST_F(FilmQueue, FramesAreFlippedCroppedAndTimeStamped)
+{
+    ASSERT_TRUE(startFilm(4, 2));
+    pushSilence(100);
+    const auto larger = taggedPicture(6, 3, 7);
+    const auto smaller = taggedPicture(3, 2, 8);
+    writer.pushVideoFrame(smaller.data(), 3, 2, 0.5);
+    writer.pushVideoFrame(larger.data(), 6, 3, 1.23456789);
+    ASSERT_TRUE(finish());
+
+    record->locked([](FakeSinkRecord& r) {
+        ASSERT_EQ(r.videoWrites.size(), 1u);
+        const auto& frame = r.videoWrites[0];
+        EXPECT_EQ(frame.pts, 12'345'679);
+        EXPECT_EQ(frame.duration, 10'000'000 / 60);
+        ASSERT_EQ(frame.bytes.size(), 4u * 2u * 4u);
+        // Film row 0 (top) is the source's last row; the left 4 pixels are kept.
+        for (int row = 0; row < 2; ++row)
+            for (int x = 0; x < 4; ++x)
+            {
+                const uint8_t* p = frame.bytes.data() + (row * 4 + x) * 4;
+                EXPECT_EQ(p[0], x);
+                EXPECT_EQ(p[1], 2 - row);
+                EXPECT_EQ(p[2], 7);
+            }
+    });
+}
+
+TEST_F(FilmQueue, VideoWaitsForTheFirstAudio)
+{
+    ASSERT_TRUE(startFilm());
+    const auto picture = taggedPicture(4, 2, 1);
+    writer.pushVideoFrame(picture.data(), 4, 2, 0.0);
+    writer.pushVideoFrame(picture.data(), 4, 2, 0.02);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(videoWrites(), 0u);
+
+    pushSilence(64);
+    EXPECT_TRUE(record->waitFor([](FakeSinkRecord& r) { return r.videoWrites.size() == 2; }));
+    ASSERT_TRUE(finish());
+}
+
+TEST_F(FilmQueue, AFifthWaitingFrameIsDroppedAndAFilmWithoutAudioStillGetsItsFrames)
+{
+    ASSERT_TRUE(startFilm());
+    const auto picture = taggedPicture(4, 2, 1);
+    for (int i = 0; i < 5; ++i)
+        writer.pushVideoFrame(picture.data(), 4, 2, i * 0.1);
+    ASSERT_TRUE(finish());
+
+    record->locked([](FakeSinkRecord& r) {
+        ASSERT_EQ(r.videoWrites.size(), 4u);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(r.videoWrites[(size_t) i].pts, i * 1'000'000);
+    });
+}
+
+TEST_F(FilmQueue, WaitingForRoomPutsEveryFrameInTheFilm)
+{
+    record->videoDelayMs = 2;
+    ASSERT_TRUE(startFilm());
+    pushSilence(800);
+    const auto picture = taggedPicture(4, 2, 1);
+    for (int i = 0; i < 30; ++i)
+    {
+        EXPECT_TRUE(writer.waitForVideoRoom());
+        writer.pushVideoFrame(picture.data(), 4, 2, i / 60.0);
+    }
+    ASSERT_TRUE(finish());
+    EXPECT_EQ(videoWrites(), 30u);
+    EXPECT_FALSE(writer.waitForVideoRoom(1000));
+
+    // Without waiting, a writer slower than its producer loses frames.
+    ASSERT_TRUE(startFilm());
+    pushSilence(800);
+    record->locked([](FakeSinkRecord& r) { r.videoWrites.clear(); });
+    for (int i = 0; i < 30; ++i)
+        writer.pushVideoFrame(picture.data(), 4, 2, i / 60.0);
+    ASSERT_TRUE(finish());
+    EXPECT_LT(videoWrites(), 30u);
+}
+
+TEST_F(FilmQueue, AudioWaitsUpToAMinuteThenCountsWhatItDrops)
+{
+    ASSERT_TRUE(startFilm());
+    record->setAudioGate(false);
+    pushSilence(1000);
+    ASSERT_TRUE(record->waitFor([](FakeSinkRecord& r) { return r.audioCallsWaiting == 1; }));
+
+    // 59 s, then one chunk that takes the queue past the minute, then two refused chunks.
+    for (int i = 0; i < 59; ++i)
+        pushSilence(48000);
+    pushSilence(100'000);
+    pushSilence(48000);
+    pushSilence(1000);
+
+    record->setAudioGate(true);
+    ASSERT_TRUE(record->waitFor([](FakeSinkRecord& r) { return r.audioWrites.size() == 61; }));
+    // The next chunk comes after the refused frames: their place is filled with silence.
+    pushSilence(500);
+    ASSERT_TRUE(record->waitFor([](FakeSinkRecord& r) { return r.audioWrites.size() == 62; }));
+    ASSERT_TRUE(finish());
+
+    record->locked([](FakeSinkRecord& r) {
+        EXPECT_EQ(r.audioWrites.back().frames, 49'000 + 500);
+        EXPECT_EQ(r.pcm.size() / 2, 1000u + 59u * 48000u + 100'000u + 49'000u + 500u);
+    });
+    const auto messages = folder.logMessages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(),
+                        "audio gap of 49000 frames at input 2933000, filled with silence"),
+              messages.end());
+    EXPECT_NE(endLine().find("audio dropped 49000 fr, gap filled 49000 fr, write fails 0, audio queue 0 (max 60)"),
+              std::string::npos)
+        << endLine();
+}
+
+TEST_F(FilmQueue, VideoIsHeldBackWhileTheEncoderLagsAndAtMostFiveSecondsWhenStopping)
+{
+    record->backlog = 7;
+    ASSERT_TRUE(startFilm());
+    pushSilence(800);
+    const auto picture = taggedPicture(4, 2, 1);
+    for (int i = 0; i < 4; ++i)
+        writer.pushVideoFrame(picture.data(), 4, 2, i / 60.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(videoWrites(), 0u);
+    EXPECT_FALSE(writer.waitForVideoRoom(20));
+
+    const auto stopped = std::chrono::steady_clock::now();
+    ASSERT_TRUE(finish());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count();
+    EXPECT_GE(seconds, 4.9);
+    EXPECT_LT(seconds, 20.0);
+    EXPECT_EQ(videoWrites(), 4u);
+
+    const auto line = endLine();
+    EXPECT_NE(line.find(", backlog 7, backlog waits "), std::string::npos) << line;
+    EXPECT_EQ(line.find("backlog waits 0,"), std::string::npos) << line;
+}
+
+TEST_F(FilmQueue, ASmallerOrUnknownBacklogNeverHoldsBack)
+{
+    const struct
+    {
+        uint64_t backlog;
+        bool readable;
+    } cases[] = { { 6, true }, { 50, false } };
+    for (const auto& c : cases)
+    {
+        record->locked([&](FakeSinkRecord& r) {
+            r.backlog = c.backlog;
+            r.statisticsReadable = c.readable;
+            r.videoWrites.clear();
+        });
+        ASSERT_TRUE(startFilm());
+        pushSilence(800);
+        const auto picture = taggedPicture(4, 2, 1);
+        writer.pushVideoFrame(picture.data(), 4, 2, 0.0);
+        writer.pushVideoFrame(picture.data(), 4, 2, 0.5);
+        EXPECT_TRUE(record->waitFor([](FakeSinkRecord& r) { return r.videoWrites.size() == 2; }));
+        EXPECT_TRUE(writer.recording.load());
+        ASSERT_TRUE(finish());
+        EXPECT_NE(endLine().find("backlog waits 0,"), std::string::npos) << endLine();
+    }
+}
+
+TEST_F(FilmQueue, RefusedSamplesAreCountedLoggedFiveTimesAndTheFilmGoesOn)
+{
+    record->audioResult = -5;
+    record->videoResult = -22;
+    ASSERT_TRUE(startFilm());
+    for (int i = 0; i < 3; ++i)
+        pushSilence(480);
+    ASSERT_TRUE(record->waitFor([](FakeSinkRecord& r) { return r.audioWrites.size() == 3; }));
+    const auto picture = taggedPicture(4, 2, 1);
+    for (int i = 0; i < 4; ++i)
+    {
+        writer.waitForVideoRoom();
+        writer.pushVideoFrame(picture.data(), 4, 2, i / 60.0);
+    }
+    ASSERT_TRUE(finish());
+
+    EXPECT_EQ(writer.writeFailures(), 7);
+    EXPECT_TRUE(writer.finishError().empty());
+    const auto messages = folder.logMessages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "audio WriteSample failed 0xFFFFFFFB"), 3);
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "video WriteSample failed 0xFFFFFFEA"), 2);
+    EXPECT_NE(endLine().find("write fails 7,"), std::string::npos);
+    EXPECT_EQ(messages.back(), "finalized");
+}
+
+TEST_F(FilmQueue, AFileThatCannotBeCompletedIsNotASavedFilm)
+{
+    record->finaliseResult = -5;
+    ASSERT_TRUE(startFilm());
+    ASSERT_TRUE(finish());
+    EXPECT_EQ(writer.finishError(), "could not finish the file (0xFFFFFFFB)");
+    EXPECT_EQ(folder.logMessages().back(), "finalize FAILED: could not finish the file (0xFFFFFFFB)");
+
+    record->finaliseResult = 0;
+    ASSERT_TRUE(startFilm());
+    EXPECT_TRUE(writer.finishError().empty());
+    ASSERT_TRUE(finish());
+    EXPECT_TRUE(writer.finishError().empty());
+    const auto messages = folder.logMessages();
+    ASSERT_GE(messages.size(), 3u);
+    EXPECT_EQ(messages[messages.size() - 2].rfind("END  audio ", 0), 0u);
+    EXPECT_EQ(messages.back(), "finalized");
+}
+
+TEST_F(FilmQueue, PushingAudioAllocatesNothing)
+{
+    if (! AllocationCounter::available())
+        GTEST_SKIP() << "the sanitizer owns the allocator";
+
+    ASSERT_TRUE(startFilm());
+    std::vector<float> block(2 * 512, 0.25f);
+    int pushed = 0;
+    size_t allocations = 0;
+    for (int round = 0; round < 20; ++round)
+    {
+        {
+            AllocationCounter counter;
+            for (int i = 0; i < 32; ++i, ++pushed)
+                writer.pushAudio(block.data(), 512);
+            allocations += counter.count();
+        }
+        ASSERT_TRUE(record->waitFor([pushed](FakeSinkRecord& r) { return (int) r.audioWrites.size() == pushed; }));
+    }
+    EXPECT_EQ(allocations, 0u);
+    ASSERT_TRUE(finish());
+}

@@ -1,0 +1,258 @@
+#include "visual/Canvas.h"
+
+#include "engine/OfflineRender.h"
+#include "engine/ZivuProcessor.h"
+#include "film/TitleCard.h"
+#include "visual/DrawHelpers.h"
+#include "visual/MeterUpdate.h"
+#include "visual/Palette.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace zivu
+{
+using namespace juce::gl;
+
+namespace
+{
+double millisecondsNow()
+{
+    return juce::Time::getMillisecondCounterHiRes();
+}
+
+// "ZIVU 2026-12-12 20.15.03.mp4" in folder; a film started within the same second as an
+// earlier one gets " 2", " 3", ... so it never replaces it.
+juce::File filmFileIn(const juce::File& folder)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    char stamp[64];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H.%M.%S", &local);
+    const juce::String base = "ZIVU " + juce::String(stamp);
+    auto file = folder.getChildFile(base + ".mp4");
+    for (int n = 2; file.exists() && n < 1000; ++n)
+        file = folder.getChildFile(base + " " + juce::String(n) + ".mp4");
+    return file;
+}
+} // namespace
+
+juce::Point<int> Canvas::filmSize(int aspect, int frameWidth, int frameHeight)
+{
+    switch (aspect)
+    {
+        case 1: return { 1080, 1920 };
+        case 2: return { 1080, 1080 };
+        case 3: return { 1920, 1080 };
+        default: return { std::min(2 * frameWidth, 3840), std::min(2 * frameHeight, 2160) };
+    }
+}
+
+juce::Rectangle<int> Canvas::filmPictureArea(int fw, int fh, int frameWidth, int frameHeight, int top)
+{
+    const int avail = std::max(frameHeight - top, 1);
+    const double k = (double) fw / (double) std::max(fh, 1);
+    if ((double) frameWidth / avail > k)
+    {
+        const int drawW = (int) (avail * k);
+        return { (frameWidth - drawW) / 2, top, drawW, avail };
+    }
+    const int drawH = (int) (frameWidth / k);
+    return { 0, top + (avail - drawH) / 2, frameWidth, drawH };
+}
+
+void Canvas::handleFilmRequests(int frameWidth, int frameHeight)
+{
+    auto& film = processor.filmControl;
+    auto& writer = processor.filmWriter;
+
+    if (film.stopRequest.exchange(false))
+        writer.stop();
+
+    if (writer.finished.exchange(false))
+    {
+        // A film whose file could not be completed is a failed film, not a saved one.
+        const auto error = writer.finishError();
+        if (! error.empty())
+            film.lastError = juce::String::fromUTF8(error.c_str());
+        film.finished.exchange(true);
+    }
+
+    // A new film waits until the last one is finalised and its result taken by the editor.
+    if (writer.isWriting() || film.finished.load())
+        return;
+    if (film.startRequest.exchange(false))
+        startFilm(frameWidth, frameHeight);
+}
+
+void Canvas::startFilm(int frameWidth, int frameHeight)
+{
+    auto& film = processor.filmControl;
+    auto& writer = processor.filmWriter;
+
+    const auto size = filmSize(film.aspect.load(), frameWidth, frameHeight);
+    filmWidth = size.x;
+    filmHeight = size.y;
+
+    juce::File folder = film.filmFolder.isNotEmpty()
+                            ? juce::File(film.filmFolder)
+                            : juce::File::getSpecialLocation(juce::File::userMoviesDirectory).getChildFile("ZIVU");
+    if (! folder.isDirectory())
+        folder.createDirectory();
+    const auto file = filmFileIn(folder);
+    film.outputPath = file.getFullPathName();
+
+    if (! folder.isDirectory() || ! folder.hasWriteAccess())
+    {
+        film.lastError = "cannot write to " + folder.getFullPathName();
+        film.finished.exchange(true);
+    }
+    else
+    {
+        const double rate = processor.engine.sampleRate.load();
+        if (! writer.start(film.outputPath.toRawUTF8(), filmWidth, filmHeight, rate > 0.0 ? rate : 48000.0, 60))
+        {
+            film.lastError = writer.lastError.empty() ? juce::String("the video encoder refused to start")
+                                                      : juce::String::fromUTF8(writer.lastError.c_str());
+            film.finished.exchange(true);
+        }
+    }
+
+    filmStartMs = millisecondsNow();
+    lastCapture = -1.0;
+    if (writer.recording.load())
+        overlayTexture = buildOverlay(gfx, processor, filmWidth, filmHeight, paletteFor(settings.palette.load()), overlayTexture,
+                                      overlayPixels, overlayUpload);
+}
+
+void Canvas::drawFilmPicture()
+{
+    if (! filmBuffer.isValid() || filmBuffer.getWidth() != filmWidth || filmBuffer.getHeight() != filmHeight)
+    {
+        filmBuffer.release();
+        filmBuffer.initialise(*gfx.context, filmWidth, filmHeight);
+    }
+    drawTiles(filmWidth, filmHeight, 0, filmBuffer.getFrameBufferID(), filmWidth, filmHeight, true);
+    if (overlayTexture != 0)
+        gfx.blitTexture(overlayTexture, filmBuffer.getFrameBufferID(), filmWidth, filmHeight);
+}
+
+void Canvas::captureFilmFrame(double seconds)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, filmBuffer.getFrameBufferID());
+    readback.resize((size_t) filmWidth * (size_t) filmHeight * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, filmWidth, filmHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, readback.data());
+    processor.filmWriter.pushVideoFrame(readback.data(), filmWidth, filmHeight, seconds);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Canvas::renderFilmFrame(unsigned windowFramebuffer, int frameWidth, int frameHeight, int top)
+{
+    drawFilmPicture();
+
+    const double elapsed = (millisecondsNow() - filmStartMs) / 1000.0;
+    if (elapsed - lastCapture >= 0.88 / 60.0)
+    {
+        lastCapture = elapsed;
+        captureFilmFrame(elapsed);
+    }
+
+    // The window shows the film picture, fitted, on the palette's background.
+    const Palette& palette = paletteFor(settings.palette.load());
+    glBindFramebuffer(GL_FRAMEBUFFER, windowFramebuffer);
+    glViewport(0, 0, frameWidth, frameHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(palette.background.r, palette.background.g, palette.background.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    const auto area = filmPictureArea(filmWidth, filmHeight, frameWidth, frameHeight, top);
+    gfx.beginFrame(frameWidth, frameHeight);
+    gfx.drawTexture(filmBuffer.getTextureID(), (float) area.getX(), (float) area.getY(), (float) area.getWidth(),
+                    (float) area.getHeight(), 0.0f, 1.0f, 1.0f, 0.0f, { 1.0f, 1.0f, 1.0f }, 1.0f);
+    gfx.flush();
+    gfx.endFrame(palette, 0.0f, (float) clock.animTime, 0.0f, windowFramebuffer, frameWidth, frameHeight);
+}
+
+void Canvas::renderOfflineFrame()
+{
+    auto& offline = processor.offline;
+    auto& writer = processor.filmWriter;
+    if (processor.offlineDone.load())
+        return;
+
+    GLint entryFramebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &entryFramebuffer);
+
+    if (offlineFrame < 0)
+    {
+        if (offline.setupError.isNotEmpty())
+        {
+            processor.filmControl.lastError = offline.setupError;
+            processor.offlineDone.exchange(true);
+            return;
+        }
+        analysis.setSampleRate(offline.fileRate);
+        processor.feedOffline(offline.preRoll);
+        filmWidth = offline.width;
+        filmHeight = offline.height;
+        if (! writer.start(offline.outputPath.toRawUTF8(), filmWidth, filmHeight, offline.fileRate, offline.fps))
+        {
+            processor.filmControl.lastError = juce::String::fromUTF8(writer.lastError.c_str());
+            if (processor.filmControl.lastError.isEmpty())
+                processor.filmControl.lastError = "the video encoder refused to start";
+            processor.offlineDone.exchange(true);
+            return;
+        }
+        overlayTexture = buildOverlay(gfx, processor, filmWidth, filmHeight, paletteFor(settings.palette.load()), overlayTexture,
+                                      overlayPixels, overlayUpload);
+        offlineFrame = 0;
+    }
+
+    look = LookValues::read(settings);
+    const int i = offlineFrame;
+    const double dt = 1.0 / offline.fps;
+    clock.frameDt = dt;
+    clock.animTime += look.speed * dt;
+
+    processor.feedOffline(samplesForFrame(i, offline.fileRate, offline.fps));
+
+    HostInfo host;
+    if (offline.bpm > 0.0)
+    {
+        host = { offline.bpm, (i * dt - offline.beatOffset) * offline.bpm / 60.0, true, true };
+        processor.hostBpm.exchange(host.bpm);
+        processor.hostInfoValid.exchange(true);
+        processor.hostPlaying.exchange(true);
+        processor.hostPpq.exchange(host.ppq);
+    }
+    analysis.analyseFrame(processor.engine, i * dt + 100.0, host, look.sensitivity);
+    updateMeters(meters, processor.engine, historyConsumer, meterHostValuesOf(processor), settings.meterResetRequest,
+                 settings.loudnessTarget.load(), dt);
+    tiles.syncTiles(gfx, settings);
+    tiles.autoCycleVisuals(analysis.barWrap, settings.autoCycleBars.load());
+
+    drawFilmPicture();
+    // Every frame goes into the film: wait for room in the writer's queue.
+    writer.waitForVideoRoom();
+    captureFilmFrame(i * dt);
+    glBindFramebuffer(GL_FRAMEBUFFER, (GLuint) entryFramebuffer);
+
+    if (++offlineFrame >= offline.frameCount)
+    {
+        writer.stop();
+        processor.offlineDone.exchange(true);
+    }
+}
+
+void Canvas::releaseFilmObjects()
+{
+    filmBuffer.release();
+    if (overlayTexture != 0)
+    {
+        glDeleteTextures(1, &overlayTexture);
+        overlayTexture = 0;
+    }
+}
+} // namespace zivu
