@@ -251,7 +251,7 @@ TEST_F(FilmFile, AFileThatRunsOutOfRoomIsReportedNotSaved)
     small.rlim_cur = 16 * 1024;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
 
-    const auto error = makeFilm(writer, folder.path("film.mp4"), { 320, 240, 30, 48000.0, 90 },
+    const auto error = makeFilm(writer, folder.path("film.mp4"), { 320, 240, 30, 48000.0, 240 },
                                 [](int i) { return movingPicture(320, 240, i); });
 
     ::setrlimit(RLIMIT_FSIZE, &saved);

@@ -1,0 +1,155 @@
+#include "film/FilmWriter.h"
+#include "platform/FfmpegBgraConverter.h"
+#include "platform/FfmpegFilmSink.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <stdlib.h>
+
+extern "C"
+{
+#include <libavutil/frame.h>
+}
+
+// What filming costs at the portrait film size: the encoder layer alone (the writer thread's
+// share of a frame), the BGRA conversion inside it, and the whole writer as the offline render
+// drives it. A live 60 fps film never backs up while the layer keeps above 120 frames per
+// second, which leaves room for the audio and the render thread's own work.
+namespace
+{
+using namespace zivu;
+
+constexpr int filmWidth = 1080, filmHeight = 1920, filmFps = 60;
+constexpr int distinctFrames = 16;
+
+// Frames like the tiles': a dark gradient, spectrum bars that move, a ring and slow stars.
+std::vector<std::vector<uint8_t>> tileLikeFrames()
+{
+    std::vector<std::vector<uint8_t>> frames;
+    for (int f = 0; f < distinctFrames; ++f)
+    {
+        std::vector<uint8_t> bytes((size_t) filmWidth * filmHeight * 4);
+        const int ringX = 540 + 8 * f, ringY = 700 + 5 * f;
+        for (int y = 0; y < filmHeight; ++y)
+            for (int x = 0; x < filmWidth; ++x)
+            {
+                const int bar = x / 30;
+                const int barTop = 1900 - (int) (500.0 + 400.0 * std::sin(0.4 * bar + 0.3 * f));
+                const bool inBar = x % 30 < 24 && y > barTop;
+                const int dx = x - ringX, dy = y - ringY, d2 = dx * dx + dy * dy;
+                const bool onRing = d2 > 250 * 250 && d2 < 262 * 262;
+                const bool star = ((x * 7919 + y * 104729) % 2003) == 0 && y < 1200;
+                uint8_t* p = bytes.data() + ((size_t) y * filmWidth + (size_t) x) * 4;
+                p[0] = (uint8_t) std::min(255, 30 + y / 24 + (inBar ? 120 : 0) + (onRing ? 200 : 0) + (star ? 180 : 0));
+                p[1] = (uint8_t) std::min(255, 10 + (inBar ? 60 + (y - barTop) / 8 : 0) + (onRing ? 120 : 0) + (star ? 180 : 0));
+                p[2] = (uint8_t) std::min(255, 20 + x / 40 + (inBar ? 200 : 0) + (star ? 180 : 0));
+                p[3] = 255;
+            }
+        frames.push_back(std::move(bytes));
+    }
+    return frames;
+}
+
+struct BenchFolder
+{
+    BenchFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zivu-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr)
+            path = pattern;
+    }
+    ~BenchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
+
+// One frame and its 1/60 s of audio through FFmpeg's encoders into an MP4 file.
+void BM_FilmLayerEncode(benchmark::State& state)
+{
+    const auto frames = tileLikeFrames();
+    BenchFolder folder;
+    FfmpegFilmSink sink;
+    const FilmVideoFormat video { filmWidth, filmHeight, filmFps, std::min<int64_t>(filmWidth * filmHeight * 9, 30'000'000) };
+    if (sink.prepareContainer() < 0 || sink.createFile(folder.path + "/bench.mp4") < 0 || sink.addVideoStream(video) < 0
+        || sink.setVideoInput() < 0 || sink.addAudioStream({}) < 0 || sink.setAudioInput() < 0 || sink.beginWriting() < 0)
+    {
+        state.SkipWithError("the encoders did not start");
+        return;
+    }
+
+    const std::vector<int16_t> audio(2 * 800, 1000);
+    int64_t frame = 0;
+    for (auto _ : state)
+    {
+        sink.writeAudio(audio.data(), 800, 0, 0);
+        if (sink.writeVideo(frames[(size_t) (frame % distinctFrames)].data(), frame * 10'000'000 / filmFps,
+                            10'000'000 / filmFps)
+            < 0)
+            state.SkipWithError("a frame was refused");
+        ++frame;
+    }
+    state.SetItemsProcessed(state.iterations());
+    sink.finalise();
+}
+BENCHMARK(BM_FilmLayerEncode)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// BGRA to YUV 4:2:0 alone; argument: swscale threads (0 = one per core).
+void BM_FilmBgraToYuv(benchmark::State& state)
+{
+    const auto frames = tileLikeFrames();
+    FfmpegBgraConverter converter;
+    AVFrame* yuv = av_frame_alloc();
+    yuv->format = 0; // AV_PIX_FMT_YUV420P
+    yuv->width = filmWidth;
+    yuv->height = filmHeight;
+    if (converter.open(filmWidth, filmHeight, (int) state.range(0)) < 0 || av_frame_get_buffer(yuv, 0) < 0)
+        state.SkipWithError("no converter");
+    int64_t frame = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(converter.convert(frames[(size_t) (frame++ % distinctFrames)].data(), yuv));
+    state.SetItemsProcessed(state.iterations());
+    av_frame_free(&yuv);
+}
+BENCHMARK(BM_FilmBgraToYuv)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The whole writer as the offline render drives it: audio, a wait for room, then the frame
+// (flipped and queued on this thread, encoded on the writer thread). Stopping is timed too.
+void BM_FilmWriterOffline(benchmark::State& state)
+{
+    const auto frames = tileLikeFrames();
+    BenchFolder folder;
+    const std::vector<float> audio(2 * 800, 0.1f);
+    for (auto _ : state)
+    {
+        FilmWriter writer;
+        if (! writer.start((folder.path + "/offline.mp4").c_str(), filmWidth, filmHeight, 48000.0, filmFps))
+        {
+            state.SkipWithError("the writer did not start");
+            break;
+        }
+        for (int i = 0; i < 300; ++i)
+        {
+            writer.pushAudio(audio.data(), 800);
+            writer.waitForVideoRoom();
+            writer.pushVideoFrame(frames[(size_t) (i % distinctFrames)].data(), filmWidth, filmHeight, i / (double) filmFps);
+        }
+        writer.stop();
+        while (! writer.finished.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    state.SetItemsProcessed(state.iterations() * 300);
+}
+BENCHMARK(BM_FilmWriterOffline)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+} // namespace

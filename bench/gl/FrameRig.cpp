@@ -1,0 +1,192 @@
+#include "FrameRig.h"
+
+#include "visual/DrawHelpers.h"
+#include "visual/MeterUpdate.h"
+#include "visual/Palette.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace zivu::bench
+{
+using namespace juce::gl;
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+// Adds the time since the last lap to a phase.
+class Laps
+{
+public:
+    explicit Laps(bool fenceGl) : fenced(fenceGl) {}
+
+    void lap(double& phase)
+    {
+        const auto t = Clock::now();
+        phase += std::chrono::duration<double, std::milli>(t - last).count();
+        last = t;
+    }
+    // A GL phase: with fences, its GL work is waited for first.
+    void glLap(double& phase)
+    {
+        if (fenced)
+            glFinish();
+        lap(phase);
+    }
+    double sinceStart() const { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+
+private:
+    bool fenced;
+    Clock::time_point start = Clock::now(), last = start;
+};
+} // namespace
+
+FrameRig::FrameRig()
+    : left((size_t) samplesPerFrame), right((size_t) samplesPerFrame)
+{
+    meters.resetValues();
+    gfx.prepareFontAtlas();
+    engine.prepare(sampleRate);
+}
+
+bool FrameRig::setUp(juce::OpenGLContext& context)
+{
+    gfx.context = &context;
+    if (! gfx.initGL())
+    {
+        error = "the renderer's programs: " + gfx.lastError;
+        return false;
+    }
+    glGenBuffers(1, &gfx.vertexBuffer);
+    gfx.buildFontAtlas();
+    analysis.setSampleRate(engine.sampleRate.load());
+    tiles.contextCreated();
+    if (! target.initialise(context, width, height))
+    {
+        error = "no 1280 x 720 framebuffer";
+        return false;
+    }
+    return true;
+}
+
+void FrameRig::tearDown()
+{
+    tiles.contextClosing(gfx);
+    target.release();
+    gfx.destroyGL();
+}
+
+void FrameRig::setTiles(int grid, const std::vector<int>& ids)
+{
+    settings.grid.exchange(grid);
+    tiles.setTiles(ids);
+}
+
+PhaseTimes FrameRig::renderFrame(bool fenced)
+{
+    audio.next(left.data(), right.data(), samplesPerFrame);
+    engine.process(left.data(), right.data(), samplesPerFrame);
+    now += (double) samplesPerFrame / sampleRate;
+
+    PhaseTimes times;
+    Laps laps(fenced);
+    double setUpTime = 0.0;
+
+    // Canvas::renderOpenGL, the clock on the scripted time.
+    look = LookValues::read(settings);
+    clock.advance(now, look.speed);
+    analysis.analyseFrame(engine, now, HostInfo {}, look.sensitivity);
+    updateMeters(meters, engine, historyConsumer, MeterHostValues { samplesPerFrame, 120.0, false, false },
+                 settings.meterResetRequest, settings.loudnessTarget.load(), clock.frameDt);
+    laps.lap(times.analysis);
+    tiles.syncTiles(gfx, settings);
+    tiles.autoCycleVisuals(analysis.barWrap, settings.autoCycleBars.load());
+    const int top = topInset;
+
+    // Canvas::drawTiles.
+    const Palette& palette = paletteFor(settings.palette.load());
+    gfx.beginFrame(width, height);
+    gridRects(settings.grid.load(), 0.0f, (float) top, (float) width, (float) (height - top), tileRects);
+    frameHotSpots.clear();
+    laps.glLap(setUpTime);
+
+    for (int i = 0; i < (int) tileRects.size(); ++i)
+    {
+        const auto& r = tileRects[(size_t) i];
+        const float x = r.x + 1.0f, y = r.y + 1.0f, w = std::max(r.w - 2.0f, 1.0f), h = std::max(r.h - 2.0f, 1.0f);
+        gfx.flush();
+        glEnable(GL_SCISSOR_TEST);
+        const int leftEdge = (int) std::floor(x), rightEdge = (int) std::ceil(x + w);
+        const int upper = (int) std::floor(y), lower = (int) std::ceil(y + h);
+        glScissor(leftEdge, height - lower, std::max(rightEdge - leftEdge, 0), std::max(lower - upper, 0));
+        setAdditive(gfx, false);
+        laps.glLap(times.upload);
+
+        const double before = times.geometry;
+        if (auto* content = tiles.contentAt(i))
+        {
+            DrawContext ctx { gfx, analysis, meters, palette };
+            ctx.x = x;
+            ctx.y = y;
+            ctx.w = w;
+            ctx.h = h;
+            ctx.time = (float) clock.animTime;
+            ctx.dt = (float) (clock.frameDt * look.speed);
+            ctx.glow = look.glow;
+            ctx.speed = look.speed;
+            ctx.sensitivity = look.sensitivity;
+            ctx.lineWeight = look.lineWeight;
+            ctx.scale = tileScale(w, h);
+            ctx.tile = i;
+            ctx.hotSpotTile = i;
+            ctx.hotSpots = &frameHotSpots;
+            content->draw(ctx);
+        }
+        setAdditive(gfx, false);
+        laps.lap(times.geometry);
+        if (i < (int) times.tileGeometry.size())
+            times.tileGeometry[(size_t) i] = times.geometry - before;
+    }
+
+    gfx.flush();
+    glDisable(GL_SCISSOR_TEST);
+    setAdditive(gfx, false);
+    laps.glLap(times.upload);
+
+    const Rgb white { 1.0f, 1.0f, 1.0f };
+    for (const auto& r : tileRects)
+    {
+        if (r.x > 0.5f)
+            gfx.fillRect(r.x - 0.5f, r.y, 1.0f, r.h, white, 0.07f);
+        if (r.y > (float) top + 0.5f)
+            gfx.fillRect(r.x, r.y - 0.5f, r.w, 1.0f, white, 0.07f);
+    }
+    gfx.fillRect(0.0f, (float) top - 1.0f, (float) width, 1.0f, white, 0.08f);
+    laps.lap(times.geometry);
+
+    gfx.endFrame(palette, look.glow, (float) clock.animTime, look.starfield, target.getFrameBufferID(), width, height);
+    if (! fenced)
+        glFinish(); // what the buffer swap waits for
+    laps.glLap(times.postProcess);
+    times.total = laps.sinceStart();
+    return times;
+}
+juce::Image FrameRig::readFrame()
+{
+    juce::Image image(juce::Image::ARGB, width, height, true);
+    std::vector<juce::uint8> pixels((size_t) width * (size_t) height * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.getFrameBufferID());
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const auto* p = &pixels[4 * ((size_t) (height - 1 - y) * (size_t) width + (size_t) x)];
+            bitmap.setPixelColour(x, y, juce::Colour(p[0], p[1], p[2]));
+        }
+    return image;
+}
+} // namespace zivu::bench

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "ScriptedAudio.h"
+#include "engine/HistoryConsumer.h"
+#include "engine/MeterEngine.h"
+#include "visual/AnalyserSnapshot.h"
+#include "visual/CanvasSettings.h"
+#include "visual/FrameClock.h"
+#include "visual/Gfx.h"
+#include "visual/LookValues.h"
+#include "visual/MeterState.h"
+#include "visual/TileBoard.h"
+#include "visual/TileGrid.h"
+
+#include <juce_opengl/juce_opengl.h>
+
+#include <array>
+#include <vector>
+
+namespace zivu::bench
+{
+// Milliseconds one frame spent in each phase.
+struct PhaseTimes
+{
+    double analysis = 0.0;    // analyseFrame and updateMeters
+    double geometry = 0.0;    // the contents' draw calls and the separators into the batch
+    double upload = 0.0;      // the flushes: the batch's upload and draw calls
+    double postProcess = 0.0; // endFrame: bloom, background, starfield, composite
+    double total = 0.0;       // the whole frame, the tile sync and frame set-up included
+    std::array<double, 9> tileGeometry {}; // geometry per tile position
+};
+
+// One window frame of the canvas at 1280 x 720, drawn the way Canvas::renderOpenGL and
+// Canvas::drawTiles draw it (same calls in the same order, no film), into an off-screen
+// framebuffer, with every phase timed. Audio for one frame (1/60 s at 48 kHz) is fed to its
+// own MeterEngine before each frame, outside the timing, as the audio thread would.
+//
+// Construct on the message thread (it prepares the font atlas); everything else on the
+// render thread with the context current.
+class FrameRig
+{
+public:
+    static constexpr int width = 1280, height = 720;
+    static constexpr int topInset = 34; // the editor's bar, at rendering scale 1
+    static constexpr double sampleRate = 48000.0;
+    static constexpr int samplesPerFrame = 800;
+
+    FrameRig();
+
+    // The GL objects and the target framebuffer; false (with a reason in error) when the
+    // renderer's programs or the framebuffer cannot be made.
+    bool setUp(juce::OpenGLContext& context);
+    void tearDown();
+
+    // The grid row and the tile contents; they are built at the next frame.
+    void setTiles(int grid, const std::vector<int>& ids);
+
+    // One frame. fenced: wait for the GL work at the end of every GL phase (glFinish), so
+    // that the software rasteriser's deferred work lands in the phase that caused it;
+    // otherwise only at the end of the frame, as a buffer swap would.
+    PhaseTimes renderFrame(bool fenced);
+
+    // The last frame's picture, read back from the target framebuffer.
+    juce::Image readFrame();
+
+    juce::String error;
+
+private:
+    MeterEngine engine;
+    ScriptedAudio audio { sampleRate };
+    std::vector<float> left, right;
+    double now = 1.0; // seconds of the scripted clock
+
+    Gfx gfx;
+    AnalyserSnapshot analysis;
+    MeterState meters;
+    HistoryConsumer historyConsumer;
+    TileBoard tiles;
+    FrameClock clock;
+    LookValues look;
+    CanvasSettings settings;
+    std::vector<HotSpot> frameHotSpots;
+    std::vector<RectF> tileRects;
+    juce::OpenGLFrameBuffer target;
+};
+} // namespace zivu::bench

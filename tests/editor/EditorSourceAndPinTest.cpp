@@ -1,0 +1,102 @@
+// The standalone's source and window pin: what the window shows, and what the preferences
+// file on disk holds right after each change and gives the next editor.
+#include "EditorWindow.h"
+#include "MessageThread.h"
+#include "editor/AppPrefs.h"
+
+#include <gtest/gtest.h>
+
+namespace zivu::guitest
+{
+namespace
+{
+class EditorSourceAndPin : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        // Later tests expect an unpinned window on the input.
+        onMessageThread([] {
+            appPrefs().setValue("pinned", false);
+            appPrefs().setValue("source", 0);
+            appPrefs().saveIfNeeded();
+        });
+    }
+
+    EditorWindow w;
+};
+} // namespace
+
+TEST_F(EditorSourceAndPin, InputFallsBackWhenSystemAudioCannotStart)
+{
+    onMessageThread([this] {
+        ASSERT_NE(w.button("INPUT"), nullptr);
+        w.button("INPUT")->onClick();
+        EXPECT_EQ(w.editor().getToastText(), "system audio: loopback did not start");
+        EXPECT_EQ(w.processor().audioSource.load(), 0);
+        ASSERT_NE(w.button("INPUT"), nullptr);
+        EXPECT_FALSE(w.button("INPUT")->active);
+        EXPECT_EQ(w.button("SYSTEM"), nullptr);
+        EXPECT_EQ(prefsValueOnDisk("source"), "0");
+    });
+}
+
+TEST_F(EditorSourceAndPin, SourceAndPinAreOnDiskAtOnceAndPinTheNextWindow)
+{
+    ASSERT_TRUE(appPrefsFile().isAChildOf(juce::File(juce::String(std::getenv("XDG_CONFIG_HOME")))));
+    onMessageThread([this] {
+        w.editor().toggleSource();
+        w.button("PIN")->onClick();
+        // No wait for the delayed save: both are in the file now.
+        EXPECT_EQ(prefsValueOnDisk("source"), "0");
+        EXPECT_EQ(prefsValueOnDisk("pinned"), "1");
+        EXPECT_EQ(w.editor().getToastText(), "pinned above everything, top right. Drag it anywhere, UNPIN to go back");
+        ASSERT_NE(w.button("UNPIN"), nullptr);
+        EXPECT_TRUE(w.button("UNPIN")->active);
+        EXPECT_TRUE(w.window().isAlwaysOnTop());
+        EXPECT_EQ(w.editor().getWidth(), 560);
+        EXPECT_EQ(w.editor().getHeight(), 300);
+    });
+
+    // The editor's minimum corrects the height after a pass of the message loop; the
+    // window sits 14 pixels from the top right of its display.
+    EXPECT_TRUE(waitUntil([this] { return w.editor().getHeight() == 320; }, 2000));
+    onMessageThread([this] {
+        EXPECT_EQ(w.editor().getWidth(), 560);
+        const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+        EXPECT_EQ(w.window().getRight(), area.getRight() - 14);
+        EXPECT_EQ(w.window().getY(), area.getY() + 14);
+    });
+
+    // A new window finds the pin in the preferences and pins itself without a message.
+    w.closeEditor();
+    w.openEditor();
+    EXPECT_TRUE(waitUntil([this] { return w.button("UNPIN") != nullptr; }, 2000));
+    onMessageThread([this] {
+        EXPECT_TRUE(w.editor().getToastText().isEmpty());
+        EXPECT_TRUE(w.window().isAlwaysOnTop());
+
+        w.button("UNPIN")->onClick();
+        EXPECT_EQ(w.editor().getToastText(), "unpinned");
+        EXPECT_EQ(prefsValueOnDisk("pinned"), "0");
+        EXPECT_NE(w.button("PIN"), nullptr);
+        EXPECT_FALSE(w.window().isAlwaysOnTop());
+    });
+}
+
+TEST_F(EditorSourceAndPin, AStoredSystemSourceFallsBackQuietly)
+{
+    w.closeEditor();
+    onMessageThread([] {
+        appPrefs().setValue("source", 1);
+        appPrefs().saveIfNeeded();
+    });
+    w.openEditor();
+    onMessageThread([this] {
+        EXPECT_TRUE(w.editor().getToastText().isEmpty());
+        EXPECT_EQ(w.processor().audioSource.load(), 0);
+        EXPECT_NE(w.button("INPUT"), nullptr);
+        EXPECT_EQ(prefsValueOnDisk("source"), "0");
+    });
+}
+} // namespace zivu::guitest

@@ -1,0 +1,81 @@
+# Sourced by the film test scripts. Expects app (the standalone binary), work (a scratch
+# folder) and a display (start_xvfb). Runs go in the background so a script can start
+# several at once and wait for them.
+
+# The lines the audio back-ends print while they probe for a JACK server: not the
+# program's own.
+jack_probing='^(Cannot connect to server (socket err = No such file or directory|request channel)|jack server is not running or cannot be started|JackShmReadWritePtr::~JackShmReadWritePtr - Init not done for -1, skipping unlock)$'
+
+# own_lines FILE: the lines of a captured standard error stream that the program wrote.
+own_lines() {
+    grep -v -E "$jack_probing" "$1" || true
+}
+
+# render_offline NAME VAR=VALUE...: an offline render with a fresh home folder and the
+# given environment; its streams go to WORK/NAME.out and WORK/NAME.err and its exit status
+# to WORK/NAME.rc (124 when it had not ended by itself after 90 s).
+render_offline() {
+    local name="$1"
+    shift
+    mkdir -p "$work/home-$name"
+    (
+        env -u PULSE_SERVER -u XDG_CONFIG_HOME HOME="$work/home-$name" TMPDIR="$work/home-$name" ZIVU_OFFLINE=1 "$@" \
+            timeout -k 5 90 "$app" >"$work/$name.out" 2>"$work/$name.err"
+        echo $? >"$work/$name.rc"
+    ) &
+}
+
+# expect_written NAME PATH: the run NAME ended by itself with status 0 and its only own line
+# is the report of PATH written; says why not and returns 1 otherwise.
+expect_written() {
+    local name="$1" path="$2" status own
+    status=$(cat "$work/$name.rc")
+    own=$(own_lines "$work/$name.err")
+    if [ "$status" != 0 ]; then
+        echo "$name: exit status $status (expected 0); own lines: $own"
+        return 1
+    fi
+    if [ "$own" != "ZIVU offline: wrote $path" ]; then
+        echo "$name: own lines on stderr were:"
+        echo "$own"
+        return 1
+    fi
+}
+
+# stream_field FILE STREAM KEY: one field of a stream ("v:0", "a:0") as ffprobe reports it.
+stream_field() {
+    ffprobe -v error -select_streams "$2" -show_entries "stream=$3" -of default=nw=1:nk=1 "$1" 2>/dev/null | head -1
+}
+
+# counted_frames FILE: the video frames found by decoding the whole film.
+counted_frames() {
+    ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of default=nw=1:nk=1 "$1"
+}
+
+# frame_figures FILE FILTER THRESHOLD: the frame checker's line for the film's frames after
+# the video filter FILTER (crop and so on), scaled to 160 x 90 grey.
+frame_figures() {
+    ffmpeg -v error -i "$1" -an -vf "$2,scale=160:90,format=gray" -f rawvideo - | "$frame_check" 160 90 "$3"
+}
+
+# figure LINE KEY: one value of a frame checker's line.
+figure() {
+    echo "$1" | tr ' ' '\n' | sed -n "s/^$2=//p"
+}
+
+# integrated_loudness INPUT-OPTIONS...: ffmpeg's integrated loudness (LUFS) of the audio of
+# the input the options give.
+integrated_loudness() {
+    ffmpeg -nostats -hide_banner "$@" -vn -af ebur128 -f null - 2>&1 |
+        awk '/Integrated loudness/ { found = 1 } found && $1 == "I:" { print $2; exit }'
+}
+
+# within A B TOLERANCE: |A - B| <= TOLERANCE for decimal numbers.
+within() {
+    awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(a != "" && b != "" && d <= t) }'
+}
+
+# above A B: A > B for decimal numbers.
+above() {
+    awk -v a="$1" -v b="$2" 'BEGIN { exit !(a != "" && b != "" && a + 0 > b + 0) }'
+}

@@ -1,0 +1,289 @@
+#!/usr/bin/env bash
+# The real standalone application under Xvfb, used as a person uses it: keys and clicks
+# through xdotool, the file dialog, and the window pin; checked in screenshots, in the
+# window's geometry, and in the two files it keeps between runs (the preferences
+# ~/.config/Quillfen/ZIVU/prefs.xml and the settings ~/.config/ZIVU.settings). Sound goes
+# through a private PulseAudio daemon, so an opened file plays. The pictures are kept in
+# OUT_DIR.
+#
+# Run 1: H and ESC hide and show the top bar; double clicks on a tile do the same; the
+#        right arrow steps the preset; O opens the dialog and the chosen WAV plays, with
+#        the timeline and the file's name and running time in the bar.
+# Run 2: the stepped preset is back; INPUT and PIN write the preferences at once and PIN
+#        moves the window to the top right.
+# Run 3: the window comes up pinned; a stored system-audio source falls back quietly.
+#        Ends through SIGTERM.
+# Run 4: a stored size larger than the screen gives an editor that fits the screen.
+set -uo pipefail
+app="$1"
+close_window="$2"
+state_tool="$3"
+out="$4"
+
+work=$(mktemp -d)
+cleanup() {
+    [ -n "${app_pid:-}" ] && kill -9 "$app_pid" 2>/dev/null
+    stop_pulse
+    stop_xvfb
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; [ -f "$work/app.err" ] && grep -iv jack "$work/app.err" | tail -20; exit 1; }
+
+tools="$(dirname "$0")/../tools"
+source "$tools/xvfb.sh"
+source "$tools/pulse.sh"
+source "$tools/zivu_window.sh"
+source "$tools/image_probe.sh"
+
+export HOME="$work/home"
+unset XDG_CONFIG_HOME ZIVU_SOURCE ZIVU_TILES ZIVU_LAYOUT ZIVU_PALETTE ZIVU_AUDITION ZIVU_OFFLINE
+mkdir -p "$HOME/Music" "$out"
+rm -f "$out"/*.png
+prefs="$HOME/.config/Quillfen/ZIVU/prefs.xml"
+settings="$HOME/.config/ZIVU.settings"
+tone="$HOME/Music/tone.wav"
+sox -q -n -r 48000 -c 2 -b 16 "$tone" synth 30 sine 440 vol 0.5 || fail "no test file"
+
+start_xvfb || fail "no X display"
+"$close_window" --atoms
+start_pulse "$work/pulse" || fail "no sound server"
+screen_w=$(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1] }')
+screen_h=$(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[2] }')
+bar=34
+
+start_app() {
+    "$app" >"$work/app.out" 2>"$work/app.err" &
+    app_pid=$!
+    for _ in $(seq 100); do
+        if editor_area; then
+            sleep 2
+            editor_area
+            return 0
+        fi
+        kill -0 "$app_pid" 2>/dev/null || fail "the application ended before its window opened ($1)"
+        sleep 0.1
+    done
+    fail "no window ($1)"
+}
+
+# quit_app NAME [SIGNAL]: closes the window as a window manager does, or sends SIGNAL;
+# the application must end cleanly and keep its settings.
+quit_app() {
+    kill -0 "$app_pid" 2>/dev/null || fail "the application ended on its own ($1)"
+    if [ -n "${2:-}" ]; then
+        kill "-$2" "$app_pid"
+    else
+        for w in $(xdotool search --name '^ZIVU$'); do "$close_window" "$w"; done
+    fi
+    for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$app_pid" 2>/dev/null && fail "still running 10 s after it was asked to quit ($1)"
+    wait "$app_pid"
+    local status=$?
+    app_pid=
+    [ "$status" -eq 0 ] || fail "exit status $status ($1)"
+    grep -q 'name="filterState"' "$settings" || fail "the plug-in state was not saved ($1)"
+}
+
+# shoot NAME: the screen into OUT/NAME.png; sets ex ey ew eh to the editor's area.
+shoot() {
+    editor_area || fail "the window went away ($1)"
+    read -r ex ey ew eh <<<"$area"
+    import -window root "$out/$1.png" || fail "no screenshot ($1)"
+    shot="$out/$1.png"
+}
+
+# bar_colour_share: the share of the editor's top 34 rows in the bar's own colour.
+bar_colour_share() { colour_share "$shot" "$ex" "$ey" "$ew" "$bar" '#0b0b0f'; }
+
+# eventually COMMAND...: runs the command every 0.25 s until it succeeds, for up to 5 s.
+eventually() {
+    for _ in $(seq 20); do
+        "$@" && return 0
+        sleep 0.25
+    done
+    return 1
+}
+
+widened() { editor_area && read -r ex ey ew eh <<<"$area" && [ "$ew" -ge 1400 ]; }
+dialog_gone() { ! xdotool search --name '^Open an audio file$' >/dev/null; }
+timeline_shown() { shoot playing && at_least "$(colour_share "$shot" "$ex" $((ey + bar)) "$ew" 30 '#0d0d12')" 0.15; }
+prefs_hold() { [ "$(pref source)" = "$1" ] && [ "$(pref pinned)" = "$2" ]; }
+pinned_top_right() {
+    window_geometry && read -r wx wy ww wh <<<"$geometry" && [ $((wx + ww)) -eq $((screen_w - 14)) ] && [ "$wy" -eq 14 ]
+}
+
+# bar_becomes NAME shown|hidden: waits (up to 5 s, on new screenshots) until the top 34
+# rows are (shown) or are not (hidden) in the bar's colour; false when they never are.
+bar_becomes() {
+    for _ in $(seq 20); do
+        shoot "$1"
+        if [ "$2" = shown ]; then at_least "$(bar_colour_share)" 0.6 && return 0
+        else below "$(bar_colour_share)" 0.1 && return 0; fi
+        sleep 0.25
+    done
+    return 1
+}
+
+# bar_word X0 X1 N: the centre x (editor pixels) and the width of the Nth word (from 1)
+# of the bar's text between X0 and X1.
+bar_word() {
+    local run
+    run=$(text_runs "$shot" $((ex + $1)) $((ey + 8)) $(($2 - $1)) 18 110 | sed -n "$3p")
+    [ -n "$run" ] || return 1
+    read -r first last <<<"$run"
+    echo $(($1 + (first + last) / 2)) $((last - first + 1))
+}
+
+click_at() { xdotool mousemove $((ex + $1)) $((ey + $2)) click 1; }
+
+# park: the pointer rests over the lowest tiles, away from the bar: without a window
+# manager the keyboard focus follows the pointer.
+park() {
+    editor_area
+    read -r ex ey ew eh <<<"$area"
+    xdotool mousemove $((ex + ew - 120)) $((ey + eh - 60))
+}
+
+pref() { sed -n -E "s/.*<VALUE name=\"$1\" val=\"([^\"]*)\".*/\1/p" "$prefs" 2>/dev/null; }
+
+# ---- Run 1 ----
+start_app first
+park
+shoot start
+[ "$ew" -eq 1100 ] && [ "$eh" -eq 680 ] || fail "a new window's editor is ${ew}x$eh, not 1100x680"
+at_least "$(bar_colour_share)" 0.6 || fail "no top bar (see $shot)"
+at_least "$(bright_share "$shot" $((ex + 18)) $((ey + 8)) 44 18 110)" 0.02 || fail "no ZIVU word in the bar"
+start_label="$shot"
+echo "ok: the window opens at 1100 x 680 with its top bar"
+
+xdotool key h
+bar_becomes hidden hidden || fail "H did not hide the top bar (see $shot)"
+xdotool key Escape
+bar_becomes shown shown || fail "ESC did not bring the top bar back (see $shot)"
+echo "ok: H hides the top bar and ESC brings it back"
+
+xdotool mousemove $((ex + 200)) $((ey + 200)) click --repeat 2 --delay 120 1
+bar_becomes double-click-hidden hidden || fail "a double click on a tile did not hide the top bar (see $shot)"
+sleep 0.6 # a pause, or the next two clicks count as the third and fourth of one series
+xdotool mousemove $((ex + 200)) $((ey + 200)) click --repeat 2 --delay 120 1
+bar_becomes double-click-shown shown || fail "a second double click did not show the top bar (see $shot)"
+echo "ok: a double click on a tile toggles the top bar"
+
+park
+xdotool key Right
+for _ in $(seq 20); do
+    sleep 0.25
+    shoot stepped
+    [ "$(differing_pixels "$start_label" "$shot" $((ex + 106)) "$ey" 156 "$bar")" -gt 20 ] && break
+done
+[ "$(differing_pixels "$start_label" "$shot" $((ex + 106)) "$ey" 156 "$bar")" -gt 20 ] ||
+    fail "the right arrow did not change the preset label (see $shot)"
+sleep 0.5
+shoot stepped
+stepped_label="$shot"
+echo "ok: the right arrow steps the preset"
+
+# The file's name and time need a wider bar than 1100 pixels beside INPUT, PIN, PAUSE
+# and EJECT.
+xdotool windowsize "$main_window" 1500 800
+eventually widened || fail "the window did not widen (${ew}x$eh)"
+sleep 0.5
+shoot wide
+before_file="$shot"
+xdotool key o
+for _ in $(seq 50); do dialog=$(xdotool search --name '^Open an audio file$' | head -1); [ -n "$dialog" ] && break; sleep 0.1; done
+[ -n "$dialog" ] || fail "O opened no file dialog"
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+# The dialog's file name box lies 62 pixels above its bottom edge.
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 62)) click 1
+sleep 0.3
+xdotool key ctrl+a type --delay 10 "$tone"
+xdotool key Return
+sleep 0.5
+xdotool search --name '^Open an audio file$' >/dev/null && xdotool key Return
+eventually dialog_gone || fail "the file dialog did not close"
+park
+eventually timeline_shown || fail "no timeline (see $shot)"
+# The timeline (its own background around the file's overview) lies under the bar, and
+# the file's name and time between EJECT and the right-hand buttons (about 440 pixels).
+below "$(colour_share "$before_file" "$ex" $((ey + bar)) "$ew" 30 '#0d0d12')" 0.05 || fail "a timeline before the file"
+read -r eject _ <<<"$(bar_word 300 800 4)"
+[ -n "$eject" ] || fail "no EJECT in the bar (see $shot)"
+info_x=$((eject + 30))
+info_w=$((ew - 440 - info_x))
+at_least "$(bright_share "$shot" $((ex + info_x)) $((ey + 8)) "$info_w" 18 110)" 0.01 ||
+    fail "no file name or time in the bar (see $shot)"
+below "$(bright_share "$before_file" $((ex + info_x)) $((ey + 8)) "$info_w" 18 110)" 0.002 ||
+    fail "text in the file information's place before a file was open (see $before_file)"
+first_playing="$shot"
+# The audio device may take a moment to start on a busy machine.
+moved=no
+for _ in $(seq 10); do
+    sleep 0.75
+    shoot still-playing
+    if [ "$(differing_pixels "$first_playing" "$shot" $((ex + info_x)) "$ey" "$info_w" "$bar")" -gt 5 ] &&
+        [ "$(differing_pixels "$first_playing" "$shot" "$ex" $((ey + bar)) "$ew" 30)" -gt 0 ]; then
+        moved=yes
+        break
+    fi
+done
+[ "$moved" = yes ] || fail "the play time and the playhead do not move (see $shot)"
+echo "ok: O opens the file dialog; the chosen file plays with the timeline and its name and time in the bar"
+quit_app first
+echo "ok: closed cleanly"
+
+# ---- Run 2 ----
+"$state_tool" print "$settings" >"$work/state.txt" || fail "the settings hold no readable state"
+grep -qx 'preset=both worlds' "$work/state.txt" || fail "the stepped preset was not kept: $(grep preset "$work/state.txt")"
+grep -qx 'w=1492' "$work/state.txt" || fail "the window size was not kept: $(grep -E '^[wh]=' "$work/state.txt" | tr '\n' ' ')"
+start_app second
+park
+sleep 0.5
+shoot restored
+[ "$(differing_pixels "$stepped_label" "$shot" $((ex + 106)) "$ey" 156 "$bar")" -le 20 ] ||
+    fail "the preset label differs from the one stepped to in the first run (see $shot)"
+echo "ok: the settings file keeps the look between runs"
+
+[ -f "$prefs" ] && fail "preferences written before a source or pin was chosen"
+read -r input _ <<<"$(bar_word 290 480 1)"
+read -r pin pin_width <<<"$(bar_word 290 480 2)"
+[ -n "$input" ] && [ -n "$pin" ] || fail "no INPUT and PIN in the bar (see $shot)"
+click_at "$input" 17
+eventually prefs_hold 0 "" || fail "INPUT did not write source 0: $(cat "$prefs" 2>/dev/null)"
+click_at "$pin" 17
+eventually prefs_hold 0 1 || fail "PIN did not write pinned 1 beside source 0: $(cat "$prefs")"
+eventually pinned_top_right || fail "the pinned window is at $geometry, not top right"
+shoot pinned
+[ "$ew" -eq 560 ] && [ "$eh" -eq 320 ] || fail "the pinned editor is ${ew}x$eh, not 560x320"
+echo "ok: INPUT and PIN write the preferences at once; PIN moves the window to the top right"
+quit_app second
+
+# ---- Run 3 ----
+sed -i 's/<VALUE name="source" val="0"\/>/<VALUE name="source" val="1"\/>/' "$prefs"
+[ "$(pref source)" = 1 ] || fail "could not store source 1"
+start_app third
+eventually pinned_top_right || fail "the window did not come up pinned: $geometry"
+shoot pinned-again
+[ "$ew" -eq 560 ] && [ "$eh" -eq 320 ] || fail "the pinned editor came up at ${ew}x$eh"
+# Narrow, the bar shows INPUT from x 84 and then UNPIN, wider than PIN.
+read -r _ unpin_width <<<"$(bar_word 80 300 2)"
+[ "${unpin_width:-0}" -gt $((pin_width + 10)) ] || fail "no UNPIN in the bar (see $shot)"
+[ "$(pref source)" = 0 ] || fail "the failed system source was kept: $(pref source)"
+[ "$(pref pinned)" = 1 ] || fail "the pin was lost"
+echo "ok: the next start comes up pinned; a stored system source falls back to the input without a crash"
+quit_app third TERM
+echo "ok: SIGTERM quits cleanly and keeps the settings"
+
+# ---- Run 4 ----
+sed -i 's/<VALUE name="pinned" val="1"\/>/<VALUE name="pinned" val="0"\/>/' "$prefs"
+"$state_tool" set "$settings" w=$((screen_w * 2)) h=$((screen_h * 2)) || fail "could not store a large size"
+start_app fourth
+shoot large
+[ "$ew" -le "$screen_w" ] && [ "$eh" -le "$screen_h" ] || fail "the editor is ${ew}x$eh on a ${screen_w}x$screen_h screen"
+[ "$ew" -eq "$screen_w" ] || fail "the stored width was not used up to the screen: $ew"
+window_geometry || fail "the window went away"
+echo "ok: a stored size of $((screen_w * 2))x$((screen_h * 2)) gives an editor of ${ew}x$eh at $ex,$ey (window $geometry)"
+quit_app fourth
+echo "screenshots in $out"

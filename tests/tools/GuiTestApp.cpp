@@ -1,0 +1,55 @@
+#include "GuiTestApp.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <thread>
+
+namespace zivu::guitest
+{
+namespace
+{
+std::function<void()> setUp;
+
+class GuiTestApplication : public juce::JUCEApplication
+{
+public:
+    const juce::String getApplicationName() override { return "zivu gui tests"; }
+    const juce::String getApplicationVersion() override { return "1.0"; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void anotherInstanceStarted(const juce::String&) override {}
+    void systemRequestedQuit() override { quit(); }
+
+    void initialise(const juce::String&) override
+    {
+        if (setUp)
+            setUp();
+        tests = std::thread([] {
+            const int result = RUN_ALL_TESTS();
+            juce::MessageManager::callAsync([result] {
+                if (auto* app = juce::JUCEApplicationBase::getInstance())
+                    app->setApplicationReturnValue(result);
+                juce::JUCEApplicationBase::quit();
+            });
+        });
+    }
+
+    void shutdown() override
+    {
+        if (tests.joinable())
+            tests.join();
+    }
+
+private:
+    std::thread tests;
+};
+} // namespace
+
+int runGuiTests(int argc, char** argv, std::function<void()> beforeTests)
+{
+    testing::InitGoogleTest(&argc, argv);
+    setUp = std::move(beforeTests);
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return new GuiTestApplication(); };
+    return juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
+}
+} // namespace zivu::guitest
