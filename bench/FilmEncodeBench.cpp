@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <stdlib.h>
+#include <sys/resource.h>
 
 extern "C"
 {
@@ -59,6 +60,15 @@ std::vector<std::vector<uint8_t>> tileLikeFrames()
     return frames;
 }
 
+// CPU seconds of every thread of the process: the encoders work on threads of their own.
+double processCpuSeconds()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return (double) t.tv_sec + (double) t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 struct BenchFolder
 {
     BenchFolder()
@@ -91,6 +101,7 @@ void BM_FilmLayerEncode(benchmark::State& state)
 
     const std::vector<int16_t> audio(2 * 800, 1000);
     int64_t frame = 0;
+    const double cpuBefore = processCpuSeconds();
     for (auto _ : state)
     {
         sink.writeAudio(audio.data(), 800, 0, 0);
@@ -100,6 +111,8 @@ void BM_FilmLayerEncode(benchmark::State& state)
             state.SkipWithError("a frame was refused");
         ++frame;
     }
+    // All cores' work for one frame: what the layer costs whatever else the machine runs.
+    state.counters["cpu_ms_per_frame"] = (processCpuSeconds() - cpuBefore) * 1000.0 / (double) state.iterations();
     state.SetItemsProcessed(state.iterations());
     sink.finalise();
 }

@@ -74,9 +74,15 @@ bool writeQueuedAudio(FilmWriterImpl& w)
     }
 }
 
+bool frameWaiting(FilmWriterImpl& w)
+{
+    std::lock_guard lock(w.queueMutex);
+    return ! w.videoQueue.empty();
+}
+
 bool writeOneFrame(FilmWriterImpl& w)
 {
-    if (! (w.audioSeen.load() || ! w.running.load()) || holdVideoBack(w))
+    if (! (w.audioSeen.load() || ! w.running.load()) || ! frameWaiting(w) || holdVideoBack(w))
         return false;
     {
         std::lock_guard lock(w.queueMutex);

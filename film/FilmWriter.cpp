@@ -5,6 +5,7 @@
 #include "platform/FfmpegFilmSink.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -55,7 +56,7 @@ bool FilmWriter::start(const char* utf8Path, int32_t width, int32_t height, doub
     w.height = height & ~1;
     w.fps = fps < 1 ? 60 : fps;
 
-    if (sampleRate > 0.0)
+    if (sampleRate > 0.0 && std::isfinite(sampleRate))
     {
         w.pluginRate = sampleRate;
         const auto whole = (int64_t) sampleRate;

@@ -16,10 +16,25 @@ ZivuStandaloneWindow::ZivuStandaloneWindow(const juce::String& title, juce::Prop
 
     const int x = settings != nullptr ? settings->getIntValue("windowX", -100) : -100;
     const int y = settings != nullptr ? settings->getIntValue("windowY", -100) : -100;
-    if (x != -100 && y != -100)
-        setTopLeftPosition(x, y);
-    else
+    placeOnScreen(x != -100 && y != -100 ? std::optional<juce::Point<int>>({ x, y }) : std::nullopt);
+}
+
+void ZivuStandaloneWindow::placeOnScreen(std::optional<juce::Point<int>> stored)
+{
+    // The whole window, title bar included, stays on the display it opens on.
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const juce::Rectangle<int> wanted(stored.value_or(juce::Point<int>()), juce::Point<int>(getWidth(), getHeight()));
+    const auto* display = stored.has_value() ? displays.getDisplayForRect(wanted) : displays.getPrimaryDisplay();
+    if (display == nullptr)
+    {
         centreWithSize(getWidth(), getHeight());
+        return;
+    }
+    const auto area = display->userArea;
+    const int w = std::min(getWidth(), area.getWidth()), h = std::min(getHeight(), area.getHeight());
+    const int x = stored.has_value() ? stored->x : area.getCentreX() - w / 2;
+    const int y = stored.has_value() ? stored->y : area.getCentreY() - h / 2;
+    setBounds(juce::jlimit(area.getX(), area.getRight() - w, x), juce::jlimit(area.getY(), area.getBottom() - h, y), w, h);
 }
 
 ZivuStandaloneWindow::~ZivuStandaloneWindow()

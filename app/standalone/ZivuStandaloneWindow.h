@@ -3,6 +3,7 @@
 #include "app/standalone/ZivuPluginHolder.h"
 
 #include <memory>
+#include <optional>
 
 namespace zivu
 {
@@ -24,6 +25,8 @@ private:
     void dropEditor();
     void showOptionsMenu();
     void resetToDefaultState();
+    // Puts the window at the stored position, or centred, and keeps it on its display.
+    void placeOnScreen(std::optional<juce::Point<int>> stored);
 
     juce::TextButton optionsButton { "Options" };
     std::unique_ptr<ZivuPluginHolder> holder;

@@ -282,8 +282,12 @@ sed -i 's/<VALUE name="pinned" val="1"\/>/<VALUE name="pinned" val="0"\/>/' "$pr
 start_app fourth
 shoot large
 [ "$ew" -le "$screen_w" ] && [ "$eh" -le "$screen_h" ] || fail "the editor is ${ew}x$eh on a ${screen_w}x$screen_h screen"
-[ "$ew" -eq "$screen_w" ] || fail "the stored width was not used up to the screen: $ew"
 window_geometry || fail "the window went away"
+# The whole window, title bar and borders included, fills the screen and stays on it.
+read -r wx wy ww wh <<<"$geometry"
+[ "$wx" -ge 0 ] && [ "$wy" -ge 0 ] && [ $((wx + ww)) -le "$screen_w" ] && [ $((wy + wh)) -le "$screen_h" ] \
+    || fail "the window $geometry leaves the ${screen_w}x$screen_h screen"
+[ "$ww" -eq "$screen_w" ] || fail "the stored width was not used up to the screen: window $geometry"
 echo "ok: a stored size of $((screen_w * 2))x$((screen_h * 2)) gives an editor of ${ew}x$eh at $ex,$ey (window $geometry)"
 quit_app fourth
 echo "screenshots in $out"
