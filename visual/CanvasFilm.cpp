@@ -2,13 +2,13 @@
 
 #include "engine/OfflineRender.h"
 #include "engine/ZivuProcessor.h"
+#include "film/FilmFileName.h"
 #include "film/TitleCard.h"
 #include "visual/DrawHelpers.h"
 #include "visual/MeterUpdate.h"
 #include "visual/Palette.h"
 
 #include <algorithm>
-#include <ctime>
 
 namespace zivu
 {
@@ -21,21 +21,6 @@ double millisecondsNow()
     return juce::Time::getMillisecondCounterHiRes();
 }
 
-// "ZIVU 2026-12-12 20.15.03.mp4" in folder; a film started within the same second as an
-// earlier one gets " 2", " 3", ... so it never replaces it.
-juce::File filmFileIn(const juce::File& folder)
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local {};
-    localtime_r(&now, &local);
-    char stamp[64];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H.%M.%S", &local);
-    const juce::String base = "ZIVU " + juce::String(stamp);
-    auto file = folder.getChildFile(base + ".mp4");
-    for (int n = 2; file.exists() && n < 1000; ++n)
-        file = folder.getChildFile(base + " " + juce::String(n) + ".mp4");
-    return file;
-}
 } // namespace
 
 juce::Point<int> Canvas::filmSize(int aspect, int frameWidth, int frameHeight)
@@ -100,7 +85,7 @@ void Canvas::startFilm(int frameWidth, int frameHeight)
                             : juce::File::getSpecialLocation(juce::File::userMoviesDirectory).getChildFile("ZIVU");
     if (! folder.isDirectory())
         folder.createDirectory();
-    const auto file = filmFileIn(folder);
+    const auto file = newFilmFile(folder);
     film.outputPath = file.getFullPathName();
 
     if (! folder.isDirectory() || ! folder.hasWriteAccess())
@@ -121,9 +106,13 @@ void Canvas::startFilm(int frameWidth, int frameHeight)
 
     filmStartMs = millisecondsNow();
     lastCapture = -1.0;
+    overlayBuilt = false;
     if (writer.recording.load())
+    {
         overlayTexture = buildOverlay(gfx, processor, filmWidth, filmHeight, paletteFor(settings.palette.load()), overlayTexture,
                                       overlayPixels, overlayUpload);
+        overlayBuilt = overlayTexture != 0;
+    }
 }
 
 void Canvas::drawFilmPicture()
@@ -207,6 +196,7 @@ void Canvas::renderOfflineFrame()
         }
         overlayTexture = buildOverlay(gfx, processor, filmWidth, filmHeight, paletteFor(settings.palette.load()), overlayTexture,
                                       overlayPixels, overlayUpload);
+        overlayBuilt = overlayTexture != 0;
         offlineFrame = 0;
     }
 
@@ -244,6 +234,13 @@ void Canvas::renderOfflineFrame()
         writer.stop();
         processor.offlineDone.exchange(true);
     }
+}
+
+void Canvas::restoreOverlay()
+{
+    const bool filmRunning = offlineFrame >= 0 || processor.filmWriter.recording.load();
+    if (overlayBuilt && overlayTexture == 0 && filmRunning)
+        overlayTexture = uploadTitleCard(gfx, filmWidth, filmHeight, overlayUpload);
 }
 
 void Canvas::releaseFilmObjects()

@@ -1,0 +1,23 @@
+#include "film/FilmFileName.h"
+
+namespace zivu
+{
+juce::File newFilmFile(const juce::File& folder, const std::tm& localTime)
+{
+    char stamp[64];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H.%M.%S", &localTime);
+    const juce::String base = "ZIVU " + juce::String(stamp);
+    auto file = folder.getChildFile(base + ".mp4");
+    for (int n = 2; file.exists() && n < 10000; ++n)
+        file = folder.getChildFile(base + " " + juce::String(n) + ".mp4");
+    return file;
+}
+
+juce::File newFilmFile(const juce::File& folder)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    return newFilmFile(folder, local);
+}
+} // namespace zivu

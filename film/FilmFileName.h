@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <ctime>
+
+namespace zivu
+{
+// The file a live film goes to: "ZIVU " and the local time "%Y-%m-%d %H.%M.%S" and ".mp4"
+// in folder. A film started within the same second as one already there gets " 2", " 3",
+// ... before ".mp4", so it never replaces it.
+juce::File newFilmFile(const juce::File& folder, const std::tm& localTime);
+
+// The same for the current local time.
+juce::File newFilmFile(const juce::File& folder);
+} // namespace zivu
