@@ -15,8 +15,8 @@ namespace zivu
 ZivuEditor::ZivuEditor(ZivuProcessor& p) : juce::AudioProcessorEditor(p), processor(p), canvas(p)
 {
     setOpaque(true);
-    setLookAndFeel(&lookAndFeel);
-    juce::LookAndFeel::setDefaultLookAndFeel(&lookAndFeel);
+    setLookAndFeel(lookAndFeel);
+    juce::LookAndFeel::setDefaultLookAndFeel(lookAndFeel);
     addAndMakeVisible(tileOverlay);
 
     for (auto* b : { &prevButton, &nextButton, &presetButton, &layoutButton, &paletteButton, &autoButton, &filmButton,
@@ -117,7 +117,9 @@ ZivuEditor::~ZivuEditor()
     // A film must not outlive its window: it drains and finalises as usual.
     processor.filmWriter.stop();
     glContext.detach();
-    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    // Another editor still open keeps the shared look as the default for its menus.
+    if (lookAndFeel.getReferenceCount() == 1)
+        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
     setLookAndFeel(nullptr);
 }
 

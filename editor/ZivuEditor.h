@@ -123,7 +123,9 @@ private:
     BarButton updateButton { "UPDATE" };
     bool dropHighlight = false;
     bool emptyStateShown = false;
-    ZivuLookAndFeel lookAndFeel;
+    // One look for every editor of the process (several plug-in instances), so that the
+    // process default stays valid until the last editor goes.
+    juce::SharedResourcePointer<ZivuLookAndFeel> lookAndFeel;
     juce::OpenGLContext glContext;
     TileOverlay tileOverlay { *this };
     BarButton prevButton { "<" }, nextButton { ">" }, presetButton { "CONTROL ROOM" }, layoutButton { "LAYOUT" },

@@ -4,9 +4,10 @@
 
 namespace zivu
 {
-// The editor's dark look, installed on the editor and as the process default while the editor
-// lives, so that pop-up menus, call-out boxes and panel widgets match the top bar. Everything
-// not overridden here is LookAndFeel_V4's dark scheme. Message thread only.
+// The editor's dark look, one shared by all editors of the process, installed on each and as
+// the process default while any editor lives, so that pop-up menus, call-out boxes and panel
+// widgets match the top bar. Everything not overridden here is LookAndFeel_V4's dark scheme.
+// Message thread only.
 class ZivuLookAndFeel : public juce::LookAndFeel_V4
 {
 public:

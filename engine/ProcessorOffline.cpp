@@ -30,7 +30,7 @@ void ZivuProcessor::setupOfflineRender()
     const double frames = std::round(options.fps * options.duration);
     if (! std::isfinite(options.duration) || options.duration <= 0.0 || ! (frames >= 1.0) || frames > 1.0e7)
     {
-        offline.setupError = "ZIVU_DUR must be a positive number of seconds";
+        offline.setupError = "ZIVU_DUR must be a number of seconds long enough for one frame";
     }
     else
     {

@@ -28,10 +28,19 @@ void Canvas::newOpenGLContextCreated()
     {
         glGenBuffers(1, &gfx.vertexBuffer);
         gfx.buildFontAtlas();
+        restoreOverlay();
     }
     analysis.setSampleRate(processor.engine.sampleRate.load());
     tiles.contextCreated();
     clock.lastFrameTime = 0.0;
+
+    // JUCE 7.0.5's shared render thread makes a new context current for this callback and
+    // leaves it current when that frame then gives way to the message thread (a context
+    // being added or removed). A context closed then is destroyed on the message thread
+    // while still current here, and the next glXMakeCurrent on this thread, for another
+    // editor's context, touches the freed context and crashes (Mesa). Releasing it here is
+    // safe: the frame makes it current again before any further GL call.
+    juce::OpenGLContext::deactivateCurrentContext();
 }
 
 void Canvas::openGLContextClosing()

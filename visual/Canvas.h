@@ -29,8 +29,11 @@ public:
     explicit Canvas(ZivuProcessor& processor);
     ~Canvas() override;
 
+    // Render thread; returns with no context current (the frame makes it current again).
     void newOpenGLContextCreated() override;
     void renderOpenGL() override;
+    // JUCE 7.0.5 calls this on the message thread, with the context current there, once the
+    // render thread has stopped drawing this canvas.
     void openGLContextClosing() override;
 
     // Message thread: the tile list, the clicks, the published hot-spots.
@@ -60,6 +63,9 @@ private:
     // The offline render's fixed-step frame, instead of everything else.
     void renderOfflineFrame();
     void releaseFilmObjects();
+    // A context made anew while a film runs (the window's start-up can re-create it after
+    // the offline render's first frame) gets the film's title card texture back.
+    void restoreOverlay();
 
     // Draws every tile into gfx's scene and composites it into targetFramebuffer.
     void drawTiles(int width, int height, int top, unsigned targetFramebuffer, int outputWidth,
@@ -83,6 +89,7 @@ private:
     double filmStartMs = 0.0;
     double lastCapture = -1.0;
     unsigned overlayTexture = 0;
+    bool overlayBuilt = false; // the running film has a card, its upload bytes in overlayUpload
     std::vector<uint8_t> overlayPixels, overlayUpload;
     int offlineFrame = -1;
 };

@@ -1,6 +1,6 @@
 # Sourced by the film test scripts. Expects app (the standalone binary), work (a scratch
-# folder) and a display (start_xvfb). Runs go in the background so a script can start
-# several at once and wait for them.
+# folder) and a display (start_xvfb). Renders go in the background so a script can start
+# several at once; wait_renders waits for them (a plain wait would wait for Xvfb too).
 
 # The lines the audio back-ends print while they probe for a JACK server: not the
 # program's own.
@@ -23,6 +23,13 @@ render_offline() {
             timeout -k 5 90 "$app" >"$work/$name.out" 2>"$work/$name.err"
         echo $? >"$work/$name.rc"
     ) &
+    render_pids+=($!)
+}
+
+render_pids=()
+wait_renders() {
+    [ "${#render_pids[@]}" -eq 0 ] || wait "${render_pids[@]}"
+    render_pids=()
 }
 
 # expect_written NAME PATH: the run NAME ended by itself with status 0 and its only own line

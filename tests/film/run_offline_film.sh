@@ -15,7 +15,6 @@ frame_check="$2"
 
 work=$(mktemp -d)
 cleanup() {
-    jobs -p | xargs -r kill 2>/dev/null
     stop_xvfb
     rm -rf "$work"
 }
@@ -54,7 +53,7 @@ for row in "${cases[@]}"; do
     render_offline "$name" ZIVU_AUDITION="$source_file" ZIVU_OUT="$work/films and such/$name.mp4" \
         ZIVU_TILES=1,100,102,19 $environment
 done
-wait
+wait_renders
 
 for row in "${cases[@]}"; do
     IFS='|' read -r name environment size fps frames <<<"$row"
@@ -77,11 +76,13 @@ for row in "${cases[@]}"; do
     within "$audio" "$video" "$(awk -v r="$fps" 'BEGIN { print 2 / r }')" ||
         fail "$name: audio lasts $audio s, video $video s"
 
-    # Not black, and moving: the mean grey level of every frame, and the difference between
-    # the frames at a quarter and at three quarters of the film.
-    figures=$(frame_figures "$film" "null" 200)
-    above "$(figure "$figures" meanMin)" 8 || fail "$name: a dark frame ($figures)"
-    above "$(figure "$figures" change)" 1.5 || fail "$name: the picture hardly changes ($figures)"
+    # Not black and not bare background (a flat background of the darkest palette reads
+    # about 13, black 1, and neither has pixels at grey 80): every frame has drawn content,
+    # and the frames at a quarter and at three quarters of the film differ.
+    figures=$(frame_figures "$film" "null" 80)
+    above "$(figure "$figures" meanMin)" 5 || fail "$name: a black frame ($figures)"
+    above "$(figure "$figures" brightMin)" 0.005 || fail "$name: a frame without drawn content ($figures)"
+    above "$(figure "$figures" change)" 0.8 || fail "$name: the picture hardly changes ($figures)"
     echo "ok: $name: $size, $frames frames at $fps fps, h264 High + aac, $figures"
 done
 

@@ -154,7 +154,7 @@ TEST(OfflineSetup, ADurationWithoutFramesIsAnError)
                                     { "ZIVU_DUR", duration } });
         auto p = test::makeProcessor(juce::AudioProcessor::wrapperType_Standalone);
         EXPECT_TRUE(p->offline.active) << duration;
-        EXPECT_EQ(p->offline.setupError, "ZIVU_DUR must be a positive number of seconds") << duration;
+        EXPECT_EQ(p->offline.setupError, "ZIVU_DUR must be a number of seconds long enough for one frame") << duration;
         EXPECT_EQ(p->offline.frameCount, 0) << duration;
     }
 }

@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# A timed live film (ZIVU_FILM=2) of the real standalone binary under Xvfb, its audio device
+# on a private PulseAudio daemon whose default source hears a 1 kHz tone at -15.05 dBFS RMS,
+# its film folder set by "filmDir" in a prepared prefs.xml (a folder that does not exist
+# yet, with a space in its name). About 16 s after the start:
+#   - the folder holds one film "ZIVU <date> <time>.mp4" of about ten seconds, 1080 x 1080,
+#     H.264 High with AAC audio;
+#   - the film's audio carries the tone at its level (within 1 dB) and lasts as long as its
+#     video (within two video frames and one AAC frame), and the film log's END line
+#     reports no dropped audio;
+#   - the film was announced as saved: xdg-open (a recording stand-in first on PATH) was
+#     asked to show the film folder;
+# then the window's close button ends the application with status 0.
+#
+# A second attempt is made when the first fails: under heavy CPU load (software OpenGL
+# takes every core) the framework's ALSA thread on PulseAudio can stall for about 2 s after
+# a missed deadline, and the audio of that stall never reaches the program. The first
+# attempt's failure is printed either way.
+set -uo pipefail
+app="$1"
+close_window="$2"
+
+work=$(mktemp -d)
+cleanup() {
+    [ -n "${app_pid:-}" ] && kill -9 "$app_pid" 2>/dev/null
+    [ -n "${player_pid:-}" ] && kill "$player_pid" 2>/dev/null
+    stop_pulse
+    stop_xvfb
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+here="$(dirname "$0")"
+source "$here/../tools/xvfb.sh"
+source "$here/../tools/pulse.sh"
+source "$here/film_tools.sh"
+start_xvfb || exit 1
+"$close_window" --atoms
+start_pulse "$work/pulse" || exit 1
+
+tone_db=-15.05 # 20 log10(0.25 / sqrt 2)
+sox -q -n -r 48000 -c 2 -b 16 "$work/tone.wav" synth 40 sine 1000 vol 0.25 || { echo "FAIL: no tone"; exit 1; }
+
+# attempt DIR: one whole run in DIR; prints "ok: ..." lines, or the reason and returns 1.
+attempt() {
+    local dir="$1" home="$1/home" films="$1/my films"
+    mkdir -p "$home/.config/Quillfen/ZIVU" "$dir/bin" "$dir/tmp"
+    cat >"$home/.config/Quillfen/ZIVU/prefs.xml" <<EOF
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="filmDir" val="$films"/>
+</PROPERTIES>
+EOF
+    cat >"$dir/bin/xdg-open" <<EOF
+#!/bin/sh
+printf '%s\n' "\$1" >>"$dir/xdg-open.log"
+EOF
+    chmod +x "$dir/bin/xdg-open"
+
+    # The tone plays before the application starts, so its device hears it from the start.
+    paplay --device=zivu_signal "$work/tone.wav" &
+    player_pid=$!
+    sleep 0.5
+    env -u XDG_CONFIG_HOME HOME="$home" TMPDIR="$dir/tmp" PATH="$dir/bin:$PATH" ZIVU_FILM=2 ZIVU_TILES=1,100,102,19 \
+        "$app" >"$dir/app.out" 2>"$dir/app.err" &
+    app_pid=$!
+
+    # The film starts 2.5 s after the window opens and stops 10 s later; then it is finalised.
+    for _ in $(seq 300); do
+        [ -s "$dir/xdg-open.log" ] && break
+        kill -0 "$app_pid" 2>/dev/null || { echo "the application ended during the film"; return 1; }
+        sleep 0.1
+    done
+    [ -s "$dir/xdg-open.log" ] || { echo "no film was announced within 30 s: $(ls -la "$films" 2>&1)"; return 1; }
+    local announced
+    announced=$(cat "$dir/xdg-open.log")
+    [ "$announced" = "$films" ] || { echo "xdg-open was asked for '$announced', not the film folder '$films'"; return 1; }
+
+    local made=("$films"/*)
+    [ "${#made[@]}" -eq 1 ] && [ -f "${made[0]}" ] || { echo "the film folder holds: ${made[*]}"; return 1; }
+    local film="${made[0]}" got video audio frames rate frame_time rms end_line
+    [[ "$(basename "$film")" =~ ^ZIVU\ [0-9]{4}-[0-9]{2}-[0-9]{2}\ [0-9]{2}\.[0-9]{2}\.[0-9]{2}\.mp4$ ]] ||
+        { echo "the film is named '$(basename "$film")'"; return 1; }
+
+    got="$(stream_field "$film" v:0 codec_name) $(stream_field "$film" v:0 profile) $(stream_field "$film" a:0 codec_name)"
+    [ "$got" = "h264 High aac" ] || { echo "streams are '$got', expected 'h264 High aac'"; return 1; }
+    got="$(stream_field "$film" v:0 width)x$(stream_field "$film" v:0 height)"
+    [ "$got" = 1080x1080 ] || { echo "size $got, expected 1080x1080"; return 1; }
+
+    video=$(stream_field "$film" v:0 duration)
+    audio=$(stream_field "$film" a:0 duration)
+    rate=$(stream_field "$film" a:0 sample_rate)
+    frames=$(counted_frames "$film")
+    within "$video" 10 0.75 || { echo "the film lasts $video s, expected about ten seconds"; return 1; }
+    # Two frames at the rate the film was captured (60 fps at most), and one AAC frame.
+    frame_time=$(awk -v d="$video" -v n="$frames" 'BEGIN { f = d / n; print (f > 1 / 60 ? f : 1 / 60) }')
+    within "$audio" "$video" "$(awk -v f="$frame_time" -v r="$rate" 'BEGIN { print 2 * f + 1024 / r }')" ||
+        { echo "its audio lasts $audio s and its video $video s ($frames frames)"; return 1; }
+
+    # Away from the edges, where the encoder's priming and the last block lie.
+    rms=$(ffmpeg -nostats -hide_banner -ss 1 -t 8 -i "$film" -vn -af astats=measure_perchannel=none -f null - 2>&1 |
+        awk '/RMS level dB/ { print $NF; exit }')
+    within "$rms" "$tone_db" 1 || { echo "the tone's level in the film is $rms dB RMS, $tone_db was played"; return 1; }
+
+    end_line=$(grep "END" "$dir/tmp/ZIVU/zivufilm.log" 2>/dev/null)
+    [[ "$end_line" == *"audio dropped 0 fr"* ]] || { echo "the film log's END line: '$end_line'"; return 1; }
+    echo "ok: $(basename "$film"): $got, $frames frames in $video s, audio $audio s at $rms dB RMS, announced"
+
+    # Quit as a user does, through the window's close button.
+    local window status
+    for window in $(xdotool search --name '^ZIVU$' 2>/dev/null); do
+        "$close_window" "$window" || { echo "could not close the window"; return 1; }
+    done
+    for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$app_pid" 2>/dev/null && { echo "still running 10 s after its window was closed"; return 1; }
+    wait "$app_pid"
+    status=$?
+    app_pid=
+    [ "$status" -eq 0 ] || { echo "exit status $status after the window was closed"; return 1; }
+    echo "ok: quit cleanly"
+}
+
+# end_attempt: whatever an attempt left running.
+end_attempt() {
+    [ -n "${app_pid:-}" ] && kill -9 "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+    [ -n "${player_pid:-}" ] && kill "$player_pid" 2>/dev/null && wait "$player_pid" 2>/dev/null
+    app_pid=
+    player_pid=
+}
+
+for n in 1 2; do
+    if attempt "$work/attempt-$n"; then
+        end_attempt
+        exit 0
+    fi
+    echo "FAIL (attempt $n of 2): see above"
+    own_lines "$work/attempt-$n/app.err" | tail -5
+    grep -E "END|gap" "$work/attempt-$n/tmp/ZIVU/zivufilm.log" 2>/dev/null
+    end_attempt
+done
+exit 1
