@@ -1,0 +1,186 @@
+#include "editor/AppPrefs.h"
+#include "editor/EditorLogic.h"
+#include "editor/ZivuEditor.h"
+#include "engine/StandaloneHooks.h"
+#include "engine/ZivuProcessor.h"
+#include "platform/ShellOpen.h"
+
+#include <cstdio>
+
+// The editor's 50 ms tick: it polls the processor and the canvas and brings the window up
+// to date with what changed.
+namespace zivu
+{
+void ZivuEditor::timerCallback()
+{
+    // The end of an offline render is reported once, when the film's file is complete;
+    // nothing else happens after it.
+    if (processor.offline.active && processor.offlineDone.load())
+    {
+        if (! offlineReported && ! processor.filmWriter.isWriting())
+            reportOfflineResult();
+        return;
+    }
+
+    const double time = now();
+
+    if (! focusGrabbed && isShowing())
+    {
+        focusGrabbed = true;
+        grabKeyboardFocus();
+    }
+
+    if (! windowButtonsSet && isStandalone() && isShowing())
+        if (auto* window = standaloneWindow())
+        {
+            windowButtonsSet = true;
+            window->setTitleBarButtonsRequired(juce::DocumentWindow::allButtons, false);
+            if (appPrefs().getBoolValue("pinned", false))
+                setPinned(true, true);
+        }
+
+    if (++tickCount % 40 == 0)
+    {
+        refreshDisplayLimits();
+        if (isStandalone() && standaloneHooks().releaseHeadsetInput != nullptr)
+        {
+            const auto message = standaloneHooks().releaseHeadsetInput();
+            if (message.isNotEmpty())
+                showMessage(message, 7);
+        }
+    }
+
+    if (toastText.isNotEmpty() && time > toastExpiry)
+    {
+        toastText.clear();
+        repaint();
+    }
+
+    timerFilmSteps();
+
+    if (processor.audioSource.load() == 1 && ! noAudioNoticeShown && systemSourceStart > 0.0
+        && time - systemSourceStart > 5.0 && processor.capture.framesSeen.load() == 0)
+    {
+        noAudioNoticeShown = true;
+        showMessage("no system audio arriving: check the default playback device in the system's sound settings", 8);
+    }
+
+    if (presetName.toUpperCase() != presetButton.text)
+    {
+        presetButton.text = presetName.toUpperCase();
+        layoutTopBar();
+        presetButton.repaint();
+    }
+
+    if (canvas.settings.autoCycleBars.load() > 0)
+    {
+        const auto current = canvas.copyCurrentTiles();
+        if (current.size() == tiles.size() && current != tiles)
+        {
+            tiles = current;
+            saveState();
+            tileOverlay.repaint();
+        }
+    }
+
+    // A click on the loudness meter's target line changes the look like any other change.
+    if (canvas.settings.loudnessTarget.load() != savedLoudnessTarget)
+        saveState();
+
+    if (chromeHidden)
+        tileOverlay.repaint();
+
+    if (recordingShown && ((int) (2.0 * time)) % 2 == 1 && toastText != "filming...")
+        showMessage("filming...", 1);
+
+    timerAudioSteps(time);
+}
+
+void ZivuEditor::reportOfflineResult()
+{
+    offlineReported = true;
+    auto& writer = processor.filmWriter;
+    juce::String error = processor.filmControl.lastError;
+    if (error.isEmpty() && ! writer.finishError().empty())
+        error = juce::String::fromUTF8(writer.finishError().c_str());
+    if (error.isEmpty() && writer.writeFailures() > 0)
+        error = "could not write " + juce::String(writer.writeFailures()) + " samples of the film";
+
+    if (error.isNotEmpty())
+        std::fprintf(stderr, "ZIVU offline: %s\n", error.toRawUTF8());
+    else
+        std::fprintf(stderr, "ZIVU offline: wrote %s\n", processor.offline.outputPath.toRawUTF8());
+    std::fflush(stderr);
+
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+    {
+        app->setApplicationReturnValue(error.isEmpty() ? 0 : 1);
+        app->systemRequestedQuit();
+    }
+}
+
+void ZivuEditor::timerFilmSteps()
+{
+    auto& film = processor.filmControl;
+    if (film.finished.exchange(false))
+    {
+        const juce::File file(film.outputPath);
+        const auto outcome = filmFinishedOutcome(film.lastError, file);
+        film.lastError.clear();
+        showMessage(outcome.message, outcome.seconds);
+        if (outcome.deleteFile)
+            file.deleteFile();
+        if (outcome.reveal)
+            revealInFileManager(file);
+        recordingShown = false;
+        filmButton.text = "FILM";
+        filmButton.alert = false;
+        layoutTopBar();
+        filmButton.repaint();
+    }
+
+    if (processor.filmWriter.recording.load() && ! recordingShown)
+    {
+        recordingShown = true;
+        filmButton.text = "STOP";
+        filmButton.alert = true;
+        layoutTopBar();
+        filmButton.repaint();
+    }
+}
+
+void ZivuEditor::timerAudioSteps(double time)
+{
+    const bool loaded = processor.player.loaded.load();
+    if (timeline.isVisible() != loaded && ! chromeHidden)
+    {
+        resized();
+        repaint();
+    }
+
+    if (loaded)
+    {
+        if (processor.player.playing.load() != pauseButton.active)
+            updateTransport();
+        if (! chromeHidden)
+            repaint(0, 0, getWidth(), std::min(getHeight(), barHeight));
+    }
+
+    if (processor.engine.momentaryLufs.load() < -60.0f)
+    {
+        if (silenceStart == 0.0)
+            silenceStart = time;
+    }
+    else
+    {
+        silenceStart = 0.0;
+    }
+
+    const bool shown = isStandalone() && ! chromeHidden && ! loaded && silenceStart > 0.0 && time - silenceStart > 2.0;
+    if (shown != emptyStateShown)
+    {
+        emptyStateShown = shown;
+        tileOverlay.repaint();
+    }
+}
+} // namespace zivu
