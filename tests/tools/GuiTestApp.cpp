@@ -9,7 +9,7 @@ namespace zivu::guitest
 {
 namespace
 {
-std::function<void()> setUp;
+std::function<void()> setUp, tearDown;
 
 class GuiTestApplication : public juce::JUCEApplication
 {
@@ -38,6 +38,8 @@ public:
     {
         if (tests.joinable())
             tests.join();
+        if (tearDown)
+            tearDown();
     }
 
 private:
@@ -45,10 +47,11 @@ private:
 };
 } // namespace
 
-int runGuiTests(int argc, char** argv, std::function<void()> beforeTests)
+int runGuiTests(int argc, char** argv, std::function<void()> beforeTests, std::function<void()> afterTests)
 {
     testing::InitGoogleTest(&argc, argv);
     setUp = std::move(beforeTests);
+    tearDown = std::move(afterTests);
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return new GuiTestApplication(); };
     return juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
 }
