@@ -4,6 +4,7 @@
 #include "visual/DrawHelpers.h"
 #include "visual/MeterUpdate.h"
 #include "visual/Palette.h"
+#include "visual/TileDrawing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,38 +102,16 @@ void Canvas::drawTiles(int width, int height, int top, unsigned targetFramebuffe
     gridRects(settings.grid.load(), 0.0f, (float) top, (float) width, (float) (height - top), tileRects);
     frameHotSpots.clear();
 
+    // Strokes keep their proportion at film size.
+    const float lineWeightScale = film ? (float) width / 1080.0f * 1.2f : 1.0f;
     for (int i = 0; i < (int) tileRects.size(); ++i)
     {
-        const auto& r = tileRects[(size_t) i];
-        const float x = r.x + 1.0f, y = r.y + 1.0f, w = std::max(r.w - 2.0f, 1.0f), h = std::max(r.h - 2.0f, 1.0f);
+        const RectF inset = insetTile(tileRects[(size_t) i]);
         gfx.flush();
-
-        glEnable(GL_SCISSOR_TEST);
-        const int left = (int) std::floor(x), right = (int) std::ceil(x + w);
-        const int upper = (int) std::floor(y), lower = (int) std::ceil(y + h);
-        glScissor(left, height - lower, std::max(right - left, 0), std::max(lower - upper, 0));
+        scissorToTile(inset, height);
         setAdditive(gfx, false);
-
         if (auto* content = tiles.contentAt(i))
-        {
-            DrawContext ctx { gfx, analysis, meters, palette };
-            ctx.x = x;
-            ctx.y = y;
-            ctx.w = w;
-            ctx.h = h;
-            ctx.time = (float) clock.animTime;
-            ctx.dt = (float) (clock.frameDt * look.speed);
-            ctx.glow = look.glow;
-            ctx.speed = look.speed;
-            ctx.sensitivity = look.sensitivity;
-            // Strokes keep their proportion at film size.
-            ctx.lineWeight = film ? look.lineWeight * (float) width / 1080.0f * 1.2f : look.lineWeight;
-            ctx.scale = tileScale(w, h);
-            ctx.tile = i;
-            ctx.hotSpotTile = i;
-            ctx.hotSpots = &frameHotSpots;
-            content->draw(ctx);
-        }
+            content->draw(tileContext(gfx, analysis, meters, palette, inset, i, clock, look, lineWeightScale, &frameHotSpots));
         setAdditive(gfx, false);
     }
 

@@ -1,5 +1,7 @@
 #include "FrameRig.h"
 
+#include "visual/TileDrawing.h"
+
 #include "visual/DrawHelpers.h"
 #include "visual/MeterUpdate.h"
 #include "visual/Palette.h"
@@ -114,36 +116,15 @@ PhaseTimes FrameRig::renderFrame(bool fenced)
 
     for (int i = 0; i < (int) tileRects.size(); ++i)
     {
-        const auto& r = tileRects[(size_t) i];
-        const float x = r.x + 1.0f, y = r.y + 1.0f, w = std::max(r.w - 2.0f, 1.0f), h = std::max(r.h - 2.0f, 1.0f);
+        const RectF inset = insetTile(tileRects[(size_t) i]);
         gfx.flush();
-        glEnable(GL_SCISSOR_TEST);
-        const int leftEdge = (int) std::floor(x), rightEdge = (int) std::ceil(x + w);
-        const int upper = (int) std::floor(y), lower = (int) std::ceil(y + h);
-        glScissor(leftEdge, height - lower, std::max(rightEdge - leftEdge, 0), std::max(lower - upper, 0));
+        scissorToTile(inset, height);
         setAdditive(gfx, false);
         laps.glLap(times.upload);
 
         const double before = times.geometry;
         if (auto* content = tiles.contentAt(i))
-        {
-            DrawContext ctx { gfx, analysis, meters, palette };
-            ctx.x = x;
-            ctx.y = y;
-            ctx.w = w;
-            ctx.h = h;
-            ctx.time = (float) clock.animTime;
-            ctx.dt = (float) (clock.frameDt * look.speed);
-            ctx.glow = look.glow;
-            ctx.speed = look.speed;
-            ctx.sensitivity = look.sensitivity;
-            ctx.lineWeight = look.lineWeight;
-            ctx.scale = tileScale(w, h);
-            ctx.tile = i;
-            ctx.hotSpotTile = i;
-            ctx.hotSpots = &frameHotSpots;
-            content->draw(ctx);
-        }
+            content->draw(tileContext(gfx, analysis, meters, palette, inset, i, clock, look, 1.0f, &frameHotSpots));
         setAdditive(gfx, false);
         laps.lap(times.geometry);
         if (i < (int) times.tileGeometry.size())

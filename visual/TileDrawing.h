@@ -1,0 +1,24 @@
+#pragma once
+
+#include "visual/Content.h"
+#include "visual/FrameClock.h"
+#include "visual/LookValues.h"
+#include "visual/TileGrid.h"
+
+namespace zivu
+{
+// The steps of drawing one tile of a frame, shared by the canvas and the frame benchmark.
+
+// The tile's drawing rectangle: its grid rectangle less one pixel on every side.
+RectF insetTile(const RectF& gridRect);
+
+// Limits drawing to the pixels the inset rectangle touches; GL counts rows from the
+// bottom of a frame frameHeight high. Render thread, context current.
+void scissorToTile(const RectF& inset, int frameHeight);
+
+// The context tile i draws with. lineWeightScale scales strokes (1 in the window; larger
+// at film size, so strokes keep their proportion).
+DrawContext tileContext(Gfx& gfx, const AnalyserSnapshot& analysis, const MeterState& meters, const Palette& palette,
+                        const RectF& inset, int tile, const FrameClock& clock, const LookValues& look,
+                        float lineWeightScale, std::vector<HotSpot>* hotSpots);
+} // namespace zivu
