@@ -1,6 +1,17 @@
-# Sourced by the film test scripts. Expects app (the standalone binary), work (a scratch
-# folder) and a display (start_xvfb). Renders go in the background so a script can start
-# several at once; wait_renders waits for them (a plain wait would wait for Xvfb too).
+# Sourced by the offline film test scripts, which call begin_offline_test first. Expects
+# app (the standalone binary). Renders go in the background so a script can start several
+# at once; wait_renders waits for them (a plain wait would wait for Xvfb too).
+
+source "$(dirname "${BASH_SOURCE[0]}")/../tools/xvfb.sh"
+
+# A scratch folder (work) removed at exit, a failure count with fail, and a private display.
+begin_offline_test() {
+    work=$(mktemp -d)
+    trap 'stop_xvfb; rm -rf "$work"' EXIT
+    failures=0
+    start_xvfb || exit 1
+}
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # The lines the audio back-ends print while they probe for a JACK server: not the
 # program's own.

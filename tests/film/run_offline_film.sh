@@ -13,19 +13,9 @@ set -uo pipefail
 app="$1"
 frame_check="$2"
 
-work=$(mktemp -d)
-cleanup() {
-    stop_xvfb
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-failures=0
-
 here="$(dirname "$0")"
-source "$here/../tools/xvfb.sh"
 source "$here/film_tools.sh"
-start_xvfb || exit 1
+begin_offline_test
 
 # A busy stereo signal for the pictures, and the rising tone for the loudness.
 sox -q -n -r 48000 -c 2 -b 16 "$work/music.wav" synth 4 pinknoise synth 4 sine mix 110 tremolo 2 90 vol 0.5 ||

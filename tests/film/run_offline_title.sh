@@ -12,19 +12,9 @@ set -uo pipefail
 app="$1"
 frame_check="$2"
 
-work=$(mktemp -d)
-cleanup() {
-    stop_xvfb
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-failures=0
-
 here="$(dirname "$0")"
-source "$here/../tools/xvfb.sh"
 source "$here/film_tools.sh"
-start_xvfb || exit 1
+begin_offline_test
 
 sox -q -n -r 48000 -c 2 -b 16 "$work/music.wav" synth 3 pinknoise synth 3 sine mix 110 tremolo 2 90 vol 0.5 ||
     { echo "FAIL: no test signal"; exit 1; }

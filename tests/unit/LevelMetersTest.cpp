@@ -18,14 +18,7 @@ using test::sameColour;
 
 constexpr float tol = test::drawnTolerance;
 
-// Every tile is drawn at (10, 20), 400 x 300, scale 1.5 unless a case says otherwise.
-constexpr float X = 10.0f, Y = 20.0f, W = 400.0f, H = 300.0f, S = 1.5f;
-
-// The top-right kind-1 box of the given width (before scaling), on tile 3.
-bool isCornerBox(const HotSpot& h, float width)
-{
-    return test::sameHotSpot(h, X + W - width * S, Y, width * S, 30 * S, 1, 3);
-}
+using namespace test::tile;
 
 // Level: bar width 52, bars at 167 and 231, scale from y 272 (-60 dB) up to y 77 (+3 dB).
 constexpr float barLeft = 167.0f, barRight = 231.0f, barWidth = 52.0f, levelTop = 77.0f, levelBottom = 272.0f;

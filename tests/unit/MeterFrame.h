@@ -131,6 +131,19 @@ inline bool sameHotSpot(const HotSpot& h, float x, float y, float w, float heigh
         && std::abs(h.h - height) < eps && h.kind == kind && h.tile == tile;
 }
 
+// The tile every meter test draws into unless a case says otherwise: at (10, 20),
+// 400 x 300, scale 1.5 (so that a missing scale factor shows), tile index 3.
+namespace tile
+{
+constexpr float X = 10.0f, Y = 20.0f, W = 400.0f, H = 300.0f, S = 1.5f;
+
+// The top-right kind-1 box of the given width (before scaling).
+inline bool isCornerBox(const HotSpot& h, float width)
+{
+    return sameHotSpot(h, X + W - width * S, Y, width * S, 30 * S, 1, 3);
+}
+} // namespace tile
+
 inline void useSpellingFonts(GfxBatch& gfx)
 {
     for (int font = 0; font < fontCount; ++font)

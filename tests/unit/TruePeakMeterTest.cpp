@@ -17,14 +17,7 @@ using test::sameColour;
 
 constexpr float tol = test::drawnTolerance;
 
-// Every tile is drawn at (10, 20), 400 x 300, scale 1.5.
-constexpr float X = 10.0f, Y = 20.0f, W = 400.0f, H = 300.0f, S = 1.5f;
-
-// The top-right kind-1 box of the given width (before scaling), on tile 3.
-bool isCornerBox(const HotSpot& h, float width)
-{
-    return test::sameHotSpot(h, X + W - width * S, Y, width * S, 30 * S, 1, 3);
-}
+using namespace test::tile;
 
 // True peak: bars 30 high at y 149 (left) and 194 (right), from x 55 over 331 pixels.
 constexpr float peakBarTop[2] = { 149.0f, 194.0f }, peakBarStart = 55.0f, peakBarSpan = 331.0f;
