@@ -1,6 +1,6 @@
 #include "engine/MeterEngine.h"
 #include "tests/unit/MeterEngineTestSupport.h"
-#include "visual/AnalyserSnapshot.h"
+#include "visual/analysis/AnalyserSnapshot.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "visual/GfxBatch.h"
+#include "visual/gfx/GfxBatch.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 #include "editor/EditorColours.h"
 #include "editor/ZivuEditor.h"
 #include "engine/ZivuProcessor.h"
-#include "visual/ContentTable.h"
+#include "visual/canvas/ContentTable.h"
 #include "visual/TileGrid.h"
 
 namespace zivu

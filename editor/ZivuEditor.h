@@ -6,7 +6,7 @@
 #include "editor/Timeline.h"
 #include "editor/ZivuLookAndFeel.h"
 #include "engine/FilmControl.h"
-#include "visual/Canvas.h"
+#include "visual/canvas/Canvas.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_opengl/juce_opengl.h>

@@ -2,7 +2,7 @@
 
 #include "engine/ZivuProcessor.h"
 #include "film/TitleCardDebug.h"
-#include "visual/Gfx.h"
+#include "visual/gfx/Gfx.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "visual/DrawHelpers.h"
 
-#include "visual/AnalyserSnapshot.h"
-#include "visual/Gfx.h"
+#include "visual/analysis/AnalyserSnapshot.h"
+#include "visual/gfx/Gfx.h"
 #include "visual/Palette.h"
 
 #include <algorithm>

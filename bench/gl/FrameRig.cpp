@@ -1,9 +1,9 @@
 #include "FrameRig.h"
 
-#include "visual/TileDrawing.h"
+#include "visual/canvas/TileDrawing.h"
 
 #include "visual/DrawHelpers.h"
-#include "visual/MeterUpdate.h"
+#include "visual/analysis/MeterUpdate.h"
 #include "visual/Palette.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "GlHarness.h"
 
-#include "visual/Gfx.h"
+#include "visual/gfx/Gfx.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "GfxGlFixture.h"
 
-#include "visual/GfxFontAtlas.h"
+#include "visual/gfx/GfxFontAtlas.h"
 
 namespace zivu::gltest
 {

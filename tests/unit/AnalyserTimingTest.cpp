@@ -1,7 +1,7 @@
 #include "engine/MeterEngine.h"
 #include "tests/unit/AllocationCounter.h"
 #include "tests/unit/MeterEngineTestSupport.h"
-#include "visual/AnalyserSnapshot.h"
+#include "visual/analysis/AnalyserSnapshot.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Every content built so far, drawn without GL over two seconds of scripted audio.
 #include "engine/HistoryConsumer.h"
 #include "engine/MeterEngine.h"
-#include "visual/AnalyserSnapshot.h"
-#include "visual/ContentTable.h"
-#include "visual/Gfx.h"
-#include "visual/MeterState.h"
-#include "visual/MeterUpdate.h"
+#include "visual/analysis/AnalyserSnapshot.h"
+#include "visual/canvas/ContentTable.h"
+#include "visual/gfx/Gfx.h"
+#include "visual/analysis/MeterState.h"
+#include "visual/analysis/MeterUpdate.h"
 #include "visual/Palette.h"
 
 #include <gtest/gtest.h>

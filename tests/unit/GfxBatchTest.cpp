@@ -1,5 +1,5 @@
 #include "tests/unit/GfxTestSupport.h"
-#include "visual/Gfx.h"
+#include "visual/gfx/Gfx.h"
 
 #include <gtest/gtest.h>
 

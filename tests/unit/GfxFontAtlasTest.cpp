@@ -1,5 +1,5 @@
-#include "visual/GfxBatch.h"
-#include "visual/GfxFontAtlas.h"
+#include "visual/gfx/GfxBatch.h"
+#include "visual/gfx/GfxFontAtlas.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "visual/GfxBatch.h"
+#include "visual/gfx/GfxBatch.h"
 
 #include <vector>
 

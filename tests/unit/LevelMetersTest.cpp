@@ -1,5 +1,5 @@
 #include "tests/unit/MeterFrame.h"
-#include "visual/ContentTable.h"
+#include "visual/canvas/ContentTable.h"
 #include "visual/meters/LevelMeters.h"
 
 #include <gtest/gtest.h>

@@ -10,10 +10,10 @@
 // tracking (0 for font 0, 1.2 * scale for the sans faces) ends.
 
 #include "tests/unit/GfxTestSupport.h"
-#include "visual/AnalyserSnapshot.h"
+#include "visual/analysis/AnalyserSnapshot.h"
 #include "visual/Content.h"
-#include "visual/Gfx.h"
-#include "visual/MeterState.h"
+#include "visual/gfx/Gfx.h"
+#include "visual/analysis/MeterState.h"
 #include "visual/Palette.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 #include "engine/HistoryConsumer.h"
 #include "engine/MeterEngine.h"
 #include "tests/unit/MeterEngineTestSupport.h"
-#include "visual/MeterState.h"
-#include "visual/MeterUpdate.h"
+#include "visual/analysis/MeterState.h"
+#include "visual/analysis/MeterUpdate.h"
 
 #include <atomic>
 #include <cmath>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "tests/unit/GfxTestSupport.h"
-#include "visual/AnalyserSnapshot.h"
+#include "visual/analysis/AnalyserSnapshot.h"
 #include "visual/Content.h"
-#include "visual/Gfx.h"
-#include "visual/MeterState.h"
+#include "visual/gfx/Gfx.h"
+#include "visual/analysis/MeterState.h"
 #include "visual/Palette.h"
 
 #include <gtest/gtest.h>

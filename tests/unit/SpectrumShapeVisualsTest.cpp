@@ -1,5 +1,5 @@
 #include "tests/unit/SpectrumShapeTestRig.h"
-#include "visual/ContentTable.h"
+#include "visual/canvas/ContentTable.h"
 #include "visual/visuals/SpectrumShapeVisuals.h"
 
 #include <gtest/gtest.h>

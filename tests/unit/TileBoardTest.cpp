@@ -1,10 +1,10 @@
-#include "visual/AnalyserSnapshot.h"
+#include "visual/analysis/AnalyserSnapshot.h"
 #include "visual/Content.h"
-#include "visual/FrameClock.h"
-#include "visual/Gfx.h"
-#include "visual/MeterState.h"
+#include "visual/canvas/FrameClock.h"
+#include "visual/gfx/Gfx.h"
+#include "visual/analysis/MeterState.h"
 #include "visual/Palette.h"
-#include "visual/TileBoard.h"
+#include "visual/canvas/TileBoard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "visual/meters/LevelMeters.h"
 
-#include "visual/Gfx.h"
-#include "visual/MeterState.h"
+#include "visual/gfx/Gfx.h"
+#include "visual/analysis/MeterState.h"
 
 #include <algorithm>
 #include <cctype>

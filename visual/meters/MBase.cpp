@@ -1,7 +1,7 @@
 #include "visual/meters/MBase.h"
 
-#include "visual/Gfx.h"
-#include "visual/MeterState.h"
+#include "visual/gfx/Gfx.h"
+#include "visual/analysis/MeterState.h"
 
 #include <algorithm>
 #include <cstdio>

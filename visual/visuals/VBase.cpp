@@ -1,6 +1,6 @@
 #include "visual/visuals/VBase.h"
 
-#include "visual/Gfx.h"
+#include "visual/gfx/Gfx.h"
 
 namespace zivu
 {

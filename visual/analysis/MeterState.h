@@ -2,7 +2,7 @@
 
 #include "engine/HistoryPoint.h"
 #include "engine/MeterEngine.h"
-#include "visual/LoudnessStats.h"
+#include "visual/analysis/LoudnessStats.h"
 
 #include <cstdint>
 #include <vector>

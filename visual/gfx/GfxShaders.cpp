@@ -1,4 +1,4 @@
-#include "visual/GfxShaders.h"
+#include "visual/gfx/GfxShaders.h"
 
 // The texts are rewritten word by word for newer GLSL ("attribute", "varying",
 // "texture2D", "gl_FragColor"), so those words appear nowhere else in them.

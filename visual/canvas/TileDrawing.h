@@ -1,8 +1,8 @@
 #pragma once
 
 #include "visual/Content.h"
-#include "visual/FrameClock.h"
-#include "visual/LookValues.h"
+#include "visual/canvas/FrameClock.h"
+#include "visual/canvas/LookValues.h"
 #include "visual/TileGrid.h"
 
 namespace zivu

@@ -1,6 +1,6 @@
-#include "visual/TileBoard.h"
+#include "visual/canvas/TileBoard.h"
 
-#include "visual/ContentTable.h"
+#include "visual/canvas/ContentTable.h"
 #include "visual/LoudnessTarget.h"
 
 #include <algorithm>

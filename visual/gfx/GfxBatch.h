@@ -1,6 +1,6 @@
 #pragma once
 
-#include "visual/GfxFont.h"
+#include "visual/gfx/GfxFont.h"
 #include "visual/Rgb.h"
 
 #include <array>

@@ -1,4 +1,4 @@
-#include "visual/LevelHistogram.h"
+#include "visual/analysis/LevelHistogram.h"
 
 #include <algorithm>
 #include <bit>

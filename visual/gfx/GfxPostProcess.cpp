@@ -1,6 +1,6 @@
-#include "visual/Gfx.h"
+#include "visual/gfx/Gfx.h"
 
-#include "visual/GfxLookDefaults.h"
+#include "visual/gfx/GfxLookDefaults.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The mid signal's 8192-point spectrum: bins, band levels, pulses and the display spectrum.
 
-#include "visual/AnalyserMath.h"
-#include "visual/AnalyserSnapshot.h"
+#include "visual/analysis/AnalyserMath.h"
+#include "visual/analysis/AnalyserSnapshot.h"
 
 #include <juce_dsp/juce_dsp.h>
 

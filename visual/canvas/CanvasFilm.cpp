@@ -1,11 +1,11 @@
-#include "visual/Canvas.h"
+#include "visual/canvas/Canvas.h"
 
 #include "engine/OfflineRender.h"
 #include "engine/ZivuProcessor.h"
 #include "film/FilmFileName.h"
 #include "film/TitleCard.h"
 #include "visual/DrawHelpers.h"
-#include "visual/MeterUpdate.h"
+#include "visual/analysis/MeterUpdate.h"
 #include "visual/Palette.h"
 
 #include <algorithm>

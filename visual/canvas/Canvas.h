@@ -1,13 +1,13 @@
 #pragma once
 
 #include "engine/HistoryConsumer.h"
-#include "visual/AnalyserSnapshot.h"
-#include "visual/CanvasSettings.h"
-#include "visual/FrameClock.h"
-#include "visual/Gfx.h"
-#include "visual/LookValues.h"
-#include "visual/MeterState.h"
-#include "visual/TileBoard.h"
+#include "visual/analysis/AnalyserSnapshot.h"
+#include "visual/canvas/CanvasSettings.h"
+#include "visual/canvas/FrameClock.h"
+#include "visual/gfx/Gfx.h"
+#include "visual/canvas/LookValues.h"
+#include "visual/analysis/MeterState.h"
+#include "visual/canvas/TileBoard.h"
 #include "visual/TileGrid.h"
 
 #include <juce_opengl/juce_opengl.h>

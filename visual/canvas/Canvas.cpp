@@ -1,10 +1,10 @@
-#include "visual/Canvas.h"
+#include "visual/canvas/Canvas.h"
 
 #include "engine/ZivuProcessor.h"
 #include "visual/DrawHelpers.h"
-#include "visual/MeterUpdate.h"
+#include "visual/analysis/MeterUpdate.h"
 #include "visual/Palette.h"
-#include "visual/TileDrawing.h"
+#include "visual/canvas/TileDrawing.h"
 
 #include <algorithm>
 #include <cmath>

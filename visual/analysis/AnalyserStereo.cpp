@@ -1,7 +1,7 @@
 // Stereo width per frequency band and the mono-sum level, from the newest 2048 samples.
 
-#include "visual/AnalyserMath.h"
-#include "visual/AnalyserSnapshot.h"
+#include "visual/analysis/AnalyserMath.h"
+#include "visual/analysis/AnalyserSnapshot.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -1,4 +1,4 @@
-#include "visual/ContentTable.h"
+#include "visual/canvas/ContentTable.h"
 
 #include "visual/meters/LevelMeters.h"
 #include "visual/visuals/SpectrumShapeVisuals.h"

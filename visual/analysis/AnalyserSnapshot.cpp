@@ -1,7 +1,7 @@
-#include "visual/AnalyserSnapshot.h"
+#include "visual/analysis/AnalyserSnapshot.h"
 
 #include "engine/MeterEngine.h"
-#include "visual/AnalyserMath.h"
+#include "visual/analysis/AnalyserMath.h"
 
 #include <juce_dsp/juce_dsp.h>
 

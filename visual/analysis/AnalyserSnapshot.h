@@ -1,6 +1,6 @@
 #pragma once
 
-#include "visual/HostInfo.h"
+#include "visual/analysis/HostInfo.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "visual/MeterState.h"
+#include "visual/analysis/MeterState.h"
 
 namespace zivu
 {

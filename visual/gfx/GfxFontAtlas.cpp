@@ -1,4 +1,4 @@
-#include "visual/GfxFontAtlas.h"
+#include "visual/gfx/GfxFontAtlas.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "visual/LoudnessStats.h"
+#include "visual/analysis/LoudnessStats.h"
 
 #include <algorithm>
 #include <cmath>

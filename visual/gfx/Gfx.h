@@ -1,7 +1,7 @@
 #pragma once
 
-#include "visual/GfxBatch.h"
-#include "visual/GfxFontAtlas.h"
+#include "visual/gfx/GfxBatch.h"
+#include "visual/gfx/GfxFontAtlas.h"
 #include "visual/Palette.h"
 
 #include <juce_opengl/juce_opengl.h>

@@ -1,7 +1,7 @@
-#include "visual/Gfx.h"
+#include "visual/gfx/Gfx.h"
 
-#include "visual/GfxFontAtlas.h"
-#include "visual/GfxShaders.h"
+#include "visual/gfx/GfxFontAtlas.h"
+#include "visual/gfx/GfxShaders.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "visual/MeterUpdate.h"
+#include "visual/analysis/MeterUpdate.h"
 
 #include "engine/ZivuProcessor.h"
 #include "visual/LoudnessTarget.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/HistoryPoint.h"
-#include "visual/LevelHistogram.h"
+#include "visual/analysis/LevelHistogram.h"
 
 #include <cstdint>
 #include <span>

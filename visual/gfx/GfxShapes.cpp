@@ -1,5 +1,5 @@
-#include "visual/GfxBatch.h"
-#include "visual/GfxLookDefaults.h"
+#include "visual/gfx/GfxBatch.h"
+#include "visual/gfx/GfxLookDefaults.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "visual/CanvasSettings.h"
+#include "visual/canvas/CanvasSettings.h"
 #include "visual/Content.h"
 
 #include <juce_core/juce_core.h>

@@ -1,4 +1,4 @@
-#include "visual/TileDrawing.h"
+#include "visual/canvas/TileDrawing.h"
 
 #include <juce_opengl/juce_opengl.h>
 

@@ -2,7 +2,7 @@
 
 #include "engine/HistoryConsumer.h"
 #include "engine/MeterEngine.h"
-#include "visual/MeterState.h"
+#include "visual/analysis/MeterState.h"
 
 #include <atomic>
 #include <cstdint>

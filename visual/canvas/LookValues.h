@@ -1,7 +1,7 @@
 #pragma once
 
-#include "visual/CanvasSettings.h"
-#include "visual/GfxLookDefaults.h"
+#include "visual/canvas/CanvasSettings.h"
+#include "visual/gfx/GfxLookDefaults.h"
 
 namespace zivu
 {
