@@ -1,5 +1,7 @@
 #include "visual/LoudnessTarget.h"
 
+#include <algorithm>
+
 namespace zivu
 {
 const std::array<LoudnessTarget, loudnessTargetCount> loudnessTargets { {
@@ -13,4 +15,9 @@ const std::array<LoudnessTarget, loudnessTargetCount> loudnessTargets { {
     { "Broadcast R128", -23.0f, -1.0f },
     { "No target", 0.0f, 0.0f },
 } };
+
+const LoudnessTarget& loudnessTargetAt(int index)
+{
+    return loudnessTargets[(size_t) std::clamp(index, 0, loudnessTargetCount - 1)];
+}
 } // namespace zivu

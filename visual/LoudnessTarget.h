@@ -15,4 +15,7 @@ struct LoudnessTarget
 
 inline constexpr int loudnessTargetCount = 9;
 extern const std::array<LoudnessTarget, loudnessTargetCount> loudnessTargets;
+
+// The row at index, limited to the table (below 0 the first row, above it the last).
+const LoudnessTarget& loudnessTargetAt(int index);
 } // namespace zivu

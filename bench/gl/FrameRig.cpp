@@ -2,7 +2,7 @@
 
 #include "visual/canvas/TileDrawing.h"
 
-#include "visual/DrawHelpers.h"
+#include "visual/kit/DrawHelpers.h"
 #include "visual/analysis/MeterUpdate.h"
 #include "visual/Palette.h"
 

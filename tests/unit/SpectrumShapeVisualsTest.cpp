@@ -174,7 +174,7 @@ TEST(SpectrumShapeVisuals, FlareRaysSampleThirtyTwoBandsSymmetrically)
         bandOfRay.push_back(band);
 
         const auto line = strokeLine(rig.gfx, first, 2, false);
-        const float angle = (float) ray / 128.0f * twoPi + time * 0.12f;
+        const float angle = (float) ray / 128.0f * test::shapes::twoPi + time * 0.12f;
         const float tip = std::pow(v, 1.25f) * m * 0.31f + innerRadius;
         EXPECT_NEAR(line[0].x, centre.x + std::cos(angle) * innerRadius, 1e-3f) << ray;
         EXPECT_NEAR(line[0].y, centre.y + std::sin(angle) * innerRadius, 1e-3f) << ray;

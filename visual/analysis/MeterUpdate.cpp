@@ -2,6 +2,7 @@
 
 #include "engine/ZivuProcessor.h"
 #include "visual/LoudnessTarget.h"
+#include "visual/kit/Easing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,13 +42,6 @@ void followHold(float& hold, double& age, float level, float fallStep, double dt
         hold = std::max(hold - fallStep, level);
 }
 
-// Exponential smoothing by min(rate * dt, 1) of the distance; a full step lands exactly.
-float smoothTowards(float value, float target, float rate, float dt)
-{
-    const float step = rate * dt;
-    return step >= 1.0f ? target : value + (target - value) * step;
-}
-
 void takeResetRequest(MeterState& state, MeterEngine& engine, std::atomic<bool>& meterResetRequest)
 {
     if (!meterResetRequest.exchange(false))
@@ -83,7 +77,7 @@ void updateSmoothed(MeterState& state, const MeterEngine& engine, float dt)
 {
     const float rms[2] { engine.rmsDb[0].load(), engine.rmsDb[1].load() };
     for (int c = 0; c < 2; ++c)
-        state.rmsDb[c] = smoothTowards(state.rmsDb[c], rms[c], rmsRate, dt);
+        easeToward(state.rmsDb[c], rms[c], rmsRate, dt);
 
     state.momentary = engine.momentaryLufs.load();
     state.shortTerm = engine.shortTermLufs.load();
@@ -91,11 +85,11 @@ void updateSmoothed(MeterState& state, const MeterEngine& engine, float dt)
     // The engine publishes correlation 0 when there is no signal (at the start, after a
     // reset, in silence); only a frame with signal says anything about the minimum.
     const float correlation = engine.correlation.load();
-    state.correlation = smoothTowards(state.correlation, correlation, correlationRate, dt);
+    easeToward(state.correlation, correlation, correlationRate, dt);
     if (rms[0] > silentDb || rms[1] > silentDb)
         state.minCorrelation = std::min(state.minCorrelation, correlation);
 
-    state.balance = smoothTowards(state.balance, engine.balance.load(), balanceRate, dt);
+    easeToward(state.balance, engine.balance.load(), balanceRate, dt);
     for (int c = 0; c < 2; ++c)
         state.dcOffset[c] = engine.dcOffset[c].load();
 }

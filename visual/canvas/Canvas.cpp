@@ -1,7 +1,7 @@
 #include "visual/canvas/Canvas.h"
 
 #include "engine/ZivuProcessor.h"
-#include "visual/DrawHelpers.h"
+#include "visual/kit/DrawHelpers.h"
 #include "visual/analysis/MeterUpdate.h"
 #include "visual/Palette.h"
 #include "visual/canvas/TileDrawing.h"

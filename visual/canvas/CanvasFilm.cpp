@@ -4,7 +4,7 @@
 #include "engine/ZivuProcessor.h"
 #include "film/FilmFileName.h"
 #include "film/TitleCard.h"
-#include "visual/DrawHelpers.h"
+#include "visual/kit/DrawHelpers.h"
 #include "visual/analysis/MeterUpdate.h"
 #include "visual/Palette.h"
 

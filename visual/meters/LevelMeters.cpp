@@ -1,7 +1,9 @@
 #include "visual/meters/LevelMeters.h"
 
-#include "visual/gfx/Gfx.h"
 #include "visual/analysis/MeterState.h"
+#include "visual/gfx/Gfx.h"
+#include "visual/kit/DbText.h"
+#include "visual/kit/PlotGrid.h"
 
 #include <algorithm>
 #include <cctype>
@@ -26,7 +28,8 @@ void M_Level::draw(const DrawContext& ctx)
     const float xR = xL + b + 8.0f * s;
     const float yT = Y + 38.0f * s;
     const float yB = Y + H - 32.0f * s;
-    const auto yOf = [&](float level) { return yB + std::clamp((level + 60.0f) / 63.0f, 0.0f, 1.0f) * (yT - yB); };
+    const LevelScale scale { -60.0f, 3.0f };
+    const auto yOf = [&](float level) { return yB + scale.fraction(level) * (yT - yB); };
 
     for (float tick : { 0.0f, -6.0f, -12.0f, -18.0f, -24.0f, -36.0f, -48.0f, -60.0f })
     {
@@ -46,7 +49,7 @@ void M_Level::draw(const DrawContext& ctx)
         flatQuad(gfx, xc, yOf(peak), xc + b, yB, colourAt(ctx, 0.8f), 0.28f, colourAt(ctx, 0.2f), 0.1f);
         flatQuad(gfx, xc, yOf(meters.rmsDb[c]), xc + b, yB, colourAt(ctx, 0.7f), 0.95f, colourAt(ctx, 0.15f), 0.6f);
         gfx.fillRect(xc, yOf(peak) - s, b, 2.0f * s, colourAt(ctx, 0.95f), 0.95f);
-        if (hold > -99.0f)
+        if (hasDbValue(hold))
             gfx.fillRect(xc, yOf(hold) - 0.5f * s, b, 1.2f * s, hold > 0.0f ? alertColour : inkColour, 0.9f);
 
         number(ctx, formatDb("%.1f", hold, "--.-"), xc + b / 2.0f, Y + 16.0f * s, 11.0f * s,
@@ -79,7 +82,8 @@ void M_TruePeak::draw(const DrawContext& ctx)
     const float barY[2] = { cy - t - 10.0f * s, cy };
     const float xA = X + 30.0f * s;
     const float span = X + W - 16.0f * s - xA;
-    const auto xOf = [&](float level) { return xA + std::clamp((level + 36.0f) / 39.0f, 0.0f, 1.0f) * span; };
+    const LevelScale scale { -36.0f, 3.0f };
+    const auto xOf = [&](float level) { return xA + scale.fraction(level) * span; };
 
     label(ctx, "TRUE PEAK", X + m, Y + m, 10.0f * s, inkColour, 0.45f);
 
@@ -112,7 +116,7 @@ void M_TruePeak::draw(const DrawContext& ctx)
         gfx.fillRect(xA, y, span, t, inkColour, 0.05f);
         gfx.fillGradientRect(xA, y, xOf(meters.truePeakDb[c]) - xA, t, colourAt(ctx, 0.15f), 0.55f,
                              colourAt(ctx, 0.75f), 0.95f, false);
-        if (hold > -99.0f)
+        if (hasDbValue(hold))
             gfx.fillRect(xOf(hold) - s, y, 2.0f * s, t, hold > -0.05f ? alertColour : inkColour, 0.95f);
         label(ctx, channelNames[c], X + m, y + t / 2.0f - 6.0f * s, 10.0f * s, inkColour, 0.5f);
     }
@@ -150,7 +154,7 @@ void M_Loudness::draw(const DrawContext& ctx)
                isIntegrated ? colourAt(ctx, 0.5f) : inkColour, isIntegrated ? 1.0f : 0.9f);
     }
 
-    const bool measured = meters.integrated > -99.0f;
+    const bool measured = hasDbValue(meters.integrated);
     const float yL = wide ? Y + m + 14.0f * s + 1.25f * vs : Y + m + 3.0f * rowStep;
     float x = X + m;
     const auto pair = [&](const char* name, const char* value) {

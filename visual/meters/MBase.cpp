@@ -1,27 +1,27 @@
 #include "visual/meters/MBase.h"
 
-#include "visual/gfx/Gfx.h"
 #include "visual/analysis/MeterState.h"
+#include "visual/gfx/Gfx.h"
+#include "visual/kit/DbText.h"
+#include "visual/kit/PlotGrid.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdarg>
 
 namespace zivu
 {
-const char* MBase::format(const char* pattern, double value)
+const char* MBase::format(const char* pattern, ...)
 {
-    std::snprintf(text, sizeof text, pattern, value);
+    va_list args;
+    va_start(args, pattern);
+    formatIntoV(text, sizeof text, pattern, args);
+    va_end(args);
     return text;
 }
 
 const char* MBase::formatDb(const char* pattern, double value, const char* dashes)
 {
-    if (value <= -99.0)
-    {
-        std::snprintf(text, sizeof text, "%s", dashes);
-        return text;
-    }
-    return format(pattern, value);
+    return zivu::formatDb(text, pattern, value, dashes);
 }
 
 float MBase::label(const DrawContext& ctx, std::string_view label, float x, float y, float size, Rgb colour,
@@ -51,16 +51,14 @@ void MBase::drawHistory(const DrawContext& ctx, float x, float y, float w, float
     if (n < 2)
         return;
 
+    const LevelScale scale { lo, hi };
     points.clear();
     const size_t first = history.size() - (size_t) n;
     for (int i = 0; i < n; ++i)
     {
-        float v = accessor(history[first + (size_t) i]);
-        if (v <= -99.0f)
-            v = lo;
-        const float px = x + (float) (maxPoints - n + i) * w / (float) (maxPoints - 1);
-        const float t = std::clamp((v - lo) / (hi - lo), 0.0f, 1.0f);
-        points.push_back(px);
+        const float v = accessor(history[first + (size_t) i]);
+        const float t = hasDbValue(v) ? scale.fraction(v) : 0.0f; // no value: at the bottom
+        points.push_back(x + (float) (maxPoints - n + i) * w / (float) (maxPoints - 1));
         points.push_back(y + h - t * h);
     }
 
@@ -75,6 +73,6 @@ void MBase::addCornerHotSpot(const DrawContext& ctx, float boxWidth)
 
 const LoudnessTarget& MBase::loudnessTarget(const DrawContext& ctx)
 {
-    return loudnessTargets[(size_t) std::clamp((int) ctx.meters.targetIndex, 0, loudnessTargetCount - 1)];
+    return loudnessTargetAt(ctx.meters.targetIndex);
 }
 } // namespace zivu

@@ -2,7 +2,8 @@
 
 #include "engine/HistoryPoint.h"
 #include "visual/Content.h"
-#include "visual/DrawHelpers.h"
+#include "visual/kit/DrawHelpers.h"
+#include "visual/kit/MeterColours.h"
 #include "visual/LoudnessTarget.h"
 #include "visual/Rgb.h"
 
@@ -11,14 +12,6 @@
 
 namespace zivu
 {
-// Scales, labels, neutral numbers.
-inline constexpr Rgb inkColour { 0.88f, 0.88f, 0.92f };
-// Overs, clips, levels at or over full scale.
-inline constexpr Rgb alertColour { 1.0f, 0.33f, 0.33f };
-
-// Text alignment relative to the given x.
-enum class Align { left = 0, centre = 1, right = 2 };
-
 // What every meter shares: one text buffer for the numbers of a frame, a point list for
 // polylines, and the meters' common drawing: labels, numbers, dashed lines and history
 // curves. Meters draw with plain alpha blending from the frame's meter values.
@@ -28,8 +21,9 @@ public:
     // A value of a history point to plot.
     using HistoryAccessor = float (*)(const HistoryPoint&);
 
-    // printf-style formatting into the meter's buffer; valid until the next call.
-    const char* format(const char* pattern, double value);
+    // printf-style formatting into the meter's buffer, cut at its end; valid until the next
+    // call (64-bit counts as "%lld" with a cast to long long).
+    const char* format(const char* pattern, ...) __attribute__((format(printf, 2, 3)));
     // A decibel value with pattern, or the dashes when it is -99 or below (no value).
     const char* formatDb(const char* pattern, double value, const char* dashes);
 

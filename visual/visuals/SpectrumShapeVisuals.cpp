@@ -5,18 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace zivu
 {
 namespace
 {
-constexpr float twoPi = 2.0f * std::numbers::pi_v<float>;
 constexpr int bandCount = AnalyserSnapshot::bandCount;
-
-float centreX(const DrawContext& ctx) { return ctx.x + ctx.w * 0.5f; }
-float centreY(const DrawContext& ctx) { return ctx.y + ctx.h * 0.5f; }
-float shortSide(const DrawContext& ctx) { return std::min(ctx.w, ctx.h); }
 
 // The band a flare ray reads: 32 positions running up the bands for rays 0..31, down for
 // 32..63, and so on around the circle.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "visual/Content.h"
-#include "visual/DrawHelpers.h"
+#include "visual/kit/DrawHelpers.h"
 #include "visual/Rgb.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "visual/DrawHelpers.h"
+#include "visual/kit/DrawHelpers.h"
 
 #include "visual/analysis/AnalyserSnapshot.h"
 #include "visual/gfx/Gfx.h"

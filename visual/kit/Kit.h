@@ -1,0 +1,30 @@
+#pragma once
+
+// The content kit: what several meters and visuals compute alike, written once as small
+// free functions and value types beside the bases (MBase, VBase). One header per piece:
+//
+//   DrawHelpers.h      colourAt(ctx, t), bandAt, setAdditive, flatQuad, Align, centreX/centreY/shortSide, nonNegative
+//   MeterColours.h     inkColour, alertColour: the meters' two fixed colours
+//   Easing.h           easeToward(value, target, rate, dt): value += (target - value) * min(rate * dt, 1)
+//   AutoGain.h         AutoGainRule, largestMagnitude, followAutoGain: display gain from the recent peak
+//   RisingEdge.h       risingEdge(previous, value, threshold): a pulse crossing a threshold upwards
+//   FixedRing.h        FixedRing<T, N>: bounded oldest-first list, no allocation; push drops, tryPush refuses
+//   DbText.h           formatInto, formatDb(buffer, pattern, value, dashes), hasDbValue: -99 dB or below as dashes
+//   PlotGrid.h         PlotRect (never negative), LevelScale, drawLevelGrid: plot, value scale, labelled grid
+//   LogFrequencyAxis.h LogFrequencyAxis, audibleAxis, frequencyGridTicks: frequency <-> fraction on a log axis
+//   TonalBands.h       measureTonalBands: SUB..AIR power per octave relative to LOW..HIGH, floor -40
+//   ZeroCrossing.h     risingZeroCrossing(wave, start, window): the oscilloscopes' trigger
+//
+// A helper that one content alone uses stays in that content's file.
+
+#include "visual/kit/AutoGain.h"
+#include "visual/kit/DbText.h"
+#include "visual/kit/DrawHelpers.h"
+#include "visual/kit/Easing.h"
+#include "visual/kit/FixedRing.h"
+#include "visual/kit/LogFrequencyAxis.h"
+#include "visual/kit/MeterColours.h"
+#include "visual/kit/PlotGrid.h"
+#include "visual/kit/RisingEdge.h"
+#include "visual/kit/TonalBands.h"
+#include "visual/kit/ZeroCrossing.h"
