@@ -122,6 +122,8 @@ TEST(MeterBase, DecibelTextShowsDashesAtMinus99AndBelow)
     for (const Case& c : cases)
         EXPECT_STREQ(meter.formatDb("%.1f", c.value, "--.-"), c.text) << c.value;
     EXPECT_STREQ(meter.format("%.0f OVERS", 12.0), "12 OVERS");
+    EXPECT_STREQ(meter.format("%.3f%% / %.3f%%", 0.1, -2.0), "0.100% / -2.000%");
+    EXPECT_STREQ(meter.format("%lld / %lld", (long long) 5000000000LL, 0LL), "5000000000 / 0");
 }
 } // namespace
 } // namespace zivu
