@@ -32,7 +32,9 @@ TEST(KitEasing, OneStepCoversRateTimesDtOfTheDistanceAtMostAll)
         easeToward(v, c.target, c.rate, c.dt);
         EXPECT_NEAR(v, c.expected, 1e-6f) << c.value << " -> " << c.target << " rate " << c.rate << " dt " << c.dt;
         if (c.rate * c.dt >= 1.0f)
+        {
             EXPECT_EQ(v, c.target) << "a full step lands exactly";
+        }
     }
 }
 
