@@ -29,7 +29,7 @@ struct FrequencyTick
     const char* label;
 };
 
-// The frequency grid of the spectrum and the spectrogram, with its labels.
+// Grid frequencies of both spectrum meters (curve and spectrogram), with their labels.
 inline constexpr std::array<FrequencyTick, 8> frequencyGridTicks { { { 50.0f, "50" },
                                                                       { 100.0f, "100" },
                                                                       { 200.0f, "200" },
