@@ -21,6 +21,16 @@ float bandAt(const AnalyserSnapshot& analysis, float t)
     return (1.0f - f) * analysis.bandsFast[(size_t) i] + f * analysis.bandsFast[(size_t) std::min(i + 1, 95)];
 }
 
+float bandGroupMean(const AnalyserSnapshot& analysis, int group, int groups)
+{
+    constexpr int bands = AnalyserSnapshot::bandCount;
+    const int first = bands * group / groups, end = bands * (group + 1) / groups;
+    float sum = 0.0f;
+    for (int b = first; b < end; ++b)
+        sum += analysis.bandsFast[(size_t) b];
+    return end > first ? sum / (float) (end - first) : 0.0f;
+}
+
 void setAdditive(GfxBatch& gfx, bool on)
 {
     if (gfx.additive != on)

@@ -24,6 +24,11 @@ Rgb colourAt(const DrawContext& ctx, float t);
 // The band level at a position t (0..1, held at the ends) along the 96 bands, interpolated.
 float bandAt(const AnalyserSnapshot& analysis, float t);
 
+// The mean of bandsFast over one of `groups` runs of consecutive bands: group g holds the
+// bands from 96g / groups to 96(g + 1) / groups (integer division, end excluded), so the
+// groups cover every band once (groups 1..96, g 0..groups - 1).
+float bandGroupMean(const AnalyserSnapshot& analysis, int group, int groups);
+
 // Switches the renderer's additive blending; a change opens a new run.
 void setAdditive(GfxBatch& gfx, bool on);
 

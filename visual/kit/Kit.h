@@ -3,7 +3,8 @@
 // The content kit: what several meters and visuals compute alike, written once as small
 // free functions and value types beside the bases (MBase, VBase). One header per piece:
 //
-//   DrawHelpers.h      colourAt(ctx, t), bandAt, setAdditive, flatQuad, Align, centreX/centreY/shortSide, nonNegative
+//   DrawHelpers.h      colourAt(ctx, t), bandAt, bandGroupMean, setAdditive, flatQuad, Align, twoPi,
+//                      centreX/centreY/shortSide (cx, cy, m), nonNegative
 //   MeterColours.h     inkColour, alertColour: the meters' two fixed colours
 //   Easing.h           easeToward(value, target, rate, dt): value += (target - value) * min(rate * dt, 1)
 //   AutoGain.h         AutoGainRule, largestMagnitude, followAutoGain: display gain from the recent peak

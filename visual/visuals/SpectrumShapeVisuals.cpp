@@ -129,12 +129,7 @@ void V_Strata::draw(const DrawContext& ctx)
     constexpr int layers = 7;
     for (int k = 0; k < layers; ++k)
     {
-        // Integer bounds, so the seven ranges tile the bands without gap or overlap.
-        const int first = bandCount * k / layers, end = bandCount * (k + 1) / layers;
-        float sum = 0.0f;
-        for (int b = first; b < end; ++b)
-            sum += ctx.analysis.bandsFast[(size_t) b];
-        const float level = sum / (float) (end - first);
+        const float level = bandGroupMean(ctx.analysis, k, layers);
 
         const float baseLine = Y + (1.0f - ((float) k + 0.6f) / 7.6f) * H;
         const float frequency = (float) k * 0.25f + 1.0f;
