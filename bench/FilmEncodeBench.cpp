@@ -114,7 +114,7 @@ void BM_FilmLayerEncode(benchmark::State& state)
     // All cores' work for one frame: what the layer costs whatever else the machine runs.
     state.counters["cpu_ms_per_frame"] = (processCpuSeconds() - cpuBefore) * 1000.0 / (double) state.iterations();
     state.SetItemsProcessed(state.iterations());
-    sink.finalise();
+    sink.finalise(false);
 }
 BENCHMARK(BM_FilmLayerEncode)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -26,8 +26,9 @@ struct FilmOutcome
     bool reveal;
 };
 
-// A film with an error, or whose output is missing or 1000 bytes or less, failed and its
-// file is deleted; a larger file is saved and revealed. A folder is never deleted.
+// A film with an error failed and left nothing at its path, so nothing is deleted; a film
+// whose output is missing or 1000 bytes or less recorded nothing and its file is deleted; a
+// larger file is saved and revealed. A folder is never deleted.
 FilmOutcome filmFinishedOutcome(const juce::String& lastError, const juce::File& file);
 
 // The rate limit of the window-size corrections: at most four in a 3-second window.

@@ -103,8 +103,6 @@ void ZivuEditor::reportOfflineResult()
     juce::String error = processor.filmControl.lastError;
     if (error.isEmpty() && ! writer.finishError().empty())
         error = juce::String::fromUTF8(writer.finishError().c_str());
-    if (error.isEmpty() && writer.writeFailures() > 0)
-        error = "could not write " + juce::String(writer.writeFailures()) + " samples of the film";
 
     if (error.isNotEmpty())
         std::fprintf(stderr, "ZIVU offline: %s\n", error.toRawUTF8());

@@ -1,5 +1,8 @@
 #include "engine/FilePlayer.h"
 
+#include "engine/StereoDownmixReader.h"
+#include "platform/RegularFileStream.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -34,10 +37,45 @@ std::vector<float> FilePlayer::computeOverview(juce::AudioFormatReader& reader)
     return values;
 }
 
+std::unique_ptr<juce::AudioFormatReader> FilePlayer::openReader(const juce::File& file, juce::String& reason)
+{
+    auto stream = openRegularFile(file, reason);
+    if (stream == nullptr)
+        return nullptr;
+
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    const auto start = stream->getPosition();
+    for (int i = 0; i < formatManager.getNumKnownFormats() && reader == nullptr; ++i)
+    {
+        auto* format = formatManager.getKnownFormat(i);
+        if (! format->canHandleFile(file))
+            continue;
+        // On success the reader owns the stream; on failure the stream stays ours.
+        reader.reset(format->createReaderFor(stream.get(), false));
+        if (reader != nullptr)
+            stream.release();
+        else
+            stream->setPosition(start);
+    }
+
+    if (reader == nullptr)
+    {
+        reason = "not an audio file that can be read";
+        return nullptr;
+    }
+    if (reader->lengthInSamples <= 0)
+    {
+        reason = "holds no audio";
+        return nullptr;
+    }
+    return StereoDownmixReader::stereoOf(std::move(reader));
+}
+
 bool FilePlayer::loadFile(const juce::File& file)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader(formatManager.createReaderFor(file));
-    if (reader == nullptr || reader->lengthInSamples <= 0)
+    juce::String reason;
+    auto reader = openReader(file, reason);
+    if (reader == nullptr)
         return false;
 
     auto newOverview = computeOverview(*reader);

@@ -28,6 +28,13 @@ public:
     // Replaces any loaded file and starts playing it. False when the file cannot be read or
     // is empty; the file loaded before plays on.
     bool loadFile(const juce::File& file);
+
+    // A reader for an audio file, as everything that plays, measures or films a file reads
+    // it: only a regular file is opened (never blocking on a FIFO or device), by the formats
+    // that take its extension, and a file of more than two channels is mixed down to stereo
+    // (StereoDownmixReader). Null, with a short reason, when the file is refused, cannot be
+    // decoded or holds no samples. Any thread, with the format manager left unchanged.
+    std::unique_ptr<juce::AudioFormatReader> openReader(const juce::File& file, juce::String& reason);
     void unloadFile();
     void togglePlayback();
     // A seek never lands in the last 50 ms of the file.

@@ -54,6 +54,12 @@ OfflineStretch offlineStretch(double start, double duration, double rate, int64_
     s.first = std::max<int64_t>(0, (int64_t) ((start - 1.0) * rate));
     s.preRoll = (int32_t) std::max<int64_t>(0, (int64_t) (start * rate) - s.first);
     s.count = std::max<int64_t>(0, std::min((int64_t) ((duration + start) * rate), fileLength) - s.first);
+    if ((int64_t) (start * rate) >= fileLength)
+    {
+        s.count = 0;
+        return s;
+    }
+    s.seconds = std::min(duration, (double) fileLength / rate - start);
     return s;
 }
 

@@ -1,20 +1,26 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstdint>
 #include <functional>
-#include <vector>
+#include <memory>
 
 namespace zivu
 {
 // The offline render of a stretch of an audio file, driven frame by frame by the canvas.
 // Set up once in the processor's constructor, before any other thread sees it; afterwards
-// only the render thread reads it (and moves readPosition), the audio thread reads active.
+// only the render thread reads it (and moves readPosition and reads the file), the audio
+// thread reads active.
+//
+// The stretch is read from the file as the render goes, so memory does not grow with its
+// length: samples [first, first + count) of the (stereo) reader, pre-roll included.
 struct OfflineRender
 {
     bool active = false;
-    std::vector<float> left, right;
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    int64_t first = 0;
+    int64_t count = 0;
     double fileRate = 48000.0;
     double bpm = 0.0;
     double beatOffset = 0.0;
@@ -22,10 +28,10 @@ struct OfflineRender
     int32_t preRoll = 0;
     int32_t frameCount = 0;
     int32_t width = 0, height = 0;
-    int64_t readPosition = 0;
+    int64_t readPosition = 0; // samples of the stretch handed out so far
     juce::String outputPath;
-    // Why the render cannot run (a duration that gives no frames); the canvas reports it at
-    // its first offline frame instead of rendering.
+    // Why the render cannot run; empty when it can. A failed set-up is active and done at
+    // once, so the editor reports it and the standalone application quits with status 1.
     juce::String setupError;
 };
 
@@ -46,13 +52,17 @@ struct OfflineOptions
 // ZIVU_SCALE (0.25..1), ZIVU_W and ZIVU_H (both or neither; 64..4096, even).
 OfflineOptions readOfflineOptions(const std::function<const char*(const char*)>& getenv);
 
-// The stretch of a file to decode, in samples: it starts one second before the requested
-// start (or at the file's start), preRoll samples before the film's first frame.
+// The stretch of a file to read, in samples: it starts one second before the requested
+// start (or at the file's start), preRoll samples before the film's first frame, and ends
+// at start + duration or at the end of the file, whichever comes first. seconds is the
+// film's length: the duration, or less where the file ends first. A start at or past the
+// end of the file gives no stretch (count 0).
 struct OfflineStretch
 {
     int64_t first = 0;
     int32_t preRoll = 0;
     int64_t count = 0;
+    double seconds = 0.0;
 };
 OfflineStretch offlineStretch(double start, double duration, double rate, int64_t fileLength);
 

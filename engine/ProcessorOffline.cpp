@@ -1,51 +1,91 @@
 #include "engine/ZivuProcessor.h"
 
+#include "platform/RegularFileStream.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 namespace zivu
 {
+namespace
+{
+juce::File fileFromVariable(const char* value)
+{
+    return juce::File(juce::String::fromUTF8(value));
+}
+
+// Why ZIVU_OUT cannot take the film, or empty. The film is written beside the target and
+// moved over it only when complete, so the target must be a file that can be replaced.
+juce::String outputProblem(const juce::File& audio, const juce::File& out)
+{
+    if (isSameFile(audio, out))
+        return "ZIVU_OUT names the audio file itself: " + out.getFullPathName();
+    if (pathKind(out) == PathKind::other)
+        return "ZIVU_OUT names a folder or a device, not a film: " + out.getFullPathName();
+    return {};
+}
+} // namespace
+
+void ZivuProcessor::failOfflineSetup(const juce::String& reason)
+{
+    // The plug-in runs as usual; the standalone application reports the reason and quits.
+    offline.reader.reset();
+    if (! isStandalone())
+        return;
+    offline.setupError = reason;
+    filmControl.lastError = reason;
+    offline.active = true;
+    offlineDone.exchange(true);
+}
+
 void ZivuProcessor::setupOfflineRender()
 {
     const char* audition = std::getenv("ZIVU_AUDITION");
     const char* out = std::getenv("ZIVU_OUT");
-    if (audition == nullptr || out == nullptr)
-        return;
+    if (audition == nullptr || *audition == '\0')
+        return failOfflineSetup("ZIVU_AUDITION is not set: it names the audio file to film");
+    if (out == nullptr || *out == '\0')
+        return failOfflineSetup("ZIVU_OUT is not set: it names the film to write");
 
-    std::unique_ptr<juce::AudioFormatReader> reader(
-        player.formatManager.createReaderFor(juce::File(juce::String::fromUTF8(audition))));
-    if (reader == nullptr || reader->lengthInSamples <= 0)
-        return;
+    const auto audioFile = fileFromVariable(audition);
+    const auto outFile = fileFromVariable(out);
+    if (const auto problem = outputProblem(audioFile, outFile); problem.isNotEmpty())
+        return failOfflineSetup(problem);
+
+    juce::String reason;
+    offline.reader = player.openReader(audioFile, reason);
+    if (offline.reader == nullptr)
+        return failOfflineSetup("could not open " + audioFile.getFullPathName() + ": " + reason);
 
     const auto options = readOfflineOptions([](const char* name) { return std::getenv(name); });
-    offline.fileRate = reader->sampleRate;
+    offline.fileRate = offline.reader->sampleRate;
     offline.fps = options.fps;
     offline.bpm = options.bpm;
     offline.beatOffset = options.beatOffset;
-    offline.outputPath = juce::String::fromUTF8(out);
+    offline.outputPath = outFile.getFullPathName();
     offline.width = options.width;
     offline.height = options.height;
     filmControl.aspect.exchange(options.format);
 
-    const double frames = std::round(options.fps * options.duration);
-    if (! std::isfinite(options.duration) || options.duration <= 0.0 || ! (frames >= 1.0) || frames > 1.0e7)
-    {
-        offline.setupError = "ZIVU_DUR must be a number of seconds long enough for one frame";
-    }
-    else
-    {
-        offline.frameCount = (int32_t) frames;
-        const auto stretch = offlineStretch(options.start, options.duration, offline.fileRate, reader->lengthInSamples);
-        offline.preRoll = stretch.preRoll;
-        juce::AudioBuffer<float> decoded(2, (int) std::max<int64_t>(stretch.count, 1));
-        decoded.clear();
-        if (stretch.count > 0)
-            reader->read(&decoded, 0, (int) stretch.count, stretch.first, true, true);
-        const auto* l = decoded.getReadPointer(0);
-        const auto* r = decoded.getReadPointer(reader->numChannels >= 2 ? 1 : 0);
-        offline.left.assign(l, l + stretch.count);
-        offline.right.assign(r, r + stretch.count);
-    }
+    const double requestedFrames = std::round(options.fps * options.duration);
+    if (! std::isfinite(options.duration) || options.duration <= 0.0 || ! (requestedFrames >= 1.0)
+        || requestedFrames > 1.0e7)
+        return failOfflineSetup("ZIVU_DUR must be a number of seconds long enough for one frame");
+    if (options.start < 0.0)
+        return failOfflineSetup("ZIVU_START must not be negative");
+
+    const auto length = offline.reader->lengthInSamples;
+    const auto stretch = offlineStretch(options.start, options.duration, offline.fileRate, length);
+    if (stretch.count <= 0)
+        return failOfflineSetup(juce::String::formatted("ZIVU_START (%.2f s) is at or past the end of the file (%.2f s)",
+                                                        options.start, (double) length / offline.fileRate));
+
+    // A stretch that reaches the end of the file ends the film there.
+    offline.frameCount = (int32_t) std::max(1.0, std::round(options.fps * stretch.seconds));
+    offline.first = stretch.first;
+    offline.count = stretch.count;
+    offline.preRoll = stretch.preRoll;
 
     engine.prepare(offline.fileRate);
     currentBlockSize = 512;
@@ -58,12 +98,14 @@ void ZivuProcessor::feedOffline(int32_t count)
         return;
     offlineLeft.assign((size_t) count, 0.0f);
     offlineRight.assign((size_t) count, 0.0f);
-    const int64_t available = (int64_t) offline.left.size() - offline.readPosition;
-    const int64_t n = std::max<int64_t>(0, std::min<int64_t>(count, available));
-    for (int64_t i = 0; i < n; ++i)
+
+    // Past the end of the stretch the samples are silence.
+    const auto n = (int) std::clamp<int64_t>(offline.count - offline.readPosition, 0, count);
+    if (n > 0 && offline.reader != nullptr)
     {
-        offlineLeft[(size_t) i] = offline.left[(size_t) (offline.readPosition + i)];
-        offlineRight[(size_t) i] = offline.right[(size_t) (offline.readPosition + i)];
+        float* channels[2] = { offlineLeft.data(), offlineRight.data() };
+        juce::AudioBuffer<float> slice(channels, 2, n);
+        offline.reader->read(&slice, 0, n, offline.first + offline.readPosition, true, true);
     }
     offline.readPosition += count;
 

@@ -64,9 +64,9 @@ public:
     double playPositionSeconds() const { return player.playPositionSeconds(); }
     double playLengthSeconds() const { return player.playLengthSeconds(); }
 
-    // Offline render: reads the ZIVU_ variables and decodes the stretch (constructor only);
-    // feeds the next count samples to the engine and, while a film records, the writer
-    // (render thread).
+    // Offline render: reads the ZIVU_ variables and opens the file (constructor only); feeds
+    // the next count samples of the stretch, read from the file, to the engine and, while a
+    // film records, the writer (render thread).
     void setupOfflineRender();
     void feedOffline(int32_t count);
 
@@ -98,6 +98,7 @@ public:
 
 private:
     void publishHostTransport();
+    void failOfflineSetup(const juce::String& reason);
     std::vector<float> offlineLeft, offlineRight; // render-thread scratch of feedOffline
     void appendPullLog(const float* left, int n);
 

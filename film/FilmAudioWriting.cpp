@@ -4,6 +4,7 @@
 #include "film/FilmWriterImpl.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 namespace zivu
@@ -17,35 +18,33 @@ int16_t toPcm16(float x) noexcept
 
 namespace
 {
-void convertDirect(FilmWriterImpl& w, const float* samples, int64_t frames)
+void appendPcm(FilmWriterImpl& w, const float* samples, int64_t frames)
 {
     for (int64_t i = 0; i < 2 * frames; ++i)
         w.pcm.push_back(toPcm16(samples[i]));
 }
 
-// Linear interpolation at a fractional position that steps by pluginRate / aacRate.
-void convertResampled(FilmWriterImpl& w, const float* samples, int64_t frames)
+void writePcm(FilmWriterImpl& w)
 {
-    auto& buffer = w.resampleBuffer;
-    buffer.insert(buffer.end(), samples, samples + 2 * frames);
+    const auto n = (int64_t) w.pcm.size() / 2;
+    if (n <= 0)
+        return;
 
-    const double step = w.pluginRate / w.aacRate;
-    const auto available = (int64_t) buffer.size() / 2;
-    while ((double) available > w.resamplePosition + 1.0)
-    {
-        const auto i = (size_t) w.resamplePosition;
-        const auto t = (float) (w.resamplePosition - (double) i);
-        const float* a = buffer.data() + 2 * i;
-        const float* b = a + 2;
-        w.pcm.push_back(toPcm16(t * b[0] + (1.0f - t) * a[0]));
-        w.pcm.push_back(toPcm16(t * b[1] + (1.0f - t) * a[1]));
-        w.resamplePosition += step;
-    }
+    const auto pts = (int64_t) ((double) w.audioFramesWritten * 10'000'000.0 / w.aacRate + 0.5);
+    const auto duration = (int64_t) ((double) n * 10'000'000.0 / w.aacRate + 0.5);
+    w.audioFramesWritten += n;
+    const int result = w.sink->writeAudio(w.pcm.data(), (int) n, pts, duration);
+    if (result < 0)
+        noteWriteFailure(w, "audio", result);
+}
 
-    // Above a 2:1 ratio the position can pass the frames held; the rest stays in the position.
-    const auto consumed = std::min((int64_t) w.resamplePosition, available);
-    buffer.erase(buffer.begin(), buffer.begin() + 2 * consumed);
-    w.resamplePosition -= (double) consumed;
+// The converted frames, or none when the converter fails (counted as a refused sample).
+void appendConverted(FilmWriterImpl& w, bool ok)
+{
+    if (ok)
+        appendPcm(w, w.resampled.data(), (int64_t) w.resampled.size() / 2);
+    else
+        noteWriteFailure(w, "audio", -EIO);
 }
 } // namespace
 
@@ -71,20 +70,26 @@ void writeAudioChunk(FilmWriterImpl& w, const AudioChunk& chunk)
     w.nextExpected = chunk.startFrame + chunk.frames();
 
     w.pcm.clear();
-    if (w.resample)
-        convertResampled(w, samples, frames);
+    if (w.resample && w.rateConverter != nullptr)
+    {
+        w.resampled.clear();
+        appendConverted(w, w.rateConverter->convert(samples, frames, w.resampled));
+    }
     else
-        convertDirect(w, samples, frames);
+    {
+        appendPcm(w, samples, frames);
+    }
+    writePcm(w);
+}
 
-    const auto n = (int64_t) w.pcm.size() / 2;
-    if (n <= 0)
+void writeAudioTail(FilmWriterImpl& w)
+{
+    if (w.sink == nullptr || w.rateConverter == nullptr)
         return;
-
-    const auto pts = (int64_t) ((double) w.audioFramesWritten * 10'000'000.0 / w.aacRate + 0.5);
-    const auto duration = (int64_t) ((double) n * 10'000'000.0 / w.aacRate + 0.5);
-    w.audioFramesWritten += n;
-    const int result = w.sink->writeAudio(w.pcm.data(), (int) n, pts, duration);
-    if (result < 0)
-        noteWriteFailure(w, "audio", result);
+    w.pcm.clear();
+    w.resampled.clear();
+    appendConverted(w, w.rateConverter->flush(w.resampled));
+    w.rateConverter.reset();
+    writePcm(w);
 }
 } // namespace zivu

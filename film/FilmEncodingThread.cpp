@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 
@@ -23,11 +24,14 @@ uint64_t steadyMilliseconds()
     return (uint64_t) duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-bool step(int result, const char* text, std::string& error)
+// A set-up step's result; a failure leaves its text, with the layer's words for the code
+// and, for the steps that touch the file, its path.
+bool step(FilmWriterImpl& w, int result, const char* text, std::string& error, bool namesFile = false)
 {
     if (result >= 0)
         return true;
-    error = errorText(text, result);
+    error = errorText(text, result, w.sink != nullptr ? w.sink->describeError(result) : std::string(),
+                      namesFile ? w.path : std::string());
     return false;
 }
 
@@ -117,16 +121,24 @@ void writeUntilDrained(FilmWriterImpl& w)
 
 void completeFilm(FilmWriterImpl& w)
 {
+    writeAudioTail(w);
     logStats(w, true);
-    const int result = w.sink != nullptr ? w.sink->finalise() : 0;
+    const int64_t refused = w.writeFails.load();
+    const bool keep = ! (w.discardFlawedFilm && refused > 0);
+    const int result = w.sink != nullptr ? w.sink->finalise(keep) : 0;
+
+    std::string failure;
+    if (result < 0)
+        failure = errorText("could not finish the file", result, w.sink->describeError(result), w.path);
+    else if (! keep)
+        failure = "could not write " + std::to_string(refused) + " samples of the film";
     w.sink.reset();
 
-    if (result < 0)
+    if (! failure.empty())
     {
-        const auto text = errorText("could not finish the file", result);
-        w.log.write("finalize FAILED: %s", text.c_str());
+        w.log.write("finalize FAILED: %s", failure.c_str());
         std::lock_guard lock(w.finishMutex);
-        w.finishError = text;
+        w.finishError = failure;
     }
     else
     {
@@ -142,11 +154,17 @@ void completeFilm(FilmWriterImpl& w)
 }
 } // namespace
 
-std::string errorText(const char* text, int code)
+std::string errorText(const char* text, int code, const std::string& words, const std::string& path)
 {
     char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "%s (0x%08lX)", text, (unsigned long) (uint32_t) code);
-    return buffer;
+    std::snprintf(buffer, sizeof buffer, "%s (0x%08lX", text, (unsigned long) (uint32_t) code);
+    std::string result = buffer;
+    if (! words.empty())
+        result += ": " + words;
+    result += ")";
+    if (! path.empty())
+        result += ": " + path;
+    return result;
 }
 
 void noteWriteFailure(FilmWriterImpl& w, const char* kind, int code)
@@ -160,7 +178,7 @@ bool configureSink(FilmWriterImpl& w, std::string& error)
     if (w.sinkFactory)
         w.sink = w.sinkFactory();
     if (w.sink == nullptr)
-        return step(-ENOMEM, "attributes", error);
+        return step(w, -ENOMEM, "attributes", error);
 
     auto& sink = *w.sink;
     const FilmVideoFormat video { w.width, w.height, w.fps,
@@ -168,13 +186,18 @@ bool configureSink(FilmWriterImpl& w, std::string& error)
     FilmAudioFormat audio;
     audio.sampleRate = (int) w.aacRate;
 
-    return step(sink.prepareContainer(), "attributes", error)
-        && step(sink.createFile(w.path), "could not create the file", error)
-        && step(sink.addVideoStream(video), "no H.264 encoder for this size", error)
-        && step(sink.setVideoInput(), "the encoder rejected BGRA frames", error)
-        && step(sink.addAudioStream(audio), "no AAC encoder", error)
-        && step(sink.setAudioInput(), "the AAC encoder rejected PCM audio", error)
-        && step(sink.beginWriting(), "could not start writing", error);
+    const bool ready = step(w, sink.prepareContainer(), "attributes", error)
+        && step(w, sink.createFile(w.path), "could not create the file", error, true)
+        && step(w, sink.addVideoStream(video), "no H.264 encoder for this size", error)
+        && step(w, sink.setVideoInput(), "the encoder rejected BGRA frames", error)
+        && step(w, sink.addAudioStream(audio), "no AAC encoder", error)
+        && step(w, sink.setAudioInput(), "the AAC encoder rejected PCM audio", error)
+        && step(w, sink.beginWriting(), "could not start writing", error, true);
+    if (! ready || ! w.resample)
+        return ready;
+
+    w.rateConverter = sink.createRateConverter((int) std::lround(w.pluginRate), (int) w.aacRate);
+    return step(w, w.rateConverter != nullptr ? 0 : -EINVAL, "no sample-rate converter for this rate", error);
 }
 
 void writerThreadMain(FilmWriterImpl& w)
@@ -190,8 +213,9 @@ void writerThreadMain(FilmWriterImpl& w)
     {
         w.log.write("start FAILED: %s", error.c_str());
         if (w.sink != nullptr)
-            w.sink->finalise();
+            w.sink->finalise(false);
         w.sink.reset();
+        w.rateConverter.reset();
     }
 
     answerHandshake(w, ok, error);

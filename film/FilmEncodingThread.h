@@ -28,8 +28,9 @@ uint64_t encoderBacklog(FilmWriterImpl& writer);
 // The statistics line: every 10 s by the log's clock, or at once with "END " when `end`.
 void logStats(FilmWriterImpl& writer, bool end);
 
-// "text (0xXXXXXXXX)" with the code on 32 bits.
-std::string errorText(const char* text, int code);
+// "text (0xXXXXXXXX)" with the code on 32 bits, "text (0xXXXXXXXX: words)" with the
+// layer's words for it, and ": path" after it when a path is given.
+std::string errorText(const char* text, int code, const std::string& words = {}, const std::string& path = {});
 
 // Counts a sample the layer refused and logs the first five ("video" or "audio").
 void noteWriteFailure(FilmWriterImpl& writer, const char* kind, int code);

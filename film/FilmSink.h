@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zivu
 {
@@ -21,6 +22,22 @@ struct FilmAudioFormat
     int64_t bitRate = 192000;  // bits per second
 };
 
+// Band-limited sample-rate conversion of interleaved stereo float audio, for a film whose
+// audio comes at another rate than its AAC stream's: content above the lower rate's Nyquist
+// frequency is removed, not folded back. Made by the film layer; writer thread only.
+class FilmRateConverter
+{
+public:
+    virtual ~FilmRateConverter() = default;
+
+    // Appends to `out` the converted frames that `frames` more input frames give. The
+    // converter holds back a few frames of look-ahead until flush. False on failure.
+    virtual bool convert(const float* interleaved, int64_t frames, std::vector<float>& out) = 0;
+
+    // Appends the frames still held, at the end of the film.
+    virtual bool flush(std::vector<float>& out) = 0;
+};
+
 // The encoder and file layer under the film writer: one MPEG-4 file with an H.264 (High
 // profile) video stream fed with BGRA frames and an AAC (LC) audio stream fed with 16-bit
 // interleaved PCM.
@@ -28,6 +45,10 @@ struct FilmAudioFormat
 // Set-up runs in this order, each step once: prepareContainer, createFile, addVideoStream,
 // setVideoInput, addAudioStream, setAudioInput, beginWriting. Then any number of writes,
 // then finalise (also after a failed set-up, to release what was made).
+//
+// The file is written beside the path given to createFile and takes its place only when
+// finalise completes it: until then, and for good when the film fails, whatever was at the
+// path stays untouched and no partial file is left.
 //
 // Every call returns 0 or a negative error code of the layer. Time stamps and durations are
 // in 100-ns units. Thread: one at a time (the film's writer thread).
@@ -54,8 +75,17 @@ public:
     // layer cannot tell.
     virtual bool videoStatistics(uint64_t& received, uint64_t& encoded) = 0;
 
-    // Drains the encoders and completes the file. An error means the file is not complete.
-    virtual int finalise() = 0;
+    // Drains the encoders and completes the file, then puts it at the path. With keep false
+    // (a film that must not be kept), after a failed set-up or when completing fails, the
+    // file is removed instead. An error means the film is not at the path.
+    virtual int finalise(bool keep) = 0;
+
+    // A rate converter from inputRate to outputRate (Hz), or null when the layer has none.
+    virtual std::unique_ptr<FilmRateConverter> createRateConverter(int inputRate, int outputRate) = 0;
+
+    // The layer's own words for one of its error codes ("No such file or directory"), or
+    // empty.
+    virtual std::string describeError(int code) = 0;
 };
 
 using FilmSinkFactory = std::function<std::unique_ptr<FilmSink>()>;

@@ -8,22 +8,8 @@
 #include <cmath>
 #include <cstring>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace zivu
 {
-namespace
-{
-// Only a file or a link is removed: a device or folder named as the film stays.
-void removeOldFilm(const std::string& path)
-{
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)))
-        ::unlink(path.c_str());
-}
-} // namespace
-
 FilmWriter::FilmWriter()
     : FilmWriter([] { return std::unique_ptr<FilmSink>(std::make_unique<FfmpegFilmSink>()); })
 {
@@ -82,8 +68,8 @@ bool FilmWriter::start(const char* utf8Path, int32_t width, int32_t height, doub
         w.videoQueue.clear();
     }
 
+    // Whatever is at the path stays until the new film is complete (the layer's rule).
     w.path = utf8Path != nullptr ? utf8Path : "";
-    removeOldFilm(w.path);
 
     {
         std::lock_guard lock(w.handshakeMutex);
@@ -136,8 +122,7 @@ void FilmWriter::resetCounters()
 {
     auto& w = *impl;
     w.inputPosition = w.audioFramesWritten = w.nextExpected = w.queuedAudioFrames = 0;
-    w.resampleBuffer.clear();
-    w.resamplePosition = 0.0;
+    w.rateConverter.reset();
     w.droppedAudioFrames.store(0);
     w.gapFilledFrames = w.backlogWaits = w.lastVideoPts = 0;
     w.writeFails.store(0);
@@ -217,6 +202,11 @@ bool FilmWriter::stop()
     }
     impl->videoRoom.notify_all();
     return wasRecording;
+}
+
+void FilmWriter::setDiscardFlawedFilms(bool discard)
+{
+    impl->discardFlawedFilm = discard;
 }
 
 std::string FilmWriter::finishError() const

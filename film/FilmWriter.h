@@ -29,7 +29,8 @@ public:
     // Ends a film still being written and waits until its file is complete.
     ~FilmWriter();
 
-    // Blocks until the writer thread has created the file and its encoders. Width and height
+    // Blocks until the writer thread has created the file and its encoders. The film is
+    // written beside utf8Path and replaces what is there only once it is complete. Width and height
     // lose their lowest bit; fps < 1 means 60; a sampleRate <= 0 means 48000 Hz. Rates other
     // than 44100 and 48000 Hz are resampled to 48000 Hz. False while recording (lastError
     // untouched) or when the start failed (the reason in lastError).
@@ -59,6 +60,11 @@ public:
     // Why the last film's file could not be completed ("could not finish the file (0x...)"),
     // empty when it was. Meaningful once isWriting is false; any thread.
     std::string finishError() const;
+
+    // With true, a film of which the encoders refused any sample is not kept either (its
+    // finishError says how many): the offline render wants all of it or nothing. Call it
+    // before start, on the thread that starts films.
+    void setDiscardFlawedFilms(bool discard);
 
     // Video and audio samples of the last film the encoders refused. Any thread.
     int64_t writeFailures() const noexcept;

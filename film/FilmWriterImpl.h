@@ -55,9 +55,10 @@ struct FilmWriterImpl
 
     std::unique_ptr<FilmSink> sink;
     int64_t audioFramesWritten = 0;
-    std::vector<float> resampleBuffer;
-    double resamplePosition = 0.0;
+    std::unique_ptr<FilmRateConverter> rateConverter; // while resample is set
+    std::vector<float> resampled;
     std::vector<int16_t> pcm;
+    bool discardFlawedFilm = false; // a film with refused samples is not kept
 
     std::mutex queueMutex;
     std::condition_variable videoRoom; // signalled when a frame leaves the video queue

@@ -202,6 +202,8 @@ std::unique_ptr<FfmpegAudioDecoder> FfmpegAudioDecoder::open(juce::InputStream& 
         return nullptr;
 
     setLayout(h->outLayout, h->codec->ch_layout);
+    if (h->outLayout.order == AV_CHANNEL_ORDER_NATIVE)
+        info.channelMask = h->outLayout.u.mask;
     h->packet = av_packet_alloc();
     h->frame = av_frame_alloc();
     if (h->packet == nullptr || h->frame == nullptr)

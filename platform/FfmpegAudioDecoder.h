@@ -32,6 +32,9 @@ public:
         int frameSize = 0;                      // samples per codec frame, 0 when it varies
         int64_t startTime = noTimestamp;        // ticks
         int64_t declaredDuration = noTimestamp; // ticks, only when the container states it
+        // FFmpeg's mask of the channels in the order the frames give them (bit n: AVChannel
+        // n, lowest bit first), 0 when the order is not FFmpeg's native one.
+        uint64_t channelMask = 0;
     };
 
     // Opens `input` from its current position; the stream is not owned and must outlive the

@@ -1,9 +1,16 @@
 #include "platform/FfmpegFilmSink.h"
 
 #include "platform/FfmpegAudioDecoder.h"
+#include "platform/FfmpegRateConverter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <random>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 extern "C"
 {
@@ -23,6 +30,29 @@ constexpr int filmChannels = 2;
 
 // Video time stamps keep a thousandth of a frame, so live frames keep their own timing.
 constexpr int ticksPerFrame = 1000;
+
+// Creates a new, empty file beside `target` that nobody else can have opened, with the
+// permissions a plain new file gets. Its path, or empty with the error code.
+std::string createTemporaryBeside(const std::string& target, int& error)
+{
+    std::random_device random;
+    for (int attempt = 0; attempt < 64; ++attempt)
+    {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".part-%08x", (unsigned) random());
+        const std::string path = target + suffix;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd >= 0)
+        {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    error = AVERROR(errno);
+    return {};
+}
 } // namespace
 
 FfmpegFilmSink::FfmpegFilmSink()
@@ -48,10 +78,16 @@ int FfmpegFilmSink::createFile(const std::string& utf8Path)
     if (container == nullptr)
         return AVERROR(EINVAL);
 
+    int error = 0;
+    temporaryPath = createTemporaryBeside(utf8Path, error);
+    if (temporaryPath.empty())
+        return error < 0 ? error : AVERROR(EIO);
+    targetPath = utf8Path;
+
     // The "file:" prefix and the whitelist keep any path a local file.
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const std::string url = "file:" + utf8Path;
+    const std::string url = "file:" + temporaryPath;
     const int result = avio_open2(&container->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, &options);
     av_dict_free(&options);
     return result;
@@ -83,6 +119,9 @@ int FfmpegFilmSink::addVideoStream(const FilmVideoFormat& format)
         // look-ahead, which would otherwise be the one serial stage at portrait film sizes.
         av_opt_set(c.priv_data, "preset", "superfast", 0);
         av_opt_set(c.priv_data, "profile", "high", 0);
+        // The stream's timing names the nominal frame rate, not the fine time base that
+        // keeps a live film's own frame times; the time stamps pass through unchanged.
+        av_opt_set(c.priv_data, "x264-params", "force-cfr=1", 0);
     });
 }
 
@@ -234,8 +273,9 @@ int FfmpegFilmSink::drainAndWriteTrailer()
     return first;
 }
 
-int FfmpegFilmSink::finalise()
+int FfmpegFilmSink::finalise(bool keep)
 {
+    const bool complete = headerWritten;
     int result = 0;
     if (headerWritten)
         result = drainAndWriteTrailer();
@@ -249,8 +289,36 @@ int FfmpegFilmSink::finalise()
         if (result == 0)
             result = ioError < 0 ? ioError : std::min(closed, 0);
     }
+
+    if (complete && result == 0 && keep && ! temporaryPath.empty())
+    {
+        if (std::rename(temporaryPath.c_str(), targetPath.c_str()) == 0)
+            temporaryPath.clear();
+        else
+            result = AVERROR(errno);
+    }
     release();
     return result;
+}
+
+std::unique_ptr<FilmRateConverter> FfmpegFilmSink::createRateConverter(int inputRate, int outputRate)
+{
+    return FfmpegRateConverter::create(inputRate, outputRate);
+}
+
+std::string FfmpegFilmSink::describeError(int code)
+{
+    char words[AV_ERROR_MAX_STRING_SIZE] = {};
+    if (av_strerror(code, words, sizeof words) < 0)
+        return {};
+    return words;
+}
+
+void FfmpegFilmSink::removeTemporaryFile()
+{
+    if (! temporaryPath.empty())
+        ::unlink(temporaryPath.c_str());
+    temporaryPath.clear();
 }
 
 void FfmpegFilmSink::release()
@@ -268,5 +336,6 @@ void FfmpegFilmSink::release()
         container = nullptr;
     }
     headerWritten = false;
+    removeTemporaryFile();
 }
 } // namespace zivu

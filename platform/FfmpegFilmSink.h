@@ -16,6 +16,10 @@ namespace zivu
 // is never taken for a network address), H.264 High profile from libx264 with BGRA converted
 // on swscale's threads, and AAC LC from FFmpeg's own encoder. Frames are encoded as they are
 // written, so every frame handed over has been taken by the encoder when writeVideo returns.
+// The video stream's nominal rate is the film's frame rate (its H.264 timing says so), while
+// every frame keeps its own time stamp. The file is written to a temporary file beside the
+// path ("<name>.part-" and eight hex digits, created exclusively) and renamed over the path
+// when it is complete.
 // FFmpeg's logging is silenced. Error codes are FFmpeg's. Thread: one at a time.
 class FfmpegFilmSink final : public FilmSink
 {
@@ -34,15 +38,19 @@ public:
     int writeVideo(const uint8_t* bgra, int64_t pts, int64_t duration) override;
     int writeAudio(const int16_t* interleaved, int frames, int64_t pts, int64_t duration) override;
     bool videoStatistics(uint64_t& received, uint64_t& encoded) override;
-    int finalise() override;
+    int finalise(bool keep) override;
+    std::unique_ptr<FilmRateConverter> createRateConverter(int inputRate, int outputRate) override;
+    std::string describeError(int code) override;
 
 private:
     int encodeAudioFrames(bool includePartial);
     int drainAndWriteTrailer();
     void release();
+    void removeTemporaryFile();
 
     AVFormatContext* container = nullptr;
     bool headerWritten = false;
+    std::string targetPath, temporaryPath;
 
     FfmpegStreamEncoder video;
     FfmpegBgraConverter converter;

@@ -34,6 +34,7 @@ public:
 
     int sampleRate() const noexcept { return decoder->info().sampleRate; }
     int numChannels() const noexcept { return decoder->info().numChannels; }
+    uint64_t channelMask() const noexcept { return decoder->info().channelMask; }
     int64_t lengthInSamples() const noexcept { return length; }
 
     // Writes samples [start, start + count) into dest[0 .. numDest) from destOffset on. Null

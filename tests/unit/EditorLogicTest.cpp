@@ -82,7 +82,8 @@ TEST(EditorLogic, FilmOutcomeFollowsTheFile)
         FilmOutcome expected;
     };
     const Case cases[] = {
-        { "an error", "encoder gone", good, { "film failed: encoder gone", 7.0, true, false } },
+        // A failed film never reached its path: what is there is an older file, kept.
+        { "an error", "encoder gone", good, { "film failed: encoder gone", 7.0, false, false } },
         { "exactly 1000 bytes", {}, exact, { "film failed, nothing was recorded", 5.0, true, false } },
         { "1001 bytes", {}, good, { "saved film one.mp4", 5.0, false, true } },
         { "an empty file", {}, empty, { "film failed, nothing was recorded", 5.0, true, false } },

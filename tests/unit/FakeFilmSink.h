@@ -1,6 +1,7 @@
 #pragma once
 
 #include "film/FilmSink.h"
+#include "platform/FfmpegRateConverter.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -55,6 +56,7 @@ struct FakeSinkRecord
 
     int sinksMade = 0;
     int finaliseCalls = 0;
+    bool keptFilm = false; // what the last finalise was told
     std::string path;
     FilmVideoFormat video;
     FilmAudioFormat audio;
@@ -148,13 +150,23 @@ public:
         return record->statisticsReadable;
     }
 
-    int finalise() override
+    int finalise(bool keep) override
     {
         std::lock_guard lock(record->mutex);
         ++record->finaliseCalls;
+        record->keptFilm = keep;
         record->changed.notify_all();
         return record->finaliseResult;
     }
+
+    // The real converter: the writer's resampling is tested through it.
+    std::unique_ptr<FilmRateConverter> createRateConverter(int inputRate, int outputRate) override
+    {
+        return FfmpegRateConverter::create(inputRate, outputRate);
+    }
+
+    // No words, so the texts show the bare code.
+    std::string describeError(int) override { return {}; }
 
 private:
     int answer(SinkStep step)

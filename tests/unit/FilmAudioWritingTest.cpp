@@ -24,6 +24,8 @@ struct AudioRig
         impl.resample = pluginRate != 44100.0 && pluginRate != 48000.0;
         impl.aacRate = impl.resample ? 48000.0 : pluginRate;
         impl.sink = std::make_unique<FakeFilmSink>(record);
+        if (impl.resample)
+            impl.rateConverter = impl.sink->createRateConverter((int) pluginRate, (int) impl.aacRate);
         impl.log.open();
     }
 
@@ -105,42 +107,90 @@ TEST(FilmAudio, AtTheAacRateEverySampleIsWrittenInOrderAndTimedByTheFramesWritte
     }
 }
 
-TEST(FilmAudio, ResamplingCarriesTheLeftoverBetweenChunks)
+namespace
 {
-    const std::vector<int> sizes { 1001, 999, 1, 2, 3, 3, 5, 4989 }; // 7003 frames
-    const int total = 7003;
-    const float slope = 1.0e-5f;
-    for (double rate : { 96000.0, 88200.0, 192000.0 })
+// A sine of the given peak, faded in and out over `fade` seconds with a raised cosine, as
+// interleaved stereo.
+std::vector<float> fadedSine(double rate, double frequency, float peak, double seconds, double fade)
+{
+    const auto frames = (int) (rate * seconds);
+    std::vector<float> samples(2 * (size_t) frames);
+    for (int i = 0; i < frames; ++i)
+    {
+        const double t = i / rate;
+        const double edge = std::min({ 1.0, t / fade, (seconds - t) / fade });
+        const double gain = 0.5 - 0.5 * std::cos(M_PI * std::max(edge, 0.0));
+        samples[2 * (size_t) i] = samples[2 * (size_t) i + 1]
+            = (float) (peak * gain * std::sin(2.0 * M_PI * frequency * t));
+    }
+    return samples;
+}
+
+// Writes the samples in chunks of the given sizes (repeated), then the converter's tail.
+void writeInChunks(AudioRig& rig, const std::vector<float>& samples, const std::vector<int>& sizes)
+{
+    const auto frames = (int64_t) samples.size() / 2;
+    int64_t frame = 0;
+    for (size_t k = 0; frame < frames; ++k)
+    {
+        const auto n = std::min<int64_t>(sizes[k % sizes.size()], frames - frame);
+        rig.write(frame, std::vector<float>(samples.begin() + 2 * frame, samples.begin() + 2 * (frame + n)));
+        frame += n;
+    }
+    writeAudioTail(rig.impl);
+}
+} // namespace
+
+TEST(FilmAudio, ResampledAudioIsTheSameHoweverItIsChunkedAndKeepsItsTiming)
+{
+    for (double rate : { 96000.0, 88200.0, 192000.0, 22050.0 })
     {
         SCOPED_TRACE(rate);
-        AudioRig rig(rate);
-        rig.writeRamp(sizes, slope);
+        const double frequency = 997.0;
+        const auto sine = fadedSine(rate, frequency, 0.5f, 0.5, 0.01);
+        AudioRig whole(rate), chunked(rate);
+        writeInChunks(whole, sine, { 1 << 20 });
+        writeInChunks(chunked, sine, { 1001, 999, 1, 2, 3, 3, 5, 4989 });
 
-        const double step = rate / 48000.0;
-        int expectedFrames = 0;
-        while (expectedFrames * step + 1.0 < total)
-            ++expectedFrames;
+        const auto pcm = whole.pcm();
+        EXPECT_EQ(chunked.pcm(), pcm);
+        // Every input frame comes out, at the AAC rate.
+        EXPECT_NEAR((double) pcm.size() / 2, 0.5 * 48000.0, 2.0);
+        EXPECT_EQ(whole.impl.audioFramesWritten, (int64_t) pcm.size() / 2);
 
-        const auto pcm = rig.pcm();
-        ASSERT_EQ((int) pcm.size(), 2 * expectedFrames);
-        for (int j = 0; j < expectedFrames; ++j)
+        // Output frame k is the input at k / 48000 s: no delay, no level change.
+        for (int k = 2400; k < 21600; k += 997)
         {
-            const auto expected = (int) std::lround(slope * j * step * 32767.0);
-            ASSERT_NEAR(pcm[2 * (size_t) j], expected, 1) << j;
-            ASSERT_NEAR(pcm[2 * (size_t) j + 1], -expected, 1) << j;
+            const double t = k / 48000.0;
+            const double expected = 0.5 * std::sin(2.0 * M_PI * frequency * t) * 32767.0;
+            EXPECT_NEAR(pcm[2 * (size_t) k], expected, 40.0) << k; // within -58 dB of the signal
+            EXPECT_EQ(pcm[2 * (size_t) k + 1], pcm[2 * (size_t) k]);
         }
-        EXPECT_EQ(rig.impl.audioFramesWritten, expectedFrames);
     }
 }
 
-TEST(FilmAudio, AtTwiceTheRateEverySecondFrameIsKept)
+TEST(FilmAudio, NothingAboveTheFilmsNyquistFrequencyFoldsBackIntoIt)
 {
+    // A 30 kHz tone at -1 dBFS in a 96 kHz film: inaudible, and it must stay so. Folded back
+    // it would come out at 18 kHz.
     AudioRig rig(96000.0);
-    rig.writeRamp({ 7, 6, 9 }, 1.0e-3f);
+    writeInChunks(rig, fadedSine(96000.0, 30000.0, 0.891f, 2.0, 0.2), { 1600 });
     const auto pcm = rig.pcm();
-    ASSERT_EQ(pcm.size(), 2u * 11u);
-    for (size_t j = 0; j < 11; ++j)
-        EXPECT_EQ(pcm[2 * j], toPcm16(1.0e-3f * (float) (2 * j)));
+    ASSERT_NEAR((double) pcm.size() / 2, 96000.0, 2.0);
+    int largest = 0;
+    for (const auto sample : pcm)
+        largest = std::max(largest, std::abs((int) sample));
+    EXPECT_LE(largest, 1) << "a 16-bit step is -90.3 dBFS";
+
+    // A tone just below the film's Nyquist frequency passes at its level.
+    AudioRig audible(96000.0);
+    writeInChunks(audible, fadedSine(96000.0, 18000.0, 0.5f, 1.0, 0.1), { 1600 });
+    double sum = 0.0;
+    const auto kept = audible.pcm();
+    for (size_t i = 2 * 9600; i < 2 * 38400; i += 2)
+        sum += (double) kept[i] * kept[i];
+    const double rms = std::sqrt(sum / 28800.0) / 32767.0;
+    EXPECT_NEAR(20.0 * std::log10(rms / (0.5 / std::sqrt(2.0))), 0.0, 0.1);
 }
 
 TEST(FilmAudio, AGapIsFilledWithUpToFiveSecondsOfSilence)
@@ -208,4 +258,7 @@ TEST(FilmAudio, ErrorTextsShowTheCodeOnThirtyTwoBits)
     EXPECT_EQ(errorText("could not create the file", -2), "could not create the file (0xFFFFFFFE)");
     EXPECT_EQ(errorText("no AAC encoder", -1094995529), "no AAC encoder (0xBEBBB1B7)");
     EXPECT_EQ(errorText("attributes", 0), "attributes (0x00000000)");
+    EXPECT_EQ(errorText("could not create the file", -2, "No such file or directory", "/x/y.mp4"),
+              "could not create the file (0xFFFFFFFE: No such file or directory): /x/y.mp4");
+    EXPECT_EQ(errorText("no AAC encoder", -2, "", "/x/y.mp4"), "no AAC encoder (0xFFFFFFFE): /x/y.mp4");
 }

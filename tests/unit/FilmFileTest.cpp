@@ -8,6 +8,7 @@
 #include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -104,6 +105,15 @@ std::vector<uint8_t> movingPicture(int width, int height, int frame)
     return bytes;
 }
 
+// Temporary films ("<name>.part-...") left in the folder.
+int partFilesIn(const FilmTestFolder& folder)
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.temp.folder.getFullPathName().toStdString()))
+        count += entry.path().filename().string().find(".part-") != std::string::npos ? 1 : 0;
+    return count;
+}
+
 class FilmFile : public ::testing::Test
 {
 protected:
@@ -164,6 +174,43 @@ TEST_F(FilmFile, HighProfileVideoAndStereoAacOfEqualLength)
     }
 }
 
+TEST_F(FilmFile, ALiveFilmReadsSixtyFramesPerSecondAndKeepsItsFrameTimes)
+{
+    // Live frames come when the window draws them, never exactly 1/60 s apart.
+    const int width = 64, height = 64, frames = 90;
+    std::vector<double> times;
+    for (int i = 0; i < frames; ++i)
+        times.push_back(i / 60.0 + ((i * 7919) % 11) * 0.0006 + (i > 45 ? 0.25 : 0.0));
+
+    const auto path = folder.path("live.mp4");
+    ASSERT_TRUE(writer.start(path.c_str(), width, height, 48000.0, 60));
+    const std::vector<float> audio(2 * 800, 0.0f);
+    for (int i = 0; i < frames; ++i)
+    {
+        writer.pushAudio(audio.data(), 800);
+        const auto picture = movingPicture(width, height, i);
+        ASSERT_TRUE(writer.waitForVideoRoom());
+        writer.pushVideoFrame(picture.data(), width, height, times[(size_t) i]);
+    }
+    writer.stop();
+    ASSERT_TRUE(waitUntilSet(writer.finished));
+
+    const auto video = streamOfType(probeStreams(path), "video");
+    EXPECT_EQ(video["r_frame_rate"].toString(), "60/1");
+
+    juce::String output;
+    ASSERT_TRUE(runTool({ "ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "frame=pts_time", "-of",
+                          "csv=p=0", "file:" + juce::String(path) },
+                        output));
+    juce::StringArray stamps;
+    stamps.addLines(output);
+    stamps.trim();
+    stamps.removeEmptyStrings();
+    ASSERT_EQ(stamps.size(), frames);
+    for (int i = 0; i < frames; ++i)
+        EXPECT_NEAR(stamps[i].getDoubleValue(), times[(size_t) i], 1.0 / 60000.0 + 1e-6) << i;
+}
+
 TEST_F(FilmFile, AKnownPictureReadsBackAsDrawn)
 {
     const int width = 320, height = 240;
@@ -215,7 +262,8 @@ TEST_F(FilmFile, APathLikeANetworkAddressIsALocalFile)
 {
     // As a URL this would connect to port 9 and fail otherwise (connection refused).
     EXPECT_FALSE(writer.start("http://127.0.0.1:9/film.mp4", 320, 180, 48000.0, 30));
-    EXPECT_EQ(writer.lastError, "could not create the file (0xFFFFFFFE)");
+    EXPECT_EQ(writer.lastError,
+              "could not create the file (0xFFFFFFFE: No such file or directory): http://127.0.0.1:9/film.mp4");
 
     const auto odd = folder.path("tcp:film.mp4");
     ASSERT_EQ(makeFilm(writer, odd, { 64, 64, 30, 48000.0, 3 }, [](int) { return movingPicture(64, 64, 0); }), "");
@@ -241,8 +289,12 @@ TEST_F(FilmFile, FfmpegSaysNothingOnTheErrorStream)
     EXPECT_EQ(std::filesystem::file_size(errors), 0u);
 }
 
-TEST_F(FilmFile, AFileThatRunsOutOfRoomIsReportedNotSaved)
+TEST_F(FilmFile, AFileThatRunsOutOfRoomIsReportedAndTheOlderFilmStays)
 {
+    namespace fs = std::filesystem;
+    const auto path = folder.path("film.mp4");
+    std::ofstream(path) << "the older film";
+
     // Files may grow to 16 kB only; the writes beyond fail as on a full disk.
     rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -251,7 +303,7 @@ TEST_F(FilmFile, AFileThatRunsOutOfRoomIsReportedNotSaved)
     small.rlim_cur = 16 * 1024;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
 
-    const auto error = makeFilm(writer, folder.path("film.mp4"), { 320, 240, 30, 48000.0, 240 },
+    const auto error = makeFilm(writer, path, { 320, 240, 30, 48000.0, 240 },
                                 [](int i) { return movingPicture(320, 240, i); });
 
     ::setrlimit(RLIMIT_FSIZE, &saved);
@@ -259,6 +311,40 @@ TEST_F(FilmFile, AFileThatRunsOutOfRoomIsReportedNotSaved)
 
     EXPECT_EQ(error, "");
     EXPECT_GT(writer.writeFailures(), 0);
-    EXPECT_EQ(writer.finishError().rfind("could not finish the file (0x", 0), 0u) << writer.finishError();
-    EXPECT_EQ(folder.logMessages().back().rfind("finalize FAILED: could not finish the file (0x", 0), 0u);
+    const std::string expected = "could not finish the file (0xFFFFFFE5: File too large): " + path;
+    EXPECT_EQ(writer.finishError(), expected);
+    EXPECT_EQ(folder.logMessages().back(), "finalize FAILED: " + expected);
+
+    std::ifstream older(path);
+    std::string text;
+    std::getline(older, text);
+    EXPECT_EQ(text, "the older film");
+    EXPECT_EQ(partFilesIn(folder), 0);
+}
+
+TEST_F(FilmFile, ACompleteFilmReplacesWhatWasAtItsPath)
+{
+    namespace fs = std::filesystem;
+    const auto path = folder.path("film.mp4");
+    std::ofstream(path) << "the older film";
+    const auto elsewhere = folder.path("elsewhere.mp4");
+    std::ofstream(elsewhere) << "somebody's file";
+    const auto link = folder.path("link.mp4");
+    fs::create_symlink(elsewhere, link);
+
+    for (const auto& target : { path, link })
+    {
+        SCOPED_TRACE(target);
+        ASSERT_EQ(makeFilm(writer, target, { 64, 64, 30, 48000.0, 10 }, [](int i) { return movingPicture(64, 64, i); }),
+                  "");
+        EXPECT_EQ(writer.finishError(), "");
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+        EXPECT_GT(fs::file_size(target), 1000u);
+        EXPECT_TRUE(streamOfType(probeStreams(target), "video").isObject());
+    }
+    EXPECT_EQ(partFilesIn(folder), 0);
+    std::ifstream kept(elsewhere);
+    std::string text;
+    std::getline(kept, text);
+    EXPECT_EQ(text, "somebody's file");
 }

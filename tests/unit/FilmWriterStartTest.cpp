@@ -84,31 +84,35 @@ TEST(FilmWriterStart, SizesRatesAndBitRates)
 
 TEST(FilmWriterStart, EveryFailingStepComesBackWithItsText)
 {
+    // The steps that touch the file name it.
     const struct
     {
         SinkStep step;
         const char* text;
+        bool namesFile;
     } cases[] = {
-        { SinkStep::prepareContainer, "attributes (0xFFFFFFFE)" },
-        { SinkStep::createFile, "could not create the file (0xFFFFFFFE)" },
-        { SinkStep::addVideoStream, "no H.264 encoder for this size (0xFFFFFFFE)" },
-        { SinkStep::setVideoInput, "the encoder rejected BGRA frames (0xFFFFFFFE)" },
-        { SinkStep::addAudioStream, "no AAC encoder (0xFFFFFFFE)" },
-        { SinkStep::setAudioInput, "the AAC encoder rejected PCM audio (0xFFFFFFFE)" },
-        { SinkStep::beginWriting, "could not start writing (0xFFFFFFFE)" },
+        { SinkStep::prepareContainer, "attributes (0xFFFFFFFE)", false },
+        { SinkStep::createFile, "could not create the file (0xFFFFFFFE)", true },
+        { SinkStep::addVideoStream, "no H.264 encoder for this size (0xFFFFFFFE)", false },
+        { SinkStep::setVideoInput, "the encoder rejected BGRA frames (0xFFFFFFFE)", false },
+        { SinkStep::addAudioStream, "no AAC encoder (0xFFFFFFFE)", false },
+        { SinkStep::setAudioInput, "the AAC encoder rejected PCM audio (0xFFFFFFFE)", false },
+        { SinkStep::beginWriting, "could not start writing (0xFFFFFFFE)", true },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.text);
         FilmRig rig;
         rig.record->failingStep = c.step;
+        const std::string text = c.text + (c.namesFile ? ": " + rig.path : std::string());
         EXPECT_FALSE(rig.writer.start(rig.path.c_str(), 640, 360, 48000.0, 60));
-        EXPECT_EQ(rig.writer.lastError, c.text);
+        EXPECT_EQ(rig.writer.lastError, text);
         EXPECT_FALSE(rig.writer.recording.load());
         EXPECT_FALSE(rig.writer.finished.load());
         EXPECT_FALSE(rig.writer.isWriting());
         EXPECT_EQ(rig.record->locked([](FakeSinkRecord& r) { return r.finaliseCalls; }), 1);
-        EXPECT_EQ(rig.folder.logMessages(), std::vector<std::string> { std::string("start FAILED: ") + c.text });
+        EXPECT_FALSE(rig.record->locked([](FakeSinkRecord& r) { return r.keptFilm; }));
+        EXPECT_EQ(rig.folder.logMessages(), std::vector<std::string> { "start FAILED: " + text });
 
         // Nothing is accepted after a failed start.
         const float audio[4] = {};
@@ -169,8 +173,10 @@ TEST(FilmWriterStart, DestroyingDuringAFilmCompletesIt)
     EXPECT_EQ(folder.logMessages().back(), "finalized");
 }
 
-TEST(FilmWriterStart, AnOlderFileIsDeletedButNothingElse)
+TEST(FilmWriterStart, TheWriterDeletesNothingAtThePath)
 {
+    // The layer writes beside the path and replaces what is there only with a complete
+    // film, so a film that fails leaves an older file, a link or a folder as it was.
     FilmTestFolder folder;
     auto record = std::make_shared<FakeSinkRecord>();
     FilmWriter writer(fakeSinkFactory(record));
@@ -188,13 +194,41 @@ TEST(FilmWriterStart, AnOlderFileIsDeletedButNothingElse)
     for (const auto& path : { film, link, directory })
     {
         ASSERT_TRUE(writer.start(path.c_str(), 4, 2, 48000.0, 60));
+        EXPECT_TRUE(fs::exists(path)) << path;
         writer.stop();
         ASSERT_TRUE(waitUntilSet(writer.finished));
+        EXPECT_TRUE(record->locked([](FakeSinkRecord& r) { return r.keptFilm; }));
     }
-    EXPECT_FALSE(fs::exists(film));
-    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_TRUE(fs::exists(film));
+    EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_TRUE(fs::exists(target));
     EXPECT_TRUE(fs::is_directory(directory));
+}
+
+TEST(FilmWriterStart, AFlawedFilmIsDiscardedOnlyWhenAskedTo)
+{
+    for (const bool discard : { false, true })
+    {
+        SCOPED_TRACE(discard);
+        FilmRig rig;
+        rig.record->videoResult = -5;
+        rig.writer.setDiscardFlawedFilms(discard);
+        ASSERT_TRUE(rig.writer.start(rig.path.c_str(), 4, 2, 48000.0, 60));
+        const float audio[4] = {};
+        rig.writer.pushAudio(audio, 2);
+        const auto picture = taggedPicture(4, 2, 1);
+        for (int i = 0; i < 3; ++i)
+        {
+            ASSERT_TRUE(rig.writer.waitForVideoRoom());
+            rig.writer.pushVideoFrame(picture.data(), 4, 2, i / 60.0);
+        }
+        rig.writer.stop();
+        ASSERT_TRUE(waitUntilSet(rig.writer.finished));
+
+        EXPECT_EQ(rig.writer.writeFailures(), 3);
+        EXPECT_EQ(rig.record->locked([](FakeSinkRecord& r) { return r.keptFilm; }), ! discard);
+        EXPECT_EQ(rig.writer.finishError(), discard ? "could not write 3 samples of the film" : "");
+    }
 }
 
 TEST(FilmWriterStart, EachFilmRewritesTheLog)

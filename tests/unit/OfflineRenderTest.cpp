@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <map>
 #include <numeric>
 #include <string>
+#include <vector>
 
 using namespace zivu;
 
@@ -71,13 +75,15 @@ TEST(OfflineOptions, DefaultsAndClamps)
 
 TEST(OfflineOptions, StretchAndPreRoll)
 {
-    struct Case { double start, duration, rate; int64_t length, first; int32_t preRoll; int64_t count; };
+    struct Case { double start, duration, rate; int64_t length, first; int32_t preRoll; int64_t count; double seconds; };
     const Case cases[] = {
-        { 0.0, 15.0, 48000, 48000 * 60, 0, 0, 720000 },
-        { 0.5, 15.0, 48000, 48000 * 60, 0, 24000, 744000 },
-        { 10.0, 15.0, 48000, 48000 * 60, 432000, 48000, 768000 },
-        { 10.0, 15.0, 48000, 48000 * 12, 432000, 48000, 144000 }, // runs past the end of the file
-        { 100.0, 15.0, 48000, 48000 * 12, 4752000, 48000, 0 },     // starts past the end: silence
+        { 0.0, 15.0, 48000, 48000 * 60, 0, 0, 720000, 15.0 },
+        { 0.5, 15.0, 48000, 48000 * 60, 0, 24000, 744000, 15.0 },
+        { 10.0, 15.0, 48000, 48000 * 60, 432000, 48000, 768000, 15.0 },
+        { 10.0, 15.0, 48000, 48000 * 12, 432000, 48000, 144000, 2.0 }, // ends with the file
+        { 0.0, 15.0, 48000, 9600, 0, 0, 9600, 0.2 },                    // a 0.2 s file
+        { 12.0, 15.0, 48000, 48000 * 12, 528000, 48000, 0, 0.0 },       // starts at the end: nothing
+        { 100.0, 15.0, 48000, 48000 * 12, 4752000, 48000, 0, 0.0 },     // starts past the end: nothing
     };
     for (const auto& c : cases)
     {
@@ -85,6 +91,7 @@ TEST(OfflineOptions, StretchAndPreRoll)
         EXPECT_EQ(s.first, c.first) << c.start;
         EXPECT_EQ(s.preRoll, c.preRoll) << c.start;
         EXPECT_EQ(s.count, c.count) << c.start;
+        EXPECT_DOUBLE_EQ(s.seconds, c.seconds) << c.start;
     }
 }
 
@@ -102,7 +109,7 @@ TEST(OfflineOptions, FramesTakeTheirSamplesAndASecondAddsUpToTheRate)
     }
 }
 
-TEST(OfflineSetup, DecodesTheStretchAtTheFilesRate)
+TEST(OfflineSetup, ReadsTheStretchAtTheFilesRateAsTheRenderGoes)
 {
     test::TempFolder temp;
     const auto file = temp.file("song.wav");
@@ -116,14 +123,14 @@ TEST(OfflineSetup, DecodesTheStretchAtTheFilesRate)
 
     ASSERT_TRUE(p->offline.active);
     EXPECT_TRUE(p->offline.setupError.isEmpty());
+    EXPECT_FALSE(p->offlineDone.load());
     EXPECT_EQ(p->offline.fileRate, 44100.0);
     EXPECT_EQ(p->engine.sampleRate.load(), 44100.0);
     EXPECT_EQ(p->currentBlockSize.load(), 512);
     EXPECT_EQ(p->offline.frameCount, 50);
     EXPECT_EQ(p->offline.preRoll, 44100);
-    EXPECT_EQ(p->offline.left.size(), (size_t) (44100 * 3));
-    EXPECT_NEAR(p->offline.left[0], 22050.0f / 1e6f, 1.0f / 32768.0f); // the stretch starts half a second in
-    EXPECT_FLOAT_EQ(p->offline.right[0], -0.25f);
+    EXPECT_EQ(p->offline.first, 22050);
+    EXPECT_EQ(p->offline.count, 44100 * 3);
     EXPECT_EQ(p->offline.width, 1080);
     EXPECT_EQ(p->offline.height, 1080);
     EXPECT_EQ(p->filmControl.aspect.load(), 2);
@@ -133,51 +140,130 @@ TEST(OfflineSetup, DecodesTheStretchAtTheFilesRate)
     p->prepareToPlay(48000.0, 256);
     EXPECT_EQ(p->engine.sampleRate.load(), 44100.0);
 
+    // The engine's rings hold what was fed: the stretch from half a second in.
+    const auto ringAt = [&](const float* ring, uint64_t k) { return ring[k % MeterEngine::ringSize]; };
     p->feedOffline(p->offline.preRoll);
     p->feedOffline(1764);
-    EXPECT_EQ(p->engine.writeCount.load(), (uint64_t) (44100 + 1764));
+    ASSERT_EQ(p->engine.writeCount.load(), (uint64_t) (44100 + 1764));
     EXPECT_EQ(p->offline.readPosition, 44100 + 1764);
-    p->offline.readPosition = (int64_t) p->offline.left.size() - 10;
-    p->feedOffline(100); // past the end: silence
-    EXPECT_EQ(p->engine.lastPeak[1].load(), 0.25f);
+    EXPECT_NEAR(ringAt(p->engine.getRingLeft(), 0), 22050.0f / 1e6f, 1.0f / 32768.0f);
+    EXPECT_NEAR(ringAt(p->engine.getRingLeft(), 44100 + 1763), (22050.0f + 44100 + 1763) / 1e6f, 1.0f / 32768.0f);
+    EXPECT_FLOAT_EQ(ringAt(p->engine.getRingRight(), 100), -0.25f);
+
+    // Past the end of the stretch the samples are silence.
+    p->offline.readPosition = p->offline.count - 10;
+    p->feedOffline(100);
+    const auto end = p->engine.writeCount.load();
+    EXPECT_FLOAT_EQ(ringAt(p->engine.getRingRight(), end - 91), -0.25f);
+    EXPECT_FLOAT_EQ(ringAt(p->engine.getRingRight(), end - 90), 0.0f);
+    EXPECT_FLOAT_EQ(ringAt(p->engine.getRingRight(), end - 1), 0.0f);
 }
 
-TEST(OfflineSetup, ADurationWithoutFramesIsAnError)
+TEST(OfflineSetup, AStretchPastTheEndOfTheFileEndsTheFilmThere)
 {
     test::TempFolder temp;
-    const auto file = temp.file("song.wav");
-    ASSERT_TRUE(test::writeConstantWav(file, 48000.0, 48000, 0.1f));
-    for (const char* duration : { "0", "-3", "abc", "0.001" })
-    {
-        ScopedVariables variables({ { "ZIVU_OFFLINE", "1" }, { "ZIVU_AUDITION", file.getFullPathName().toStdString() },
-                                    { "ZIVU_OUT", temp.file("x.mp4").getFullPathName().toStdString() },
-                                    { "ZIVU_DUR", duration } });
-        auto p = test::makeProcessor(juce::AudioProcessor::wrapperType_Standalone);
-        EXPECT_TRUE(p->offline.active) << duration;
-        EXPECT_EQ(p->offline.setupError, "ZIVU_DUR must be a number of seconds long enough for one frame") << duration;
-        EXPECT_EQ(p->offline.frameCount, 0) << duration;
-    }
+    const auto file = temp.file("short.wav");
+    ASSERT_TRUE(test::writeConstantWav(file, 48000.0, 9600, 0.1f)); // 0.2 s
+    ScopedVariables variables({ { "ZIVU_OFFLINE", "" }, { "ZIVU_AUDITION", file.getFullPathName().toStdString() },
+                                { "ZIVU_OUT", temp.file("film.mp4").getFullPathName().toStdString() } });
+    auto p = test::makeProcessor(juce::AudioProcessor::wrapperType_Standalone);
+    ASSERT_TRUE(p->offline.setupError.isEmpty()) << p->offline.setupError;
+    EXPECT_EQ(p->offline.frameCount, 6); // 0.2 s at 30 frames per second, not 15 s
+    EXPECT_EQ(p->offline.count, 9600);
 }
 
-TEST(OfflineSetup, MissingPiecesMeanNoOfflineRender)
+namespace
 {
-    test::TempFolder temp;
-    const auto file = temp.file("song.wav");
-    ASSERT_TRUE(test::writeConstantWav(file, 48000.0, 48000, 0.1f));
-    const auto garbage = temp.file("noise.mp3");
-    garbage.replaceWithText("not audio at all");
-    struct Case { std::map<std::string, std::string> variables; };
-    const Case cases[] = {
-        { { { "ZIVU_OFFLINE", "" }, { "ZIVU_AUDITION", file.getFullPathName().toStdString() } } },
-        { { { "ZIVU_OFFLINE", "" }, { "ZIVU_OUT", temp.file("a.mp4").getFullPathName().toStdString() } } },
-        { { { "ZIVU_OFFLINE", "" }, { "ZIVU_AUDITION", garbage.getFullPathName().toStdString() },
-            { "ZIVU_OUT", temp.file("a.mp4").getFullPathName().toStdString() } } },
-    };
+struct SetupCase
+{
+    const char* what;
+    std::map<std::string, std::string> variables;
+    std::string error;
+};
+
+// Every case must fail at once with its reason; a FIFO must not block the set-up.
+void expectSetupFailures(const std::vector<SetupCase>& cases)
+{
     for (const auto& c : cases)
     {
-        ScopedVariables variables(c.variables);
+        SCOPED_TRACE(c.what);
+        auto variables = c.variables;
+        variables["ZIVU_OFFLINE"] = "1";
+        ScopedVariables scoped(variables);
+
         auto p = test::makeProcessor(juce::AudioProcessor::wrapperType_Standalone);
-        EXPECT_FALSE(p->offline.active);
+        EXPECT_TRUE(p->offline.active);
+        EXPECT_TRUE(p->offlineDone.load());
+        EXPECT_EQ(p->offline.setupError.toStdString(), c.error);
+        EXPECT_EQ(p->filmControl.lastError.toStdString(), c.error);
+        EXPECT_EQ(p->offline.reader, nullptr);
         EXPECT_FALSE(p->player.loaded.load()); // the file is not played either
+
+        // The plug-in runs as usual: no render, its audio untouched.
+        auto plugin = test::makeProcessor(juce::AudioProcessor::wrapperType_VST3);
+        EXPECT_FALSE(plugin->offline.active);
+        EXPECT_FALSE(plugin->offlineDone.load());
     }
+}
+} // namespace
+
+TEST(OfflineSetup, EveryFailureHasItsReasonAndEndsTheRender)
+{
+    test::TempFolder temp;
+    const auto song = temp.file("song.wav");
+    ASSERT_TRUE(test::writeConstantWav(song, 48000.0, 48000 * 3, 0.1f));
+    const auto garbage = temp.file("noise.mp3");
+    ASSERT_TRUE(garbage.replaceWithText("not audio at all"));
+    const auto fifo = temp.file("pipe.wav");
+    ASSERT_EQ(::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto folder = temp.file("folder.wav");
+    ASSERT_TRUE(folder.createDirectory());
+    const auto link = temp.file("link.wav");
+    ASSERT_TRUE(song.createSymbolicLink(link, true));
+    const auto hardLink = temp.file("hard.wav");
+    ASSERT_EQ(::link(song.getFullPathName().toRawUTF8(), hardLink.getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE(temp.file("sub").createDirectory());
+
+    const auto songSize = song.getSize();
+    const auto path = [](const juce::File& f) { return f.getFullPathName().toStdString(); };
+    const auto songPath = path(song);
+    const auto film = path(temp.file("film.mp4"));
+    const std::string notOneFrame = "ZIVU_DUR must be a number of seconds long enough for one frame";
+
+    expectSetupFailures({
+        { "no audio file", { { "ZIVU_OUT", film } }, "ZIVU_AUDITION is not set: it names the audio file to film" },
+        { "no film", { { "ZIVU_AUDITION", songPath } }, "ZIVU_OUT is not set: it names the film to write" },
+        { "unreadable bytes", { { "ZIVU_AUDITION", path(garbage) }, { "ZIVU_OUT", film } },
+          "could not open " + path(garbage) + ": not an audio file that can be read" },
+        { "a missing file", { { "ZIVU_AUDITION", path(temp.file("gone.wav")) }, { "ZIVU_OUT", film } },
+          "could not open " + path(temp.file("gone.wav")) + ": no such file" },
+        { "a FIFO", { { "ZIVU_AUDITION", path(fifo) }, { "ZIVU_OUT", film } },
+          "could not open " + path(fifo) + ": not a regular file" },
+        { "a folder", { { "ZIVU_AUDITION", path(folder) }, { "ZIVU_OUT", film } },
+          "could not open " + path(folder) + ": not a regular file" },
+        { "the film is the song", { { "ZIVU_AUDITION", songPath }, { "ZIVU_OUT", songPath } },
+          "ZIVU_OUT names the audio file itself: " + songPath },
+        { "through a symbolic link", { { "ZIVU_AUDITION", songPath }, { "ZIVU_OUT", path(link) } },
+          "ZIVU_OUT names the audio file itself: " + path(link) },
+        { "through a hard link", { { "ZIVU_AUDITION", path(hardLink) }, { "ZIVU_OUT", songPath } },
+          "ZIVU_OUT names the audio file itself: " + songPath },
+        { "through a detour", { { "ZIVU_AUDITION", songPath }, { "ZIVU_OUT", path(temp.folder) + "/sub/../song.wav" } },
+          "ZIVU_OUT names the audio file itself: " + songPath },
+        { "a folder as the film", { { "ZIVU_AUDITION", songPath }, { "ZIVU_OUT", path(temp.file("sub")) } },
+          "ZIVU_OUT names a folder or a device, not a film: " + path(temp.file("sub")) },
+        { "a FIFO as the film", { { "ZIVU_AUDITION", songPath }, { "ZIVU_OUT", path(fifo) } },
+          "ZIVU_OUT names a folder or a device, not a film: " + path(fifo) },
+        { "start at the end", { { "ZIVU_AUDITION", songPath }, { "ZIVU_OUT", film }, { "ZIVU_START", "3" } },
+          "ZIVU_START (3.00 s) is at or past the end of the file (3.00 s)" },
+        { "start past the end", { { "ZIVU_AUDITION", songPath }, { "ZIVU_OUT", film }, { "ZIVU_START", "20" } },
+          "ZIVU_START (20.00 s) is at or past the end of the file (3.00 s)" },
+        { "negative start", { { "ZIVU_AUDITION", songPath }, { "ZIVU_OUT", film }, { "ZIVU_START", "-1" } },
+          "ZIVU_START must not be negative" },
+        { "no duration", { { "ZIVU_AUDITION", songPath }, { "ZIVU_OUT", film }, { "ZIVU_DUR", "0" } }, notOneFrame },
+        { "negative duration", { { "ZIVU_AUDITION", songPath }, { "ZIVU_OUT", film }, { "ZIVU_DUR", "-3" } }, notOneFrame },
+        { "text duration", { { "ZIVU_AUDITION", songPath }, { "ZIVU_OUT", film }, { "ZIVU_DUR", "abc" } }, notOneFrame },
+        { "less than a frame", { { "ZIVU_AUDITION", songPath }, { "ZIVU_OUT", film }, { "ZIVU_DUR", "0.001" } }, notOneFrame },
+    });
+    EXPECT_TRUE(song.existsAsFile());
+    EXPECT_EQ(song.getSize(), songSize);
 }

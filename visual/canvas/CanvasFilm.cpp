@@ -176,16 +176,11 @@ void Canvas::renderOfflineFrame()
 
     if (offlineFrame < 0)
     {
-        if (offline.setupError.isNotEmpty())
-        {
-            processor.filmControl.lastError = offline.setupError;
-            processor.offlineDone.exchange(true);
-            return;
-        }
         analysis.setSampleRate(offline.fileRate);
         processor.feedOffline(offline.preRoll);
         filmWidth = offline.width;
         filmHeight = offline.height;
+        writer.setDiscardFlawedFilms(true);
         if (! writer.start(offline.outputPath.toRawUTF8(), filmWidth, filmHeight, offline.fileRate, offline.fps))
         {
             processor.filmControl.lastError = juce::String::fromUTF8(writer.lastError.c_str());
