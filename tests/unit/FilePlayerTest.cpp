@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include <sys/stat.h>
+
 using namespace zivu;
 using namespace zivu::test;
 
@@ -183,8 +185,13 @@ TEST_F(PlayerFixture, BadFilesAreRefusedAndThePlayingFilePlaysOn)
     const auto missing = temp.file("missing.flac");
     const auto unknown = temp.file("notes.txt");
     unknown.replaceWithText("not audio");
+    // Nobody writes to the FIFO: opening it for reading would wait for a writer forever.
+    const auto fifo = temp.file("pipe.wav");
+    ASSERT_EQ(::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto folder = temp.file("folder.wav");
+    ASSERT_TRUE(folder.createDirectory());
 
-    for (const auto& bad : { cutHeader, noiseMp3, noiseM4a, empty, missing, unknown })
+    for (const auto& bad : { cutHeader, noiseMp3, noiseM4a, empty, missing, unknown, fifo, folder })
     {
         EXPECT_FALSE(processor->loadFile(bad)) << bad.getFileName();
         EXPECT_TRUE(processor->player.loaded);
