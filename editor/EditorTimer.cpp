@@ -29,6 +29,12 @@ void ZivuEditor::timerCallback()
         focusGrabbed = true;
         grabKeyboardFocus();
     }
+    // A window manager hands the window the focus later than it shows, and again after a
+    // dialog closes or the window is restored, leaving it on the window itself: the keys
+    // work only while the editor (or a child of it) holds it.
+    else if (isShowing() && ! hasKeyboardFocus(true))
+        if (auto* peer = getPeer(); peer != nullptr && peer->isFocused())
+            grabKeyboardFocus();
 
     if (! windowButtonsSet && isStandalone() && isShowing())
         if (auto* window = standaloneWindow())

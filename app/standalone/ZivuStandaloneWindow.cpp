@@ -1,5 +1,7 @@
 #include "app/standalone/ZivuStandaloneWindow.h"
 
+#include "app/standalone/X11WindowName.h"
+
 namespace zivu
 {
 ZivuStandaloneWindow::ZivuStandaloneWindow(const juce::String& title, juce::PropertySet* settings)
@@ -17,6 +19,18 @@ ZivuStandaloneWindow::ZivuStandaloneWindow(const juce::String& title, juce::Prop
     const int x = settings != nullptr ? settings->getIntValue("windowX", -100) : -100;
     const int y = settings != nullptr ? settings->getIntValue("windowY", -100) : -100;
     placeOnScreen(x != -100 && y != -100 ? std::optional<juce::Point<int>>({ x, y }) : std::nullopt);
+    timerCallback();
+    startTimer(100);
+}
+
+void ZivuStandaloneWindow::timerCallback()
+{
+    void* window = getWindowHandle();
+    if (window != nullptr && window != namedWindow)
+    {
+        namedWindow = window;
+        setNetWmName(window, getName());
+    }
 }
 
 void ZivuStandaloneWindow::placeOnScreen(std::optional<juce::Point<int>> stored)
@@ -39,6 +53,7 @@ void ZivuStandaloneWindow::placeOnScreen(std::optional<juce::Point<int>> stored)
 
 ZivuStandaloneWindow::~ZivuStandaloneWindow()
 {
+    stopTimer();
     if (auto* settings = holder->settings.get())
     {
         settings->setValue("windowX", getX());

@@ -9,7 +9,7 @@ namespace zivu
 {
 // The standalone application's window: the processor's editor under a title bar with the
 // framework's Options menu (audio and MIDI settings, state save and load, reset).
-class ZivuStandaloneWindow : public juce::DocumentWindow
+class ZivuStandaloneWindow : public juce::DocumentWindow, private juce::Timer
 {
 public:
     ZivuStandaloneWindow(const juce::String& title, juce::PropertySet* settings);
@@ -27,6 +27,10 @@ private:
     void resetToDefaultState();
     // Puts the window at the stored position, or centred, and keeps it on its display.
     void placeOnScreen(std::optional<juce::Point<int>> stored);
+    // The framework re-creates the native window at times (title-bar buttons, pinning) and
+    // tells nobody: each new one gets its UTF-8 name here, within one tick.
+    void timerCallback() override;
+    void* namedWindow = nullptr;
 
     juce::TextButton optionsButton { "Options" };
     std::unique_ptr<ZivuPluginHolder> holder;

@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# The real standalone application on a desktop with a window manager (openbox), driven by
+# the keyboard alone, as a person who never clicks into the window:
+#   - the window's _NET_WM_NAME is "ZIVU" in UTF-8;
+#   - H hides the top bar right after the start, with the pointer outside the window;
+#   - after the file dialog closes (cancelled), H works again without a click;
+#   - after the window is minimised and restored, H works again;
+#   - a FIFO chosen in the file dialog is refused at once ("could not open"): the window
+#     stays responsive (H) and closes through the window manager, ending the program.
+set -uo pipefail
+app="$1"
+close_window="$2"
+
+work=$(mktemp -d)
+cleanup() {
+    [ -n "${app_pid:-}" ] && kill -9 "$app_pid" 2>/dev/null
+    [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null
+    stop_xvfb
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; [ -f "$work/app.err" ] && grep -iv jack "$work/app.err" | tail -20; exit 1; }
+
+tools="$(dirname "$0")/../tools"
+source "$tools/xvfb.sh"
+source "$tools/zivu_window.sh"
+source "$tools/image_probe.sh"
+
+for tool in openbox xprop xdotool convert; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
+done
+
+export HOME="$work/home"
+unset XDG_CONFIG_HOME ZIVU_SOURCE ZIVU_TILES ZIVU_LAYOUT ZIVU_PALETTE ZIVU_AUDITION ZIVU_OFFLINE PULSE_SERVER
+mkdir -p "$HOME/Music"
+fifo="$HOME/Music/pipe.wav"
+mkfifo "$fifo" || fail "no FIFO"
+bar=34
+
+start_xvfb || fail "no X display"
+openbox --sm-disable >"$work/wm.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+
+"$app" >"$work/app.out" 2>"$work/app.err" &
+app_pid=$!
+for _ in $(seq 150); do
+    editor_area && break
+    kill -0 "$app_pid" 2>/dev/null || fail "the application ended before its window opened"
+    sleep 0.1
+done
+editor_area || fail "no window"
+# The framework re-creates its first window (for the title-bar buttons): look it up anew.
+sleep 2
+editor_area || fail "the window went away"
+# The pointer stays away from the window: only the window manager gives it the focus.
+xdotool mousemove 5 5
+
+shoot() {
+    editor_area || fail "the window went away ($1)"
+    read -r ex ey ew eh <<<"$area"
+    import -window root "$work/$1.png" || fail "no screenshot ($1)"
+    shot="$work/$1.png"
+}
+bar_colour_share() { colour_share "$shot" "$ex" "$ey" "$ew" "$bar" '#0b0b0f'; }
+# bar_becomes NAME shown|hidden: waits (up to 5 s, on new screenshots) for the top bar.
+bar_becomes() {
+    for _ in $(seq 20); do
+        shoot "$1"
+        if [ "$2" = shown ]; then at_least "$(bar_colour_share)" 0.6 && return 0
+        else below "$(bar_colour_share)" 0.1 && return 0; fi
+        sleep 0.25
+    done
+    return 1
+}
+# h_toggles WHEN: H hides the bar and ESC brings it back, by the keyboard alone.
+h_toggles() {
+    bar_becomes "$1-shown" shown || fail "no top bar $1 (see $shot)"
+    xdotool key h
+    bar_becomes "$1-hidden" hidden || fail "H did not hide the top bar $1 without a click"
+    xdotool key Escape
+    bar_becomes "$1-back" shown || fail "ESC did not bring the top bar back $1"
+    echo "ok: H works $1 without a click"
+}
+open_dialog() {
+    xdotool key o
+    for _ in $(seq 50); do dialog=$(xdotool search --name '^Open an audio file$' | head -1); [ -n "$dialog" ] && return 0; sleep 0.1; done
+    fail "O opened no file dialog ($1)"
+}
+dialog_gone() { ! xdotool search --name '^Open an audio file$' >/dev/null; }
+eventually() {
+    for _ in $(seq 20); do "$@" && return 0; sleep 0.25; done
+    return 1
+}
+
+name=$(xprop -id "$main_window" _NET_WM_NAME)
+[ "$name" = '_NET_WM_NAME(UTF8_STRING) = "ZIVU"' ] || fail "the window's _NET_WM_NAME reads: $name"
+echo "ok: $name"
+
+h_toggles "after the start"
+
+open_dialog cancel
+sleep 0.5
+xdotool key Escape
+eventually dialog_gone || fail "ESC did not close the file dialog"
+sleep 0.5
+h_toggles "after the file dialog closed"
+
+xdotool windowminimize --sync "$main_window"
+sleep 0.5
+xdotool windowactivate --sync "$main_window" 2>/dev/null || xdotool windowmap "$main_window"
+sleep 0.5
+h_toggles "after minimise and restore"
+
+open_dialog fifo
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+# The dialog's file name box lies 62 pixels above its bottom edge.
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 62)) click 1
+sleep 0.3
+xdotool key ctrl+a type --delay 10 "$fifo"
+xdotool key Return
+sleep 0.5
+xdotool search --name '^Open an audio file$' >/dev/null && xdotool key Return
+eventually dialog_gone || fail "the file dialog did not close on the FIFO"
+xdotool mousemove 5 5
+h_toggles "after a FIFO was chosen"
+
+kill -0 "$app_pid" 2>/dev/null || fail "the application ended on its own"
+"$close_window" "$main_window"
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2>/dev/null && fail "the window did not close within 10 s"
+wait "$app_pid"
+status=$?
+app_pid=
+[ "$status" -eq 0 ] || fail "exit status $status after closing the window"
+echo "ok: the window closed and the program ended after the FIFO was chosen"
+echo "the window works on a desktop with a window manager"
