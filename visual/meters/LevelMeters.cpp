@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <string>
 
 namespace zivu
 {
@@ -21,6 +22,7 @@ void M_Level::draw(const DrawContext& ctx)
     GfxBatch& gfx = ctx.gfx;
     const MeterState& meters = ctx.meters;
     setAdditive(gfx, false);
+    beginTexts();
 
     const float X = ctx.x, Y = ctx.y, W = ctx.w, H = ctx.h, s = ctx.scale;
     const float b = std::min(42.0f * s, std::max(0.13f * W, 8.0f * s));
@@ -38,6 +40,19 @@ void M_Level::draw(const DrawContext& ctx)
                Align::right);
     }
 
+    // The two holds share the bars' pitch: in a narrow tile they get smaller rather than
+    // run into each other.
+    std::string holdTexts[2];
+    float holdSize = 11.0f * s;
+    for (int c = 0; c < 2; ++c)
+    {
+        holdTexts[c] = formatDb("%.1f", meters.peakHoldDb[c], "--.-");
+        const float width = numberWidth(ctx, holdTexts[c], holdSize);
+        const float room = b + 7.0f * s;
+        if (width > room)
+            holdSize *= room / width;
+    }
+
     const float barX[2] = { xL, xR };
     for (int c = 0; c < 2; ++c)
     {
@@ -52,8 +67,8 @@ void M_Level::draw(const DrawContext& ctx)
         if (hasDbValue(hold))
             gfx.fillRect(xc, yOf(hold) - 0.5f * s, b, 1.2f * s, hold > 0.0f ? alertColour : inkColour, 0.9f);
 
-        number(ctx, formatDb("%.1f", hold, "--.-"), xc + b / 2.0f, Y + 16.0f * s, 11.0f * s,
-               hold > -0.1f ? alertColour : inkColour, 0.85f, Align::centre);
+        number(ctx, holdTexts[c], xc + b / 2.0f, Y + 16.0f * s, holdSize, hold > -0.1f ? alertColour : inkColour, 0.85f,
+               Align::centre);
         label(ctx, channelNames[c], xc + b / 2.0f, yB + 5.0f * s, 10.0f * s, inkColour, 0.5f, Align::centre);
         if (meters.clipCount[c] > 0)
             gfx.fillRect(xc, yT - 4.0f * s, b, 2.0f * s, alertColour, 0.9f);
@@ -63,8 +78,21 @@ void M_Level::draw(const DrawContext& ctx)
     const double overs = (double) meters.clipCount[0] + (double) meters.clipCount[1];
     if (overs >= 1.0)
     {
-        label(ctx, format("%.0f OVERS", overs), X + W - 16.0f * s, Y + 16.0f * s, 10.0f * s, inkColour, 0.7f,
-              Align::right);
+        // Beside the holds when there is room, else on the channel names' row; the word
+        // "OVERS" goes before the count does.
+        const std::string count = format("%.0f", overs);
+        const std::string full = count + " OVERS";
+        const float right = X + W - 16.0f * s, size = 10.0f * s;
+        bool placed = false;
+        for (const float y : { Y + 16.0f * s, yB + 5.0f * s })
+            for (const auto* candidate : { &full, &count })
+                if (! placed && fits(ctx, right, y, labelWidth(ctx, *candidate, size), size, Align::right))
+                {
+                    label(ctx, *candidate, right, y, size, inkColour, 0.7f, Align::right);
+                    placed = true;
+                }
+        if (! placed)
+            overflowCount(ctx, count, Y + 16.0f * s, size, 0.7f);
         addCornerHotSpot(ctx, 106.0f);
     }
 }
@@ -74,6 +102,7 @@ void M_TruePeak::draw(const DrawContext& ctx)
     GfxBatch& gfx = ctx.gfx;
     const MeterState& meters = ctx.meters;
     setAdditive(gfx, false);
+    beginTexts();
 
     const float X = ctx.x, Y = ctx.y, W = ctx.w, H = ctx.h, s = ctx.scale;
     const float m = 16.0f * s;
@@ -85,22 +114,44 @@ void M_TruePeak::draw(const DrawContext& ctx)
     const LevelScale scale { -36.0f, 3.0f };
     const auto xOf = [&](float level) { return xA + scale.fraction(level) * span; };
 
-    label(ctx, "TRUE PEAK", X + m, Y + m, 10.0f * s, inkColour, 0.45f);
-
+    // Numbers first, whole: the maximum (smaller when the tile is too narrow for it), then
+    // the over count; the labels take what room is left.
     const float maximum = meters.truePeakMax;
-    const float v = std::min(0.22f * H, 34.0f * s);
-    const float numberWidth = number(ctx, formatDb("%.2f", maximum, "--.--"), X + m, Y + m + 14.0f * s, v,
-                                     maximum > -0.05f ? alertColour : inkColour, 0.95f);
-    label(ctx, "dBTP MAX", X + m + numberWidth + 8.0f * s, Y + m + 14.0f * s + 0.55f * v, 10.0f * s, inkColour, 0.45f);
+    const std::string maximumText = formatDb("%.2f", maximum, "--.--");
+    float v = std::min(0.22f * H, 34.0f * s);
+    if (const float width = numberWidth(ctx, maximumText, v); width > W - 2.0f * m)
+        v *= (W - 2.0f * m) / width;
+    const float numberWidthDrawn = number(ctx, maximumText, X + m, Y + m + 14.0f * s, v,
+                                          maximum > -0.05f ? alertColour : inkColour, 0.95f);
 
+    const float small = 10.0f * s;
     if (meters.truePeakOvers > 0)
-        label(ctx, format("%.0f OVERS", (double) meters.truePeakOvers), X + W - m, Y + m, 10.0f * s, inkColour, 0.8f,
-              Align::right);
-
-    for (float tick : { -36.0f, -24.0f, -18.0f, -12.0f, -6.0f, -3.0f, 0.0f, 3.0f })
     {
+        const std::string count = format("%.0f", (double) meters.truePeakOvers);
+        const std::string full = count + " OVERS";
+        if (fits(ctx, X + W - m, Y + m, labelWidth(ctx, full, small), small, Align::right))
+            label(ctx, full, X + W - m, Y + m, small, inkColour, 0.8f, Align::right);
+        else if (fits(ctx, X + W - m, Y + m, labelWidth(ctx, count, small), small, Align::right))
+            label(ctx, count, X + W - m, Y + m, small, inkColour, 0.8f, Align::right);
+        else
+            overflowCount(ctx, count, Y + m, small, 0.8f);
+    }
+
+    if (fits(ctx, X + m, Y + m, labelWidth(ctx, "TRUE PEAK", small), small, Align::left))
+        label(ctx, "TRUE PEAK", X + m, Y + m, small, inkColour, 0.45f);
+    const float unitX = X + m + numberWidthDrawn + 8.0f * s, unitY = Y + m + 14.0f * s + 0.55f * v;
+    if (fits(ctx, unitX, unitY, labelWidth(ctx, "dBTP MAX", small), small, Align::left))
+        label(ctx, "dBTP MAX", unitX, unitY, small, inkColour, 0.45f);
+
+    // Every tick keeps its line; its number shows where it has room, the round ones first.
+    for (float tick : { -36.0f, -24.0f, -18.0f, -12.0f, -6.0f, -3.0f, 0.0f, 3.0f })
         gfx.fillRect(xOf(tick), cy - t - 14.0f * s, 1.0f, 2.0f * t + 18.0f * s, inkColour, 0.1f);
-        number(ctx, format("%.0f", tick), xOf(tick), cy + t + 8.0f * s, 9.0f * s, inkColour, 0.4f, Align::centre);
+    for (float tick : { 0.0f, -12.0f, -24.0f, -36.0f, -6.0f, -18.0f, -3.0f, 3.0f })
+    {
+        const char* tickText = format("%.0f", tick);
+        const float size = 9.0f * s, y = cy + t + 8.0f * s;
+        if (fits(ctx, xOf(tick), y, numberWidth(ctx, tickText, size), size, Align::centre))
+            number(ctx, tickText, xOf(tick), y, size, inkColour, 0.4f, Align::centre);
     }
 
     const LoudnessTarget& target = loudnessTarget(ctx);

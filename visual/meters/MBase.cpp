@@ -24,16 +24,70 @@ const char* MBase::formatDb(const char* pattern, double value, const char* dashe
     return zivu::formatDb(text, pattern, value, dashes);
 }
 
+namespace
+{
+float leftOf(float x, float width, Align align)
+{
+    return align == Align::left ? x : align == Align::centre ? x - 0.5f * width : x - width;
+}
+} // namespace
+
 float MBase::label(const DrawContext& ctx, std::string_view label, float x, float y, float size, Rgb colour,
                    float alpha, Align align)
 {
-    return ctx.gfx.drawText(label, x, y, size, colour, alpha, (int) align, 1, 1.2f * ctx.scale);
+    const float width = ctx.gfx.drawText(label, x, y, size, colour, alpha, (int) align, 1, 1.2f * ctx.scale);
+    keepBox(x, y, width, size, align);
+    return width;
 }
 
 float MBase::number(const DrawContext& ctx, std::string_view value, float x, float y, float size, Rgb colour,
                     float alpha, Align align)
 {
-    return ctx.gfx.drawText(value, x, y, size, colour, alpha, (int) align, 0, 0.0f);
+    const float width = ctx.gfx.drawText(value, x, y, size, colour, alpha, (int) align, 0, 0.0f);
+    keepBox(x, y, width, size, align);
+    return width;
+}
+
+float MBase::labelWidth(const DrawContext& ctx, std::string_view text, float size)
+{
+    return ctx.gfx.textWidth(text, size, 1, 1.2f * ctx.scale);
+}
+
+float MBase::numberWidth(const DrawContext& ctx, std::string_view text, float size)
+{
+    return ctx.gfx.textWidth(text, size, 0, 0.0f);
+}
+
+void MBase::keepBox(float x, float y, float width, float size, Align align)
+{
+    if (! keepingBoxes)
+        return;
+    const float left = leftOf(x, width, align);
+    textBoxes.push_back({ left, y, left + width, y + size });
+}
+
+bool MBase::fits(const DrawContext& ctx, float x, float y, float width, float size, Align align) const
+{
+    const float left = leftOf(x, width, align), right = left + width, bottom = y + size;
+    if (left < ctx.x || right > ctx.x + ctx.w || y < ctx.y || bottom > ctx.y + ctx.h)
+        return false;
+    return std::none_of(textBoxes.begin(), textBoxes.end(), [&](const TextBox& b) {
+        return left < b.right && b.left < right && y < b.bottom && b.top < bottom;
+    });
+}
+
+void MBase::overflowCount(const DrawContext& ctx, const std::string& count, float y, float size, float alpha)
+{
+    // The last resort of a very narrow tile: the count alone, as large as the free width of
+    // its row allows, against the tile's right edge.
+    const float right = ctx.x + ctx.w - 2.0f * ctx.scale;
+    float left = ctx.x + 2.0f * ctx.scale;
+    for (const auto& box : textBoxes)
+        if (box.top < y + size && y < box.bottom && box.right < right)
+            left = std::max(left, box.right + ctx.scale);
+    const float width = labelWidth(ctx, count, size);
+    const float fitted = width > right - left ? size * std::max(right - left, 1.0f) / width : size;
+    label(ctx, count, right, y + 0.5f * (size - fitted), fitted, inkColour, alpha, Align::right);
 }
 
 void MBase::drawDashedLine(const DrawContext& ctx, float x0, float x1, float y, Rgb colour, float alpha)

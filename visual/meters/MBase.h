@@ -7,6 +7,7 @@
 #include "visual/LoudnessTarget.h"
 #include "visual/Rgb.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +35,22 @@ public:
     float number(const DrawContext& ctx, std::string_view text, float x, float y, float size, Rgb colour,
                  float alpha, Align align = Align::left);
 
+    // Room for texts in small tiles. Every label and number drawn since beginTexts is kept as
+    // a box (its width by the size's height); a text fits where its box lies inside the tile
+    // and touches none of them. Meters draw their numbers first and give way with labels:
+    // a label that does not fit is left out, a number never loses a character.
+    void beginTexts()
+    {
+        textBoxes.clear();
+        keepingBoxes = true;
+    }
+    static float labelWidth(const DrawContext& ctx, std::string_view text, float size);
+    static float numberWidth(const DrawContext& ctx, std::string_view text, float size);
+    bool fits(const DrawContext& ctx, float x, float y, float width, float size, Align align) const;
+    // An over count that fits nowhere at its size: drawn whole at the right of its row, as
+    // large as the row's free width allows.
+    void overflowCount(const DrawContext& ctx, const std::string& count, float y, float size, float alpha);
+
     // Dashes of 5 s every 10 s from x0 to x1, one pixel high from y.
     void drawDashedLine(const DrawContext& ctx, float x0, float x1, float y, Rgb colour, float alpha);
 
@@ -50,5 +67,14 @@ public:
 
     char text[64] {};
     std::vector<float> points;
+
+private:
+    struct TextBox
+    {
+        float left, top, right, bottom;
+    };
+    void keepBox(float x, float y, float width, float size, Align align);
+    std::vector<TextBox> textBoxes;
+    bool keepingBoxes = false; // only meters that lay out their texts keep boxes
 };
 } // namespace zivu
