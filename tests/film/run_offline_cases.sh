@@ -142,8 +142,8 @@ peak=$(level "$work/ultrasonic.mp4" "Peak level dB")
 echo "ok: a 30 kHz tone at 96 kHz leaves a film peaking at $peak dBFS"
 source_loudness=$(precise_loudness "$work/low-rate-reference.m4a")
 filmed=$(precise_loudness "$work/low-rate.mp4")
-within "$filmed" "$source_loudness" 0.1 || fail "low-rate: the film reads $filmed LUFS, the 22.05 kHz file $source_loudness LUFS"
-echo "ok: the 22.05 kHz file reads $source_loudness LUFS, its film $filmed LUFS"
+within "$filmed" "$source_loudness" 0.1 || fail "low-rate: the film reads $filmed LUFS, the reference $source_loudness LUFS"
+echo "ok: the 22.05 kHz file films at $filmed LUFS, its reference at $source_loudness LUFS"
 
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
 echo "the offline render behaves as a batch tool"
