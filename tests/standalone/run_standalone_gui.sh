@@ -35,6 +35,8 @@ source "$tools/xvfb.sh"
 source "$tools/pulse.sh"
 source "$tools/zivu_window.sh"
 source "$tools/image_probe.sh"
+shots="$out"
+source "$tools/top_bar.sh"
 
 export HOME="$work/home"
 unset XDG_CONFIG_HOME ZIVU_SOURCE ZIVU_TILES ZIVU_LAYOUT ZIVU_PALETTE ZIVU_AUDITION ZIVU_OFFLINE
@@ -50,7 +52,6 @@ start_xvfb || fail "no X display"
 start_pulse "$work/pulse" || fail "no sound server"
 screen_w=$(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1] }')
 screen_h=$(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[2] }')
-bar=34
 
 start_app() {
     "$app" >"$work/app.out" 2>"$work/app.err" &
@@ -85,44 +86,12 @@ quit_app() {
     grep -q 'name="filterState"' "$settings" || fail "the plug-in state was not saved ($1)"
 }
 
-# shoot NAME: the screen into OUT/NAME.png; sets ex ey ew eh to the editor's area.
-shoot() {
-    editor_area || fail "the window went away ($1)"
-    read -r ex ey ew eh <<<"$area"
-    import -window root "$out/$1.png" || fail "no screenshot ($1)"
-    shot="$out/$1.png"
-}
-
-# bar_colour_share: the share of the editor's top 34 rows in the bar's own colour.
-bar_colour_share() { colour_share "$shot" "$ex" "$ey" "$ew" "$bar" '#0b0b0f'; }
-
-# eventually COMMAND...: runs the command every 0.25 s until it succeeds, for up to 5 s.
-eventually() {
-    for _ in $(seq 20); do
-        "$@" && return 0
-        sleep 0.25
-    done
-    return 1
-}
-
 widened() { editor_area && read -r ex ey ew eh <<<"$area" && [ "$ew" -ge 1400 ]; }
 dialog_gone() { ! xdotool search --name '^Open an audio file$' >/dev/null; }
 timeline_shown() { shoot playing && at_least "$(colour_share "$shot" "$ex" $((ey + bar)) "$ew" 30 '#0d0d12')" 0.15; }
 prefs_hold() { [ "$(pref source)" = "$1" ] && [ "$(pref pinned)" = "$2" ]; }
 pinned_top_right() {
     window_geometry && read -r wx wy ww wh <<<"$geometry" && [ $((wx + ww)) -eq $((screen_w - 14)) ] && [ "$wy" -eq 14 ]
-}
-
-# bar_becomes NAME shown|hidden: waits (up to 5 s, on new screenshots) until the top 34
-# rows are (shown) or are not (hidden) in the bar's colour; false when they never are.
-bar_becomes() {
-    for _ in $(seq 20); do
-        shoot "$1"
-        if [ "$2" = shown ]; then at_least "$(bar_colour_share)" 0.6 && return 0
-        else below "$(bar_colour_share)" 0.1 && return 0; fi
-        sleep 0.25
-    done
-    return 1
 }
 
 # bar_word X0 X1 N: the centre x (editor pixels) and the width of the Nth word (from 1)

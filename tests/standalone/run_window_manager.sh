@@ -25,6 +25,8 @@ tools="$(dirname "$0")/../tools"
 source "$tools/xvfb.sh"
 source "$tools/zivu_window.sh"
 source "$tools/image_probe.sh"
+shots="$work"
+source "$tools/top_bar.sh"
 
 for tool in openbox xprop xdotool convert; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
@@ -35,7 +37,6 @@ unset XDG_CONFIG_HOME ZIVU_SOURCE ZIVU_TILES ZIVU_LAYOUT ZIVU_PALETTE ZIVU_AUDIT
 mkdir -p "$HOME/Music"
 fifo="$HOME/Music/pipe.wav"
 mkfifo "$fifo" || fail "no FIFO"
-bar=34
 
 start_xvfb || fail "no X display"
 openbox --sm-disable >"$work/wm.log" 2>&1 &
@@ -60,23 +61,6 @@ editor_area || fail "the window went away"
 # The pointer stays away from the window: only the window manager gives it the focus.
 xdotool mousemove 5 5
 
-shoot() {
-    editor_area || fail "the window went away ($1)"
-    read -r ex ey ew eh <<<"$area"
-    import -window root "$work/$1.png" || fail "no screenshot ($1)"
-    shot="$work/$1.png"
-}
-bar_colour_share() { colour_share "$shot" "$ex" "$ey" "$ew" "$bar" '#0b0b0f'; }
-# bar_becomes NAME shown|hidden: waits (up to 5 s, on new screenshots) for the top bar.
-bar_becomes() {
-    for _ in $(seq 20); do
-        shoot "$1"
-        if [ "$2" = shown ]; then at_least "$(bar_colour_share)" 0.6 && return 0
-        else below "$(bar_colour_share)" 0.1 && return 0; fi
-        sleep 0.25
-    done
-    return 1
-}
 # h_toggles WHEN: H hides the bar and ESC brings it back, by the keyboard alone.
 h_toggles() {
     bar_becomes "$1-shown" shown || fail "no top bar $1 (see $shot)"
@@ -92,10 +76,6 @@ open_dialog() {
     fail "O opened no file dialog ($1)"
 }
 dialog_gone() { ! xdotool search --name '^Open an audio file$' >/dev/null; }
-eventually() {
-    for _ in $(seq 20); do "$@" && return 0; sleep 0.25; done
-    return 1
-}
 
 name=$(xprop -id "$main_window" _NET_WM_NAME)
 [ "$name" = '_NET_WM_NAME(UTF8_STRING) = "ZIVU"' ] || fail "the window's _NET_WM_NAME reads: $name"

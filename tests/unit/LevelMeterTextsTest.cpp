@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 
 // The level and true-peak meters' texts at every tile size from 120 x 120 pixels up: no two
 // overlap, none leaves its tile, and every number keeps its sign. Where room runs out a
@@ -81,37 +83,35 @@ int textsContaining(const DrawnFrame& frame, std::string_view part)
 }
 } // namespace
 
-TEST(LevelMeterTexts, LevelMeterNeverOverlapsAndKeepsEverySign)
+TEST(LevelMeterTexts, NoTextOverlapsAnotherOrLeavesItsTileAndNoNumberLosesItsSign)
 {
-    for (const auto t : sizes)
+    struct Case
     {
-        SCOPED_TRACE(testing::Message() << t.w << " x " << t.h);
-        test::MeterRig rig;
-        loud(rig.meters);
-        M_Level meter;
-        const DrawnFrame frame = rig.draw(meter, 10.0f, 20.0f, t.w, t.h, scaleOf(t));
-        expectTidyTexts(frame, t, 10.0f, 20.0f);
-        EXPECT_EQ(frame.textsReading("-2.1").size(), 2u) << "both holds, signed";
-        EXPECT_EQ(textsContaining(frame, "264002"), 1) << "the over count";
-    }
-}
-
-TEST(LevelMeterTexts, TruePeakMeterNeverOverlapsAndKeepsEverySign)
-{
-    for (const auto t : sizes)
-    {
-        SCOPED_TRACE(testing::Message() << t.w << " x " << t.h);
-        test::MeterRig rig;
-        loud(rig.meters);
-        M_TruePeak meter;
-        const DrawnFrame frame = rig.draw(meter, 10.0f, 20.0f, t.w, t.h, scaleOf(t));
-        expectTidyTexts(frame, t, 10.0f, 20.0f);
-        EXPECT_EQ(frame.textsReading("-2.10").size(), 1u) << "the maximum, signed";
-        EXPECT_EQ(textsContaining(frame, "264002"), 1) << "the over count";
-        for (const auto& text : frame.texts)
-            if (text.text.size() > 1 && text.text.find_first_not_of("0123456789") == std::string::npos && text.text != "0"
-                && text.text != "3" && text.text.find("264002") == std::string::npos)
-                ADD_FAILURE() << "a scale number without its sign: " << text.text;
-    }
+        const char* meter;
+        std::function<std::unique_ptr<Content>()> make;
+        const char* hold; // the hold or maximum as it must read
+        size_t holds;
+    };
+    const Case cases[] = {
+        { "level", [] { return std::make_unique<M_Level>(); }, "-2.1", 2 },
+        { "true peak", [] { return std::make_unique<M_TruePeak>(); }, "-2.10", 1 },
+    };
+    for (const auto& c : cases)
+        for (const auto t : sizes)
+        {
+            SCOPED_TRACE(testing::Message() << c.meter << " at " << t.w << " x " << t.h);
+            test::MeterRig rig;
+            loud(rig.meters);
+            auto meter = c.make();
+            const DrawnFrame frame = rig.draw(*meter, 10.0f, 20.0f, t.w, t.h, scaleOf(t));
+            expectTidyTexts(frame, t, 10.0f, 20.0f);
+            EXPECT_EQ(frame.textsReading(c.hold).size(), c.holds) << "signed";
+            EXPECT_EQ(textsContaining(frame, "264002"), 1) << "the over count";
+            // Scale numbers are 0, 3 or negative: any other bare number lost its sign.
+            for (const auto& text : frame.texts)
+                if (text.text.find_first_not_of("0123456789") == std::string::npos && text.text != "0"
+                    && text.text != "3" && text.text != "264002")
+                    ADD_FAILURE() << "a number without its sign: " << text.text;
+        }
 }
 } // namespace zivu

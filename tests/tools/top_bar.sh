@@ -1,0 +1,37 @@
+# Sourced by the standalone test scripts (after image_probe.sh and zivu_window.sh): the
+# editor's top bar in screenshots of the whole screen.
+# Expects: shots (the folder the screenshots go to), fail (a function that ends the test).
+
+bar=34
+
+# shoot NAME: the screen into SHOTS/NAME.png (shot); sets ex ey ew eh to the editor's area.
+shoot() {
+    editor_area || fail "the window went away ($1)"
+    read -r ex ey ew eh <<<"$area"
+    import -window root "$shots/$1.png" || fail "no screenshot ($1)"
+    shot="$shots/$1.png"
+}
+
+# bar_colour_share: the share of the editor's top 34 rows in the bar's own colour.
+bar_colour_share() { colour_share "$shot" "$ex" "$ey" "$ew" "$bar" '#0b0b0f'; }
+
+# eventually COMMAND...: runs the command every 0.25 s until it succeeds, for up to 5 s.
+eventually() {
+    for _ in $(seq 20); do
+        "$@" && return 0
+        sleep 0.25
+    done
+    return 1
+}
+
+# bar_becomes NAME shown|hidden: waits (up to 5 s, on new screenshots) until the top 34
+# rows are (shown) or are not (hidden) in the bar's colour; false when they never are.
+bar_becomes() {
+    for _ in $(seq 20); do
+        shoot "$1"
+        if [ "$2" = shown ]; then at_least "$(bar_colour_share)" 0.6 && return 0
+        else below "$(bar_colour_share)" 0.1 && return 0; fi
+        sleep 0.25
+    done
+    return 1
+}
