@@ -246,8 +246,9 @@ TEST_F(FilmQueue, AFileThatCannotBeCompletedIsNotASavedFilm)
     record->finaliseResult = -5;
     ASSERT_TRUE(startFilm());
     ASSERT_TRUE(finish());
-    EXPECT_EQ(writer.finishError(), "could not finish the file (0xFFFFFFFB)");
-    EXPECT_EQ(folder.logMessages().back(), "finalize FAILED: could not finish the file (0xFFFFFFFB)");
+    const std::string text = "could not finish the file (0xFFFFFFFB): " + folder.path("film.mp4");
+    EXPECT_EQ(writer.finishError(), text);
+    EXPECT_EQ(folder.logMessages().back(), "finalize FAILED: " + text);
 
     record->finaliseResult = 0;
     ASSERT_TRUE(startFilm());
