@@ -1,6 +1,9 @@
 #include "visual/canvas/ContentTable.h"
 
 #include "visual/meters/LevelMeters.h"
+#include "visual/visuals/BandFigureVisuals.h"
+#include "visual/visuals/HistoryMotionVisuals.h"
+#include "visual/visuals/RadialParticleVisuals.h"
 #include "visual/visuals/SpectrumShapeVisuals.h"
 
 namespace zivu
@@ -42,21 +45,21 @@ const std::array<ContentKind, visualCount + meterCount> contentKinds { {
     { 18, "columns", make<V_Bands> },
     { 19, "bloom", make<V_Bloom> },
     { 20, "weave", nullptr },
-    { 21, "pulse", nullptr },
-    { 22, "nebula", nullptr },
-    { 23, "dune", nullptr },
-    { 24, "constellation", nullptr },
-    { 25, "spiral", nullptr },
-    { 26, "ribbon", nullptr },
-    { 27, "cardio", nullptr },
-    { 28, "halo", nullptr },
-    { 29, "rose", nullptr },
-    { 30, "tide", nullptr },
-    { 31, "prism", nullptr },
-    { 32, "static", nullptr },
-    { 33, "eclipse", nullptr },
-    { 34, "loom", nullptr },
-    { 35, "glyph", nullptr },
+    { 21, "pulse", make<V_Pulse> },
+    { 22, "nebula", make<V_Nebula> },
+    { 23, "dune", make<V_Dune> },
+    { 24, "constellation", make<V_Constellation> },
+    { 25, "spiral", make<V_Spiral> },
+    { 26, "ribbon", make<V_Ribbon> },
+    { 27, "cardio", make<V_Cardio> },
+    { 28, "halo", make<V_Halo> },
+    { 29, "rose", make<V_Rose> },
+    { 30, "tide", make<V_Tide> },
+    { 31, "prism", make<V_Prism> },
+    { 32, "static", make<V_Static> },
+    { 33, "eclipse", make<V_Eclipse> },
+    { 34, "loom", make<V_Loom> },
+    { 35, "glyph", make<V_Glyph> },
     { 36, "horizon", nullptr },
     { 37, "target", nullptr },
     { 38, "trail", nullptr },
