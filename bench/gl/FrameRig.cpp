@@ -80,6 +80,12 @@ void FrameRig::tearDown()
     gfx.destroyGL();
 }
 
+void FrameRig::renewContents()
+{
+    tiles.contextClosing(gfx);
+    tiles.contextCreated();
+}
+
 void FrameRig::setTiles(int grid, const std::vector<int>& ids)
 {
     settings.grid.exchange(grid);

@@ -63,6 +63,14 @@ public:
     // The last frame's picture, read back from the target framebuffer.
     juce::Image readFrame();
 
+    // The canvas settings the frames read (look, palette, grid), as the editor would set them.
+    CanvasSettings& canvasSettings() { return settings; }
+    // The tile contents of the last frame (tile i, or nothing).
+    Content* contentAt(int tile) const { return tiles.contentAt(tile); }
+    // What the canvas does when its context closes and a new one is made: every content
+    // releases its GL objects and goes, and the next frame makes each one anew.
+    void renewContents();
+
     juce::String error;
 
 private:

@@ -12,6 +12,9 @@
 //   distinct X Y W H TOP SHOTS PPM...
 //       SHOTS pictures of each content in a row (an even number, taken a moment apart):
 //       every content's tile area is told apart from every other one's (see checkDistinct).
+//   film PPM GRID PALETTE
+//       A frame of a film, whose tiles fill the whole picture: every tile of the grid has
+//       drawn content over the background of the palette.
 //
 // Prints what it measured; exits 0 when the check holds, 1 when not, 2 on bad arguments.
 #include "visual/Palette.h"
@@ -265,6 +268,32 @@ int checkTiles(int argc, char** argv)
     return ok ? 0 : 1;
 }
 
+int checkFilm(int argc, char** argv)
+{
+    if (argc != 5)
+        return 2;
+    Screen screen;
+    if (! readPpm(screen, argv[2]))
+    {
+        std::printf("cannot read %s as a binary PPM\n", argv[2]);
+        return 1;
+    }
+    screen.width = screen.imageWidth;
+    screen.height = screen.imageHeight;
+    const int grid = std::atoi(argv[3]);
+    const int background = backgroundBrightness(std::atoi(argv[4]));
+    bool ok = true;
+    const auto rects = tileRects(screen, grid, 0);
+    for (size_t i = 0; i < rects.size(); ++i)
+    {
+        const double share = litShare(screen, rects[i], background);
+        const bool drawn = share >= drawnShare;
+        std::printf("tile %zu: %.2f%% of its pixels drawn%s\n", i, 100.0 * share, drawn ? "" : "  <- background only");
+        ok = ok && drawn;
+    }
+    return ok ? 0 : 1;
+}
+
 int checkBlank(int argc, char** argv)
 {
     if (argc < 10)
@@ -382,9 +411,12 @@ int main(int argc, char** argv)
         result = checkBlank(argc, argv);
     else if (mode == "distinct")
         result = checkDistinct(argc, argv);
+    else if (mode == "film")
+        result = checkFilm(argc, argv);
     if (result == 2)
         std::fprintf(stderr, "usage: %s tiles PPM X Y W H GRID TOP [LEVEL_TILE]\n"
                              "       %s blank PPM X Y W H GRID TOP TILE...\n"
-                             "       %s distinct X Y W H TOP SHOTS PPM...\n", argv[0], argv[0], argv[0]);
+                             "       %s distinct X Y W H TOP SHOTS PPM...\n"
+                             "       %s film PPM GRID PALETTE\n", argv[0], argv[0], argv[0], argv[0]);
     return result;
 }

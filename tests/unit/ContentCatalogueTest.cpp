@@ -1,0 +1,245 @@
+// The catalogue of every built content, drawn without GL: each row of the content table that
+// makes a content is drawn for two seconds of silence and of scripted music through the real
+// analyser and meter update, twice over, as two instances side by side. Each must draw
+// finite geometry of its own (different from every other content's), the same on both runs
+// and in both instances, and show the texts and hot-spots its row below asks for.
+//
+// A content joins by getting its maker in the content table; a row of `expectations` adds
+// what it must show.
+#include "engine/HistoryConsumer.h"
+#include "engine/MeterEngine.h"
+#include "tests/unit/MeterFrame.h"
+#include "visual/analysis/AnalyserSnapshot.h"
+#include "visual/analysis/MeterState.h"
+#include "visual/analysis/MeterUpdate.h"
+#include "visual/canvas/ContentTable.h"
+#include "visual/Palette.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zivu
+{
+namespace
+{
+// What a content must show in every frame, in silence and with music: texts its frame reads
+// (parts of a text count) and at least this many hot-spots.
+struct Expectation
+{
+    int id;
+    std::vector<std::string> texts;
+    size_t hotSpots = 0;
+};
+
+const std::vector<Expectation> expectations {
+    { 100, { "L", "R", "-60" } },
+    { 101, { "TRUE PEAK", "dBTP MAX", "-36" }, 1 },
+    { 102, { "MOMENTARY", "SHORT TERM", "INTEGRATED", "LRA", "PLR", "MAX S", "RESET" }, 2 },
+};
+
+enum class Signal { silence, music };
+
+// Scripted music: a kick every half second over a chord and a little noise, panned.
+void feed(MeterEngine& engine, Signal signal, int frame, int samples)
+{
+    static thread_local std::vector<float> left, right;
+    left.assign((size_t) samples, 0.0f);
+    right.assign((size_t) samples, 0.0f);
+    uint32_t noise = 12345u + (uint32_t) frame;
+    for (int i = 0; i < samples && signal == Signal::music; ++i)
+    {
+        const double t = (frame * samples + i) / 48000.0;
+        const double beat = std::fmod(t, 0.5);
+        const double kick = beat < 0.12 ? std::sin(2 * M_PI * 55 * beat) * std::exp(-beat * 30) : 0.0;
+        noise = noise * 1664525u + 1013904223u;
+        const double hiss = ((noise >> 8) / 16777216.0 - 0.5) * 0.05;
+        const double chord = 0.2 * std::sin(2 * M_PI * 220 * t) + 0.12 * std::sin(2 * M_PI * 1320 * t)
+                           + 0.06 * std::sin(2 * M_PI * 5000 * t);
+        left[(size_t) i] = (float) (0.8 * kick + chord + hiss);
+        right[(size_t) i] = (float) (0.8 * kick + 0.7 * chord - hiss);
+    }
+    engine.process(left.data(), right.data(), samples);
+}
+
+// A renderer that records, instead of drawing, everything a flush would draw: a hash of
+// the vertices and runs, their number, and whether every float was finite.
+class RecordingGfx : public Gfx
+{
+public:
+    RecordingGfx() { test::useSpellingFonts(*this); }
+
+    uint64_t hash = 1469598103934665603ull;
+    size_t vertexCount = 0;
+    bool allFinite = true;
+
+protected:
+    void mix(uint32_t bits) { hash = (hash ^ bits) * 1099511628211ull; }
+
+    void drawBatch() override
+    {
+        vertexCount += vertices.size() / floatsPerVertex;
+        for (float v : vertices)
+        {
+            allFinite = allFinite && std::isfinite(v);
+            uint32_t bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            mix(bits);
+        }
+        for (const DrawCommand& run : commands)
+            for (int field : { run.mode, run.additive, (int) run.texture, run.first, run.count })
+                mix((uint32_t) field);
+    }
+};
+
+// One instance's drawing over all frames; texts and hot-spots of the last frame.
+struct Drawing
+{
+    uint64_t hash = 0;
+    size_t vertices = 0;
+    bool finite = true;
+    std::vector<std::string> texts;
+    size_t hotSpots = 0;
+};
+
+struct Entry
+{
+    Drawing first, twin; // two instances of the id, drawn in the same frames
+};
+
+using Catalogue = std::map<int, Entry>;
+
+std::vector<int> builtContentIds()
+{
+    std::vector<int> ids;
+    for (const ContentKind& row : contentKinds)
+        if (row.make != nullptr)
+            ids.push_back(row.id);
+    return ids;
+}
+
+// Every built content, two instances each, over 120 frames of 1/60 s.
+Catalogue drawCatalogue(Signal signal)
+{
+    MeterEngine engine;
+    engine.prepare(48000.0);
+    AnalyserSnapshot analysis;
+    analysis.setSampleRate(48000.0);
+    MeterState meters;
+    meters.resetValues();
+    HistoryConsumer consumer;
+    std::atomic<bool> resetRequest { false };
+
+    struct Instance
+    {
+        std::unique_ptr<Content> content;
+        std::unique_ptr<RecordingGfx> gfx;
+        Drawing drawing;
+    };
+    std::map<int, std::array<Instance, 2>> instances;
+    for (int id : builtContentIds())
+        for (Instance& instance : instances[id])
+            instance = { createContent(id), std::make_unique<RecordingGfx>(), {} };
+
+    const double dt = 1.0 / 60.0;
+    const int frames = 120;
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        feed(engine, signal, frame, 800);
+        analysis.analyseFrame(engine, 100.0 + frame * dt, HostInfo {}, 1.0f);
+        updateMeters(meters, engine, consumer, MeterHostValues { 512, 124.0, true, true }, resetRequest, 7, dt);
+
+        for (auto& [id, pair] : instances)
+            for (Instance& instance : pair)
+            {
+                std::vector<HotSpot> spots;
+                DrawContext ctx { *instance.gfx, analysis, meters, palettes[(size_t) (frame % paletteCount)] };
+                ctx.x = 11.0f;
+                ctx.y = 45.0f;
+                ctx.w = 638.0f;
+                ctx.h = 358.0f;
+                ctx.time = (float) (frame * dt);
+                ctx.dt = (float) dt;
+                ctx.scale = tileScale(ctx.w, ctx.h);
+                ctx.tile = ctx.hotSpotTile = 2;
+                ctx.hotSpots = &spots;
+                instance.gfx->additive = false;
+                instance.content->draw(ctx);
+                if (frame == frames - 1)
+                {
+                    for (const auto& text : test::readFrame(*instance.gfx, ctx.scale).texts)
+                        instance.drawing.texts.push_back(text.text);
+                    instance.drawing.hotSpots = spots.size();
+                }
+                instance.gfx->flush();
+            }
+    }
+
+    Catalogue catalogue;
+    for (auto& [id, pair] : instances)
+    {
+        for (Instance& instance : pair)
+        {
+            instance.drawing.hash = instance.gfx->hash;
+            instance.drawing.vertices = instance.gfx->vertexCount;
+            instance.drawing.finite = instance.gfx->allFinite;
+        }
+        catalogue[id] = { pair[0].drawing, pair[1].drawing };
+    }
+    return catalogue;
+}
+
+bool showsText(const Drawing& drawing, const std::string& part)
+{
+    for (const auto& text : drawing.texts)
+        if (text.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+class ContentCatalogue : public ::testing::TestWithParam<Signal>
+{
+};
+
+TEST_P(ContentCatalogue, EveryBuiltContentDrawsFiniteGeometryOfItsOwnAndRepeatsIt)
+{
+    const Catalogue run = drawCatalogue(GetParam());
+    const Catalogue again = drawCatalogue(GetParam());
+    ASSERT_FALSE(run.empty());
+
+    std::map<uint64_t, int> seen;
+    for (const auto& [id, entry] : run)
+    {
+        SCOPED_TRACE("content " + std::to_string(id));
+        const Drawing& drawing = entry.first;
+        EXPECT_GT(drawing.vertices, 0u) << "drew nothing";
+        EXPECT_TRUE(drawing.finite) << "drew a coordinate or colour that is not finite";
+        EXPECT_EQ(entry.twin.hash, drawing.hash) << "two instances drew differently";
+        EXPECT_EQ(again.at(id).first.hash, drawing.hash) << "a second run drew differently";
+        const auto [it, inserted] = seen.emplace(drawing.hash, id);
+        EXPECT_TRUE(inserted) << "draws what content " << it->second << " draws";
+    }
+}
+
+TEST_P(ContentCatalogue, ContentsShowTheirTextsAndHotSpots)
+{
+    const Catalogue run = drawCatalogue(GetParam());
+    for (const Expectation& expected : expectations)
+    {
+        SCOPED_TRACE("content " + std::to_string(expected.id));
+        ASSERT_EQ(run.count(expected.id), 1u) << "not built";
+        const Drawing& drawing = run.at(expected.id).first;
+        for (const auto& text : expected.texts)
+            EXPECT_TRUE(showsText(drawing, text)) << "no text with \"" << text << "\"";
+        EXPECT_GE(drawing.hotSpots, expected.hotSpots);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ContentCatalogue, ::testing::Values(Signal::silence, Signal::music),
+                         [](const auto& info) { return info.param == Signal::silence ? "Silence" : "Music"; });
+} // namespace
+} // namespace zivu
