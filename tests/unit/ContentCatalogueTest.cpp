@@ -5,9 +5,11 @@
 // and in both instances, and show the texts and hot-spots its row below asks for.
 //
 // A content joins by getting its maker in the content table; a row of `expectations` adds
-// what it must show.
+// what it must show. Contents that keep state or draw from their generator also run for
+// minutes of scripted frames (longRunContents).
 #include "engine/HistoryConsumer.h"
 #include "engine/MeterEngine.h"
+#include "tests/unit/AllocationCounter.h"
 #include "tests/unit/MeterFrame.h"
 #include "visual/analysis/AnalyserSnapshot.h"
 #include "visual/analysis/MeterState.h"
@@ -20,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,9 @@ const std::vector<Expectation> expectations {
     { 101, { "TRUE PEAK", "dBTP MAX", "-36" }, 1 },
     { 102, { "MOMENTARY", "SHORT TERM", "INTEGRATED", "LRA", "PLR", "MAX S", "RESET" }, 2 },
 };
+
+// Contents that show nothing in silence: the constellation has no star without sound.
+const std::set<int> blankInSilence { 24 };
 
 enum class Signal { silence, music };
 
@@ -76,6 +82,7 @@ public:
     uint64_t hash = 1469598103934665603ull;
     size_t vertexCount = 0;
     bool allFinite = true;
+    bool recording = true; // off: flushes are counted, not read
 
 protected:
     void mix(uint32_t bits) { hash = (hash ^ bits) * 1099511628211ull; }
@@ -83,6 +90,8 @@ protected:
     void drawBatch() override
     {
         vertexCount += vertices.size() / floatsPerVertex;
+        if (! recording)
+            return;
         for (float v : vertices)
         {
             allFinite = allFinite && std::isfinite(v);
@@ -216,7 +225,10 @@ TEST_P(ContentCatalogue, EveryBuiltContentDrawsFiniteGeometryOfItsOwnAndRepeatsI
     {
         SCOPED_TRACE("content " + std::to_string(id));
         const Drawing& drawing = entry.first;
-        EXPECT_GT(drawing.vertices, 0u) << "drew nothing";
+        if (GetParam() == Signal::silence && blankInSilence.count(id) != 0)
+            EXPECT_EQ(drawing.vertices, 0u) << "drew something in silence";
+        else
+            EXPECT_GT(drawing.vertices, 0u) << "drew nothing";
         EXPECT_TRUE(drawing.finite) << "drew a coordinate or colour that is not finite";
         EXPECT_EQ(entry.twin.hash, drawing.hash) << "two instances drew differently";
         EXPECT_EQ(again.at(id).first.hash, drawing.hash) << "a second run drew differently";
@@ -237,6 +249,99 @@ TEST_P(ContentCatalogue, ContentsShowTheirTextsAndHotSpots)
             EXPECT_TRUE(showsText(drawing, text)) << "no text with \"" << text << "\"";
         EXPECT_GE(drawing.hotSpots, expected.hotSpots);
     }
+}
+
+// A long run of scripted frames: the contents of ids drawn side by side on one analysis,
+// the music in blocks of 1024 samples (longer than a frame at 60 per second, so some frames
+// see no new sample) with five seconds of silence every half minute. Every content's
+// geometry is checked once a simulated second and on the last frame; once the histories
+// are full (their 900 frames) no draw may allocate.
+struct LongRun
+{
+    double frameTime; // seconds of the clock per frame
+    float speed;      // the speed setting: the contents' dt is frameTime x speed
+    int frames;
+};
+
+void runLong(const LongRun& run, const std::vector<int>& ids)
+{
+    MeterEngine engine;
+    engine.prepare(48000.0);
+    AnalyserSnapshot analysis;
+    analysis.setSampleRate(48000.0);
+    MeterState meters;
+    meters.resetValues();
+    HistoryConsumer consumer;
+    std::atomic<bool> resetRequest { false };
+    RecordingGfx gfx;
+    std::vector<std::unique_ptr<Content>> contents;
+    for (int id : ids)
+        contents.push_back(createContent(id));
+
+    constexpr int blockSize = 1024;
+    int blocks = 0;
+    const int checkEvery = std::max(1, (int) std::lround(1.0 / run.frameTime));
+    const int warmUp = std::max(10 * checkEvery, 1000);
+    size_t allocations = 0;
+    float time = 0.0f;
+    for (int frame = 0; frame < run.frames; ++frame)
+    {
+        const double now = (frame + 1) * run.frameTime;
+        while (blocks * blockSize < now * 48000.0)
+            feed(engine, std::fmod(now, 30.0) >= 25.0 ? Signal::silence : Signal::music, blocks++, blockSize);
+        analysis.analyseFrame(engine, 100.0 + now, HostInfo {}, 1.0f);
+        updateMeters(meters, engine, consumer, MeterHostValues {}, resetRequest, 7, run.frameTime);
+        const float dt = (float) run.frameTime * run.speed;
+        time += dt;
+
+        const bool check = frame % checkEvery == 0 || frame == run.frames - 1;
+        for (size_t c = 0; c < contents.size(); ++c)
+        {
+            gfx.recording = check;
+            gfx.allFinite = true;
+            gfx.vertexCount = 0;
+            gfx.additive = false;
+            DrawContext ctx { gfx, analysis, meters, palettes[0] };
+            ctx.x = 11.0f;
+            ctx.y = 45.0f;
+            ctx.w = 638.0f;
+            ctx.h = 358.0f;
+            ctx.time = time;
+            ctx.dt = dt;
+            ctx.speed = run.speed;
+            ctx.scale = tileScale(ctx.w, ctx.h);
+            {
+                test::AllocationCounter counter;
+                contents[c]->draw(ctx);
+                if (frame >= warmUp)
+                    allocations += counter.count();
+            }
+            gfx.flush();
+            if (check)
+            {
+                SCOPED_TRACE("content " + std::to_string(ids[c]) + " at frame " + std::to_string(frame));
+                ASSERT_TRUE(gfx.allFinite) << "drew a coordinate or colour that is not finite";
+                ASSERT_TRUE(gfx.vertexCount > 0u || blankInSilence.count(ids[c]) != 0) << "drew nothing";
+            }
+        }
+    }
+    if (test::AllocationCounter::available())
+    {
+        EXPECT_EQ(allocations, 0u) << "the draws allocated once the histories were full";
+    }
+}
+
+// The contents of the long runs.
+const std::vector<int> longRunContents { 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35 };
+
+TEST(ContentLongRuns, TenMinutesAtSixtyFramesASecondStayFiniteAndBounded)
+{
+    runLong({ 1.0 / 60.0, 1.0f, 10 * 60 * 60 }, longRunContents);
+}
+
+TEST(ContentLongRuns, TwoMinutesOfTenthSecondFramesAtSpeedThreeStayFiniteAndBounded)
+{
+    runLong({ 0.1, 3.0f, 2 * 60 * 10 }, longRunContents);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ContentCatalogue, ::testing::Values(Signal::silence, Signal::music),
