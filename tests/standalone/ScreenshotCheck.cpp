@@ -12,9 +12,9 @@
 //   distinct X Y W H TOP SHOTS PPM...
 //       SHOTS pictures of each content in a row (an even number, taken a moment apart):
 //       every content's tile area is told apart from every other one's (see checkDistinct).
-//   film PPM GRID PALETTE
-//       A frame of a film, whose tiles fill the whole picture: every tile of the grid has
-//       drawn content over the background of the palette.
+//   film PPM GRID PALETTE [TILE...]
+//       A frame of a film, whose tiles fill the whole picture: every tile of the grid (or
+//       every named tile) has drawn content over the background of the palette.
 //
 // Prints what it measured; exits 0 when the check holds, 1 when not, 2 on bad arguments.
 #include "visual/Palette.h"
@@ -270,7 +270,7 @@ int checkTiles(int argc, char** argv)
 
 int checkFilm(int argc, char** argv)
 {
-    if (argc != 5)
+    if (argc < 5)
         return 2;
     Screen screen;
     if (! readPpm(screen, argv[2]))
@@ -284,12 +284,21 @@ int checkFilm(int argc, char** argv)
     const int background = backgroundBrightness(std::atoi(argv[4]));
     bool ok = true;
     const auto rects = tileRects(screen, grid, 0);
+    std::vector<bool> checked(rects.size(), argc == 5);
+    for (int a = 5; a < argc; ++a)
+    {
+        const int tile = std::atoi(argv[a]);
+        if (tile < 0 || tile >= (int) rects.size())
+            return 2;
+        checked[(size_t) tile] = true;
+    }
     for (size_t i = 0; i < rects.size(); ++i)
     {
         const double share = litShare(screen, rects[i], background);
         const bool drawn = share >= drawnShare;
-        std::printf("tile %zu: %.2f%% of its pixels drawn%s\n", i, 100.0 * share, drawn ? "" : "  <- background only");
-        ok = ok && drawn;
+        std::printf("tile %zu: %.2f%% of its pixels drawn%s\n", i, 100.0 * share,
+                    ! checked[i] ? "  (not checked)" : drawn ? "" : "  <- background only");
+        ok = ok && (drawn || ! checked[i]);
     }
     return ok ? 0 : 1;
 }
@@ -417,6 +426,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s tiles PPM X Y W H GRID TOP [LEVEL_TILE]\n"
                              "       %s blank PPM X Y W H GRID TOP TILE...\n"
                              "       %s distinct X Y W H TOP SHOTS PPM...\n"
-                             "       %s film PPM GRID PALETTE\n", argv[0], argv[0], argv[0], argv[0]);
+                             "       %s film PPM GRID PALETTE [TILE...]\n", argv[0], argv[0], argv[0], argv[0]);
     return result;
 }
