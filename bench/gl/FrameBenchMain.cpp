@@ -1,13 +1,15 @@
 // Frame-time benchmark of the canvas on the machine's OpenGL (Mesa's software renderer
 // under Xvfb): one window frame at 1280 x 720 with 1, 4 and 9 tiles of the built contents,
-// split into analysis, tile geometry, upload and post-process. Prints median and 95th
-// percentile per frame in milliseconds. Run it through run_frame_bench.sh; with a folder as
+// split into analysis, tile geometry, upload and post-process; then every built content of
+// the content table alone in the whole window, with the CPU time of its draw call. Prints
+// median and 95th percentile per frame in milliseconds. Run it through run_frame_bench.sh; with a folder as
 // argument it also writes each scenario's last frame there as a PNG.
 //
 // A GUI application, so that the framework sets up Xlib for threads and installs its
 // tolerant X error handlers; the frames run on the GL harness's render thread.
 #include "FrameRig.h"
 #include "tests/gl/GlHarness.h"
+#include "visual/canvas/ContentTable.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -21,6 +23,8 @@ namespace
 {
 constexpr int warmUpFrames = 120;
 constexpr int measuredFrames = 300;
+constexpr int contentWarmUpFrames = 60; // the content alone: a second of music first
+constexpr int contentMeasuredFrames = 240;
 
 struct Scenario
 {
@@ -61,6 +65,32 @@ Summary phase(const std::vector<PhaseTimes>& frames, Field field)
 void printRow(const char* name, Summary s)
 {
     std::printf("  %-34s %8.2f %8.2f\n", name, s.median, s.p95);
+}
+
+// Each content that the content table makes, alone in the single tile of the window: the
+// CPU time its draw call takes on the render thread, per frame.
+void runEachContent(gltest::GlHarness& harness, FrameRig& rig)
+{
+    std::printf("Each content alone in the whole window (1278 x 684 drawing rectangle): CPU time of its draw\n"
+                "call per frame, %d frames after %d.                       median      p95\n",
+                contentMeasuredFrames, contentWarmUpFrames);
+    for (const ContentKind& row : contentKinds)
+    {
+        if (row.make == nullptr)
+            continue;
+        std::vector<PhaseTimes> frames;
+        harness.run([&] {
+            rig.setTiles(0, { row.id });
+            for (int i = 0; i < contentWarmUpFrames; ++i)
+                rig.renderFrame(false);
+            for (int i = 0; i < contentMeasuredFrames; ++i)
+                frames.push_back(rig.renderFrame(false));
+        }, 600000);
+        const auto name = std::to_string(row.id) + " " + row.displayName;
+        printRow(name.c_str(), phase(frames, [](auto& f) { return f.tileGeometry[0]; }));
+        std::fflush(stdout);
+    }
+    std::printf("\n");
 }
 
 // Runs every scenario; returns 0, or 1 when the GL set-up failed.
@@ -126,6 +156,7 @@ int runScenarios(gltest::GlHarness& harness, FrameRig& rig, const juce::File& pi
         std::fflush(stdout);
     }
 
+    runEachContent(harness, rig);
     harness.run([&] { rig.tearDown(); });
     return 0;
 }
