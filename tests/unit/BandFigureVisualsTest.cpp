@@ -1,6 +1,5 @@
 // The band figures (dune, spiral, rose, prism, static) drawn without GL from hand-set bands.
 #include "tests/unit/SpectrumShapeTestRig.h"
-#include "visual/canvas/ContentTable.h"
 #include "visual/visuals/BandFigureVisuals.h"
 
 #include <gtest/gtest.h>
@@ -34,35 +33,15 @@ const Tile tiles[] = { { 0, 0, 640, 360 }, { 20, 30, 300, 700 }, { 5, 7, 1918, 1
 int firstVertex(const GfxBatch& gfx, size_t run) { return gfx.commands[run].first / floatsPerVertex; }
 int runVertices(const GfxBatch& gfx, size_t run) { return gfx.commands[run].count / floatsPerVertex; }
 
-// The visual's generator rule, advanced n times from the seed.
-uint32_t generatorAfter(long steps)
-{
-    uint32_t state = 22695477u;
-    for (long i = 0; i < steps; ++i)
-        state = state * 1664525u + 1013904223u;
-    return state;
-}
 } // namespace
 
 TEST(BandFigureVisuals, FactoryMakesEachFigureForItsId)
 {
-    const struct
-    {
-        int id;
-        const char* name;
-        bool (*isA)(const Content*);
-    } kinds[] = {
-        { 23, "dune", [](const Content* c) { return dynamic_cast<const V_Dune*>(c) != nullptr; } },
-        { 25, "spiral", [](const Content* c) { return dynamic_cast<const V_Spiral*>(c) != nullptr; } },
-        { 29, "rose", [](const Content* c) { return dynamic_cast<const V_Rose*>(c) != nullptr; } },
-        { 31, "prism", [](const Content* c) { return dynamic_cast<const V_Prism*>(c) != nullptr; } },
-        { 32, "static", [](const Content* c) { return dynamic_cast<const V_Static*>(c) != nullptr; } },
-    };
-    for (const auto& kind : kinds)
-    {
-        EXPECT_TRUE(kind.isA(createVisual(kind.id).get())) << kind.name;
-        EXPECT_STREQ(visualDisplayNames()[(size_t) kind.id], kind.name);
-    }
+    expectVisualMade<V_Dune>(23, "dune");
+    expectVisualMade<V_Spiral>(25, "spiral");
+    expectVisualMade<V_Rose>(29, "rose");
+    expectVisualMade<V_Prism>(31, "prism");
+    expectVisualMade<V_Static>(32, "static");
 }
 
 TEST(BandFigureVisuals, DunesInSilenceAreFiveOpaqueLayersOfAmplitudePointZeroThreeFiveH)

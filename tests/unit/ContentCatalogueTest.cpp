@@ -131,17 +131,48 @@ std::vector<int> builtContentIds()
     return ids;
 }
 
+// The canvas's audio side: the engine, the analysis and the meter values, at 48 kHz.
+struct Analysis
+{
+    MeterEngine engine;
+    AnalyserSnapshot analysis;
+    MeterState meters;
+    HistoryConsumer consumer;
+    std::atomic<bool> resetRequest { false };
+
+    Analysis()
+    {
+        engine.prepare(48000.0);
+        analysis.setSampleRate(48000.0);
+        meters.resetValues();
+    }
+
+    // The frame's analysis and meter update, at now seconds, dt after the last frame.
+    void frame(double now, double dt, const MeterHostValues& host = {})
+    {
+        analysis.analyseFrame(engine, now, HostInfo {}, 1.0f);
+        updateMeters(meters, engine, consumer, host, resetRequest, 7, dt);
+    }
+
+    // The context of the catalogue's tile: 638 x 358 pixels at (11, 45).
+    DrawContext tile(Gfx& gfx, const Palette& palette, float time, float dt) const
+    {
+        DrawContext ctx { gfx, analysis, meters, palette };
+        ctx.x = 11.0f;
+        ctx.y = 45.0f;
+        ctx.w = 638.0f;
+        ctx.h = 358.0f;
+        ctx.time = time;
+        ctx.dt = dt;
+        ctx.scale = tileScale(ctx.w, ctx.h);
+        return ctx;
+    }
+};
+
 // Every built content, two instances each, over 120 frames of 1/60 s.
 Catalogue drawCatalogue(Signal signal)
 {
-    MeterEngine engine;
-    engine.prepare(48000.0);
-    AnalyserSnapshot analysis;
-    analysis.setSampleRate(48000.0);
-    MeterState meters;
-    meters.resetValues();
-    HistoryConsumer consumer;
-    std::atomic<bool> resetRequest { false };
+    Analysis audio;
 
     struct Instance
     {
@@ -158,22 +189,14 @@ Catalogue drawCatalogue(Signal signal)
     const int frames = 120;
     for (int frame = 0; frame < frames; ++frame)
     {
-        feed(engine, signal, frame, 800);
-        analysis.analyseFrame(engine, 100.0 + frame * dt, HostInfo {}, 1.0f);
-        updateMeters(meters, engine, consumer, MeterHostValues { 512, 124.0, true, true }, resetRequest, 7, dt);
+        feed(audio.engine, signal, frame, 800);
+        audio.frame(100.0 + frame * dt, dt, MeterHostValues { 512, 124.0, true, true });
 
         for (auto& [id, pair] : instances)
             for (Instance& instance : pair)
             {
                 std::vector<HotSpot> spots;
-                DrawContext ctx { *instance.gfx, analysis, meters, palettes[(size_t) (frame % paletteCount)] };
-                ctx.x = 11.0f;
-                ctx.y = 45.0f;
-                ctx.w = 638.0f;
-                ctx.h = 358.0f;
-                ctx.time = (float) (frame * dt);
-                ctx.dt = (float) dt;
-                ctx.scale = tileScale(ctx.w, ctx.h);
+                DrawContext ctx = audio.tile(*instance.gfx, palettes[(size_t) (frame % paletteCount)], (float) (frame * dt), (float) dt);
                 ctx.tile = ctx.hotSpotTile = 2;
                 ctx.hotSpots = &spots;
                 instance.gfx->additive = false;
@@ -265,14 +288,7 @@ struct LongRun
 
 void runLong(const LongRun& run, const std::vector<int>& ids)
 {
-    MeterEngine engine;
-    engine.prepare(48000.0);
-    AnalyserSnapshot analysis;
-    analysis.setSampleRate(48000.0);
-    MeterState meters;
-    meters.resetValues();
-    HistoryConsumer consumer;
-    std::atomic<bool> resetRequest { false };
+    Analysis audio;
     RecordingGfx gfx;
     std::vector<std::unique_ptr<Content>> contents;
     for (int id : ids)
@@ -288,9 +304,8 @@ void runLong(const LongRun& run, const std::vector<int>& ids)
     {
         const double now = (frame + 1) * run.frameTime;
         while (blocks * blockSize < now * 48000.0)
-            feed(engine, std::fmod(now, 30.0) >= 25.0 ? Signal::silence : Signal::music, blocks++, blockSize);
-        analysis.analyseFrame(engine, 100.0 + now, HostInfo {}, 1.0f);
-        updateMeters(meters, engine, consumer, MeterHostValues {}, resetRequest, 7, run.frameTime);
+            feed(audio.engine, std::fmod(now, 30.0) >= 25.0 ? Signal::silence : Signal::music, blocks++, blockSize);
+        audio.frame(100.0 + now, run.frameTime);
         const float dt = (float) run.frameTime * run.speed;
         time += dt;
 
@@ -301,15 +316,8 @@ void runLong(const LongRun& run, const std::vector<int>& ids)
             gfx.allFinite = true;
             gfx.vertexCount = 0;
             gfx.additive = false;
-            DrawContext ctx { gfx, analysis, meters, palettes[0] };
-            ctx.x = 11.0f;
-            ctx.y = 45.0f;
-            ctx.w = 638.0f;
-            ctx.h = 358.0f;
-            ctx.time = time;
-            ctx.dt = dt;
+            DrawContext ctx = audio.tile(gfx, palettes[0], time, dt);
             ctx.speed = run.speed;
-            ctx.scale = tileScale(ctx.w, ctx.h);
             {
                 test::AllocationCounter counter;
                 contents[c]->draw(ctx);

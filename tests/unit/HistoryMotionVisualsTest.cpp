@@ -1,7 +1,6 @@
 // The history and motion visuals (ribbon, cardio, tide, loom, glyph) drawn without GL
 // from hand-set analysis values, frame after frame.
 #include "tests/unit/SpectrumShapeTestRig.h"
-#include "visual/canvas/ContentTable.h"
 #include "visual/visuals/HistoryMotionVisuals.h"
 
 #include <gtest/gtest.h>
@@ -19,20 +18,6 @@ using test::vertexCount;
 
 namespace
 {
-DrawContext contextWithStep(Rig& rig, float x, float y, float w, float h, float dt, float time = 0.0f)
-{
-    DrawContext ctx = rig.context(x, y, w, h, time);
-    ctx.dt = dt;
-    return ctx;
-}
-
-void clearBatch(GfxBatch& gfx)
-{
-    gfx.vertices.clear();
-    gfx.commands.clear();
-    gfx.currentMode = -1;
-}
-
 // This frame's new-sample statistics, as the analysis reports them.
 void newSamples(AnalyserSnapshot& an, int count, float min, float max, float rms)
 {
@@ -45,23 +30,11 @@ void newSamples(AnalyserSnapshot& an, int count, float min, float max, float rms
 
 TEST(HistoryMotionVisuals, FactoryMakesEachVisualForItsId)
 {
-    const struct
-    {
-        int id;
-        const char* name;
-        bool (*isA)(const Content*);
-    } kinds[] = {
-        { 26, "ribbon", [](const Content* c) { return dynamic_cast<const V_Ribbon*>(c) != nullptr; } },
-        { 27, "cardio", [](const Content* c) { return dynamic_cast<const V_Cardio*>(c) != nullptr; } },
-        { 30, "tide", [](const Content* c) { return dynamic_cast<const V_Tide*>(c) != nullptr; } },
-        { 34, "loom", [](const Content* c) { return dynamic_cast<const V_Loom*>(c) != nullptr; } },
-        { 35, "glyph", [](const Content* c) { return dynamic_cast<const V_Glyph*>(c) != nullptr; } },
-    };
-    for (const auto& kind : kinds)
-    {
-        EXPECT_TRUE(kind.isA(createVisual(kind.id).get())) << kind.name;
-        EXPECT_STREQ(visualDisplayNames()[(size_t) kind.id], kind.name);
-    }
+    expectVisualMade<V_Ribbon>(26, "ribbon");
+    expectVisualMade<V_Cardio>(27, "cardio");
+    expectVisualMade<V_Tide>(30, "tide");
+    expectVisualMade<V_Loom>(34, "loom");
+    expectVisualMade<V_Glyph>(35, "glyph");
 }
 
 TEST(HistoryMotionVisuals, RibbonFirstFrameIsOneRung)
@@ -76,7 +49,7 @@ TEST(HistoryMotionVisuals, RibbonFirstFrameIsOneRung)
 
     // Without yaw the rung's ends lie nearly symmetric about the tile's vertical axis (only
     // their heights give them slightly different depths).
-    clearBatch(rig.gfx);
+    rig.clearBatch();
     V_Ribbon still;
     still.draw(rig.context(0, 0, 640, 360, 0.0f));
     const auto rung = strokeLine(rig.gfx, 0, 2, false);
@@ -129,7 +102,7 @@ TEST(HistoryMotionVisuals, RibbonKeepsNinetySixLevelsAndDrawsTwoEdgesAndEveryThi
     for (int frame = 0; frame < 200; ++frame)
     {
         newSamples(rig.analysis, 800, 0, (float) (frame % 10) / 20.0f, 0);
-        clearBatch(rig.gfx);
+        rig.clearBatch();
         ribbon.draw(rig.context(0, 0, 640, 360, (float) frame / 60.0f));
         const int n = std::min(frame + 1, 96);
         ASSERT_EQ(ribbon.levels.size(), n);
@@ -163,7 +136,7 @@ TEST(HistoryMotionVisuals, CardioKickDrawsASpikeThenADipThenTheBaseline)
         rig.analysis.kick = frames[i].kick;
         rig.analysis.onset = frames[i].onset;
         rig.analysis.energy = frames[i].energy;
-        clearBatch(rig.gfx);
+        rig.clearBatch();
         cardio.draw(rig.context(x, y, w, h));
         ASSERT_EQ(cardio.trace.size(), (int) i + 1);
         EXPECT_NEAR(cardio.trace.newest(), frames[i].value, 1e-6f) << "frame " << i;
@@ -193,7 +166,7 @@ TEST(HistoryMotionVisuals, CardioGridAndTraceOfSixHundredValues)
         for (int frame = 0; frame < 700; ++frame)
         {
             rig.analysis.kick = frame % 30 == 0 ? 1.0f : 0.0f;
-            clearBatch(rig.gfx);
+            rig.clearBatch();
             cardio.draw(rig.context(0, 0, c.w, c.h));
         }
         ASSERT_EQ(cardio.trace.size(), 600);
@@ -236,7 +209,7 @@ TEST(HistoryMotionVisuals, TideSlotsAcrossTheTile)
 
         for (int frame = 1; frame < 1000; ++frame)
         {
-            clearBatch(rig.gfx);
+            rig.clearBatch();
             tide.draw(rig.context(0, 0, c.w, c.h));
         }
         EXPECT_EQ(tide.columns.size(), 900);
@@ -257,8 +230,8 @@ TEST(HistoryMotionVisuals, TideGainGoesToEightInSilenceAndBringsThePeakToPointNi
         V_Tide tide;
         for (int frame = 0; frame < 1200; ++frame)
         {
-            clearBatch(rig.gfx);
-            tide.draw(contextWithStep(rig, 0, 0, 640, 360, 1.0f / 60.0f));
+            rig.clearBatch();
+            tide.draw(rig.steppedContext(0, 0, 640, 360, 1.0f / 60.0f));
         }
         EXPECT_NEAR(tide.gain, c.gain, 1e-3f * c.gain) << "peak " << c.peak;
         // The newest column: its range and RMS bands around the centre line.
@@ -314,8 +287,8 @@ void holdLoom(V_Loom& loom, Rig& rig, float level, int frames, float dt)
     rig.setBands([level](int) { return level; });
     for (int f = 0; f < frames; ++f)
     {
-        clearBatch(rig.gfx);
-        loom.draw(contextWithStep(rig, 0, 0, 640, 360, dt));
+        rig.clearBatch();
+        loom.draw(rig.steppedContext(0, 0, 640, 360, dt));
     }
 }
 } // namespace
@@ -353,9 +326,9 @@ TEST(HistoryMotionVisuals, LoomOfLongFramesMovesAsItsSixtiethsOfASecondWould)
     for (int frame = 0; frame < 40; ++frame)
     {
         rig.setBands([frame](int b) { return (float) ((b + frame) % 7) / 6.0f; });
-        slow.draw(contextWithStep(rig, 0, 0, 640, 360, 0.3f));
+        slow.draw(rig.steppedContext(0, 0, 640, 360, 0.3f));
         for (int i = 0; i < 18; ++i)
-            fast.draw(contextWithStep(rig, 0, 0, 640, 360, 0.3f / 18));
+            fast.draw(rig.steppedContext(0, 0, 640, 360, 0.3f / 18));
     }
     for (int k = 0; k < 64; ++k)
     {
@@ -374,8 +347,8 @@ TEST(HistoryMotionVisuals, LoomStaysFiniteAndBoundedAtPointThreeSecondsForTenTho
     {
         // Bands jumping between silence and full level pluck hardest.
         rig.setBands([frame](int b) { return ((frame / 3 + b) % 2) == 0 ? 1.0f : 0.0f; });
-        clearBatch(rig.gfx);
-        loom.draw(contextWithStep(rig, 0, 0, 640, 360, 0.3f, 0.3f * (float) frame));
+        rig.clearBatch();
+        loom.draw(rig.steppedContext(0, 0, 640, 360, 0.3f, 0.3f * (float) frame));
         for (int k = 0; k < 64; ++k)
         {
             ASSERT_TRUE(std::isfinite(loom.offset[(size_t) k]) && std::isfinite(loom.velocity[(size_t) k])) << frame << " " << k;
@@ -437,8 +410,8 @@ TEST(HistoryMotionVisuals, GlyphInSilenceEasesItsGainToEightAndCollapsesToTheCen
     V_Glyph glyph;
     for (int frame = 0; frame < 600; ++frame)
     {
-        clearBatch(rig.gfx);
-        glyph.draw(contextWithStep(rig, 0, 0, 640, 360, 1.0f / 60.0f));
+        rig.clearBatch();
+        glyph.draw(rig.steppedContext(0, 0, 640, 360, 1.0f / 60.0f));
     }
     EXPECT_NEAR(glyph.gain, 8.0f, 1e-3f);
     for (const Point p : glyphPoints(rig.gfx))
@@ -472,7 +445,7 @@ TEST(HistoryMotionVisuals, GlyphDelaysByAQuarterPeriodOfTheDominantBand)
         }
         rig.analysis.waveMid[1000] = 0.5f;
         V_Glyph glyph;
-        glyph.draw(contextWithStep(rig, 0, 0, 600, 600, 0.0f)); // no step: the gain stays 2
+        glyph.draw(rig.steppedContext(0, 0, 600, 600, 0.0f)); // no step: the gain stays 2
         const auto points = glyphPoints(rig.gfx);
         const float R = 0.42f * 600;
         for (int i = 0; i < 1500; ++i)
@@ -497,8 +470,8 @@ TEST(HistoryMotionVisuals, GlyphDrawsAToneAtTheDominantBandAsACircleOfPointSixR)
     V_Glyph glyph;
     for (int frame = 0; frame < 600; ++frame)
     {
-        clearBatch(rig.gfx);
-        glyph.draw(contextWithStep(rig, 0, 0, 500, 400, 1.0f / 60.0f, 2.0f));
+        rig.clearBatch();
+        glyph.draw(rig.steppedContext(0, 0, 500, 400, 1.0f / 60.0f, 2.0f));
     }
     EXPECT_NEAR(glyph.gain, 0.6f / 0.25f, 0.01f);
     const float R = 0.42f * 400;

@@ -1,7 +1,6 @@
 // The radial and particle visuals (pulse, nebula, constellation, halo, eclipse) drawn
 // without GL from hand-set analysis values.
 #include "tests/unit/SpectrumShapeTestRig.h"
-#include "visual/canvas/ContentTable.h"
 #include "visual/visuals/RadialParticleVisuals.h"
 
 #include <gtest/gtest.h>
@@ -18,64 +17,16 @@ using test::vertexCount;
 
 namespace
 {
-DrawContext contextWithStep(Rig& rig, float x, float y, float w, float h, float time, float dt)
-{
-    DrawContext ctx = rig.context(x, y, w, h, time);
-    ctx.dt = dt;
-    return ctx;
-}
-
-void clearBatch(GfxBatch& gfx)
-{
-    gfx.vertices.clear();
-    gfx.commands.clear();
-    gfx.currentMode = -1;
-}
-
 int runVerticesOf(const GfxBatch& gfx, size_t run) { return gfx.commands[run].count / floatsPerVertex; }
-
-// The visual's generator state after n steps from the seed.
-uint32_t generatorAfter(int steps)
-{
-    uint32_t state = 22695477u;
-    for (int i = 0; i < steps; ++i)
-        state = state * 1664525u + 1013904223u;
-    return state;
-}
-
-// The visual's generator: the first n numbers from the seed.
-std::vector<float> generatorNumbers(int n)
-{
-    std::vector<float> numbers;
-    uint32_t state = 22695477u;
-    for (int i = 0; i < n; ++i)
-    {
-        state = state * 1664525u + 1013904223u;
-        numbers.push_back((float) (state >> 8) / 16777216.0f);
-    }
-    return numbers;
-}
 } // namespace
 
 TEST(RadialParticleVisuals, FactoryMakesEachVisualForItsId)
 {
-    const struct
-    {
-        int id;
-        const char* name;
-        bool (*isA)(const Content*);
-    } kinds[] = {
-        { 21, "pulse", [](const Content* c) { return dynamic_cast<const V_Pulse*>(c) != nullptr; } },
-        { 22, "nebula", [](const Content* c) { return dynamic_cast<const V_Nebula*>(c) != nullptr; } },
-        { 24, "constellation", [](const Content* c) { return dynamic_cast<const V_Constellation*>(c) != nullptr; } },
-        { 28, "halo", [](const Content* c) { return dynamic_cast<const V_Halo*>(c) != nullptr; } },
-        { 33, "eclipse", [](const Content* c) { return dynamic_cast<const V_Eclipse*>(c) != nullptr; } },
-    };
-    for (const auto& kind : kinds)
-    {
-        EXPECT_TRUE(kind.isA(createVisual(kind.id).get())) << kind.name;
-        EXPECT_STREQ(visualDisplayNames()[(size_t) kind.id], kind.name);
-    }
+    expectVisualMade<V_Pulse>(21, "pulse");
+    expectVisualMade<V_Nebula>(22, "nebula");
+    expectVisualMade<V_Constellation>(24, "constellation");
+    expectVisualMade<V_Halo>(28, "halo");
+    expectVisualMade<V_Eclipse>(33, "eclipse");
 }
 
 TEST(RadialParticleVisuals, PulseStartsOneRingPerRisingEdgeAndAtMostFourteen)
@@ -102,7 +53,7 @@ TEST(RadialParticleVisuals, PulseStartsOneRingPerRisingEdgeAndAtMostFourteen)
         {
             rig.analysis.kick = c.kicks[f];
             rig.analysis.onset = c.onsets[f];
-            pulse.draw(contextWithStep(rig, 0, 0, 400, 300, 0, 0.001f));
+            pulse.draw(rig.steppedContext(0, 0, 400, 300, 0.001f));
         }
         EXPECT_EQ(pulse.rings.size(), c.rings) << c.name;
     }
@@ -114,7 +65,7 @@ TEST(RadialParticleVisuals, PulseStartsOneRingPerRisingEdgeAndAtMostFourteen)
     {
         rig.analysis.kick = f % 2 == 0 ? 1.0f : 0.0f;
         rig.analysis.onset = f % 2 == 0 ? 0.0f : 1.0f;
-        pulse.draw(contextWithStep(rig, 0, 0, 400, 300, 0, 0.001f));
+        pulse.draw(rig.steppedContext(0, 0, 400, 300, 0.001f));
         ASSERT_LE(pulse.rings.size(), 14);
     }
     EXPECT_EQ(pulse.rings.size(), 14);
@@ -142,8 +93,8 @@ TEST(RadialParticleVisuals, PulseKickRingsLiveOneAndAThirdSecondsOnsetRingsPoint
         for (int f = 0; f < 200; ++f)
         {
             (c.kick ? rig.analysis.kick : rig.analysis.onset) = f == 0 ? 1.0f : 0.0f;
-            clearBatch(rig.gfx);
-            pulse.draw(contextWithStep(rig, 10, 20, 400, 300, 0, dt));
+            rig.clearBatch();
+            pulse.draw(rig.steppedContext(10, 20, 400, 300, dt));
             if (pulse.rings.empty())
                 break;
             ++alive;
@@ -185,7 +136,7 @@ TEST(RadialParticleVisuals, NebulaDrawsFourteenHundredDotsFromTheSeed)
     Rig rig;
     rig.setBands([](int b) { return (float) b / 95.0f; });
     V_Nebula nebula;
-    nebula.draw(contextWithStep(rig, 0, 0, 640, 360, 0, 0.0f)); // no step: the dots lie where they were made
+    nebula.draw(rig.steppedContext(0, 0, 640, 360, 0.0f)); // no step: the dots lie where they were made
 
     ASSERT_EQ(nebula.particles.size(), 1400u);
     ASSERT_EQ(vertexCount(rig.gfx), 1400 * quad);
@@ -223,14 +174,14 @@ TEST(RadialParticleVisuals, NebulaParticlesReEnterAtTheOppositeEdgeHoweverFarThe
         Rig rig;
         rig.setBands([](int) { return 1.0f; });
         V_Nebula nebula;
-        nebula.draw(contextWithStep(rig, 0, 0, c.w, c.h, 0, 0.0f));
+        nebula.draw(rig.steppedContext(0, 0, c.w, c.h, 0.0f));
         int crossedX = 0, crossedY = 0;
         for (int frame = 0; frame < 5; ++frame)
         {
             const auto before = nebula.particles;
             const float time = 1.0f + (float) frame;
-            clearBatch(rig.gfx);
-            nebula.draw(contextWithStep(rig, 0, 0, c.w, c.h, time, c.dt));
+            rig.clearBatch();
+            nebula.draw(rig.steppedContext(0, 0, c.w, c.h, c.dt, time));
             for (size_t i = 0; i < before.size(); ++i)
             {
                 const auto& p = before[i];
@@ -301,7 +252,7 @@ TEST(RadialParticleVisuals, ConstellationMakesStarsOfLocalPeaksAboveTheThreshold
         for (const auto& [band, level] : c.levels)
             rig.analysis.bandsSlow[(size_t) band] = level;
         V_Constellation constellation;
-        constellation.draw(contextWithStep(rig, x, y, w, h, 0, 1.0f / 60.0f));
+        constellation.draw(rig.steppedContext(x, y, w, h, 1.0f / 60.0f));
 
         const auto stars = starsDrawn(rig.gfx);
         ASSERT_EQ(stars.size(), c.stars.size()) << c.name;
@@ -327,7 +278,7 @@ TEST(RadialParticleVisuals, ConstellationHeightsEaseAfterTheFirstFrameAndKeepEas
     const float top = y + g, rest = y + g + (h - 2 * g) * 0.92f;
     rig.analysis.bandsSlow[30] = 1.0f;
     V_Constellation constellation;
-    constellation.draw(contextWithStep(rig, x, y, w, h, 0, dt));
+    constellation.draw(rig.steppedContext(x, y, w, h, dt));
     EXPECT_NEAR(constellation.starY[30], top, 1e-3f);
     EXPECT_NEAR(constellation.starY[31], rest, 1e-3f);
     EXPECT_TRUE(constellation.primed);
@@ -336,8 +287,8 @@ TEST(RadialParticleVisuals, ConstellationHeightsEaseAfterTheFirstFrameAndKeepEas
     float expected = top;
     for (int frame = 0; frame < 5; ++frame)
     {
-        clearBatch(rig.gfx);
-        constellation.draw(contextWithStep(rig, x, y, w, h, 0, dt));
+        rig.clearBatch();
+        constellation.draw(rig.steppedContext(x, y, w, h, dt));
         expected += (rest - expected) * 6.0f * dt;
         EXPECT_NEAR(constellation.starY[30], expected, 1e-3f) << frame;
         EXPECT_EQ(vertexCount(rig.gfx), 0) << "no star in silence";

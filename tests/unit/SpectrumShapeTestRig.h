@@ -2,6 +2,7 @@
 
 #include "tests/unit/GfxTestSupport.h"
 #include "visual/analysis/AnalyserSnapshot.h"
+#include "visual/canvas/ContentTable.h"
 #include "visual/Content.h"
 #include "visual/gfx/Gfx.h"
 #include "visual/analysis/MeterState.h"
@@ -11,13 +12,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
 
-// What the spectrum shape tests share: a renderer without GL with a hand-set analysis, and
-// readers of the geometry it collects.
+// What the visuals' tests share: a renderer without GL with a hand-set analysis, readers
+// of the geometry it collects, and the visuals' generator worked out on its own.
 namespace zivu::test::shapes
 {
 inline constexpr float twoPi = 2.0f * std::numbers::pi_v<float>;
@@ -83,6 +85,22 @@ struct Rig
         return ctx;
     }
 
+    // The same with a frame step of dt seconds.
+    DrawContext steppedContext(float x, float y, float w, float h, float dt, float time = 0.0f)
+    {
+        DrawContext ctx = context(x, y, w, h, time);
+        ctx.dt = dt;
+        return ctx;
+    }
+
+    // Empties the collected geometry, as a flush does, for the next frame.
+    void clearBatch()
+    {
+        gfx.vertices.clear();
+        gfx.commands.clear();
+        gfx.currentMode = -1;
+    }
+
     Rgb colour(float t) const { return colourAt(palette, t); }
 
     void setBands(const std::function<float(int)>& level)
@@ -91,4 +109,29 @@ struct Rig
             analysis.bandsFast[(size_t) b] = level(b);
     }
 };
+// The state of the visuals' generator after steps steps from its seed.
+inline uint32_t generatorAfter(long steps)
+{
+    uint32_t state = 22695477u;
+    for (long i = 0; i < steps; ++i)
+        state = state * 1664525u + 1013904223u;
+    return state;
+}
+
+// The first n numbers of the visuals' generator, in [0, 1).
+inline std::vector<float> generatorNumbers(int n)
+{
+    std::vector<float> numbers;
+    for (int i = 1; i <= n; ++i)
+        numbers.push_back((float) (generatorAfter(i) >> 8) / 16777216.0f);
+    return numbers;
+}
+
+// The factory makes a T for the id, shown under the name.
+template <typename T>
+void expectVisualMade(int id, const char* name)
+{
+    EXPECT_NE(dynamic_cast<const T*>(createVisual(id).get()), nullptr) << name;
+    EXPECT_STREQ(visualDisplayNames()[(size_t) id], name);
+}
 } // namespace zivu::test::shapes
