@@ -3,8 +3,10 @@
 #include "visual/meters/LevelMeters.h"
 #include "visual/visuals/BandFigureVisuals.h"
 #include "visual/visuals/HistoryMotionVisuals.h"
+#include "visual/visuals/LoudnessVisualMeters.h"
 #include "visual/visuals/RadialParticleVisuals.h"
 #include "visual/visuals/SpectrumShapeVisuals.h"
+#include "visual/visuals/TonalPeakStereoVisualMeters.h"
 
 namespace zivu
 {
@@ -60,12 +62,12 @@ const std::array<ContentKind, visualCount + meterCount> contentKinds { {
     { 33, "eclipse", make<V_Eclipse> },
     { 34, "loom", make<V_Loom> },
     { 35, "glyph", make<V_Glyph> },
-    { 36, "horizon", nullptr },
-    { 37, "target", nullptr },
-    { 38, "trail", nullptr },
-    { 39, "river", nullptr },
-    { 40, "breath", nullptr },
-    { 41, "headroom", nullptr },
+    { 36, "horizon", make<V_Horizon> },
+    { 37, "target", make<V_Target> },
+    { 38, "trail", make<V_Trail> },
+    { 39, "river", make<V_River> },
+    { 40, "breath", make<V_Breath> },
+    { 41, "headroom", make<V_Headroom> },
     { 100, "level", make<M_Level> },
     { 101, "true peak", make<M_TruePeak> },
     { 102, "loudness", make<M_Loudness> },
