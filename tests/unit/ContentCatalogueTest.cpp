@@ -43,6 +43,12 @@ const std::vector<Expectation> expectations {
     { 100, { "L", "R", "-60" } },
     { 101, { "TRUE PEAK", "dBTP MAX", "-36" }, 1 },
     { 102, { "MOMENTARY", "SHORT TERM", "INTEGRATED", "LRA", "PLR", "MAX S", "RESET" }, 2 },
+    { 36, { "SUB", "LOW", "LO MID", "MID", "HI MID", "HIGH", "AIR" } },
+    { 37, { "Broadcast R128  -23 LUFS", "INTEGRATED -" } },
+    { 38, { "0 dBTP", "-1 CEILING", "TRUE PEAK MAX" } },
+    { 39, { "Broadcast R128  -23", "SHORT TERM" } },
+    { 40, { "+0." } }, // the correlation: about 0 in silence, near 1 with the music
+    { 41, { "TO TARGET", "TO CEILING", " LU", " dB" } },
 };
 
 // Contents that show nothing in silence: the constellation has no star without sound.

@@ -7,7 +7,8 @@
 // character code and its v the font; every character is 0.6 of the text size wide. Texts
 // are read back by following the pen: glyphs belong to one text while they sit on one
 // line in one style and each starts where the previous one's advance plus the font's
-// tracking (0 for font 0, 1.2 * scale for the sans faces) ends.
+// tracking ends: 0 for font 0; for the sans faces 1.2 * scale (the meters' labels) or
+// 1.4 * scale (the visual meters' labels), the same for every glyph of one text.
 
 #include "tests/unit/GfxTestSupport.h"
 #include "visual/analysis/AnalyserSnapshot.h"
@@ -42,6 +43,7 @@ struct DrawnText
     Rgb colour;
     float alpha;
     float width; // as drawText measures it, trailing tracking included
+    float tracking = 0.0f; // pixels after every character
 
     float centre() const { return x + width * 0.5f; }
     float right() const { return x + width; }
@@ -177,19 +179,38 @@ inline DrawnFrame readFrame(const GfxBatch& gfx, float scale)
 
             const int font = (int) tl.v;
             const float size = bl.y - tl.y;
-            const float step = glyphAdvance * size + (font == fontMono ? 0.0f : 1.2f * scale);
+            const float advance = glyphAdvance * size;
             const Rgb colour { tl.r, tl.g, tl.b };
             DrawnText* last = textOpen ? &frame.texts.back() : nullptr;
-            const bool continues = last != nullptr && last->font == font && last->size == size && last->y == tl.y
-                                && sameColour(last->colour, tl, last->alpha)
-                                && std::abs(last->x + last->width - tl.x) < 1e-2f;
-            if (continues)
+            const bool sameLine = last != nullptr && last->font == font && last->size == size && last->y == tl.y
+                               && sameColour(last->colour, tl, last->alpha);
+            // The tracking that puts this glyph right after the text's characters: the text's
+            // own once it has two, else any the font may have.
+            float tracking = -1.0f;
+            if (sameLine)
+            {
+                const float characters = (float) last->text.size();
+                std::vector<float> candidates { 0.0f };
+                if (font != fontMono)
+                    candidates = { 1.2f * scale, 1.4f * scale };
+                if (last->text.size() > 1)
+                    candidates = { last->tracking };
+                for (float candidate : candidates)
+                    if (std::abs(last->x + characters * (advance + candidate) - tl.x) < 1e-2f)
+                        tracking = candidate;
+            }
+            if (tracking >= 0.0f)
             {
                 last->text += (char) tl.u;
-                last->width += step;
+                last->tracking = tracking;
+                last->width = (float) last->text.size() * (advance + tracking);
             }
             else
-                frame.texts.push_back({ std::string(1, (char) tl.u), tl.x, tl.y, size, font, colour, tl.a, step });
+            {
+                const float firstTracking = font == fontMono ? 0.0f : 1.2f * scale;
+                frame.texts.push_back({ std::string(1, (char) tl.u), tl.x, tl.y, size, font, colour, tl.a,
+                                        advance + firstTracking, firstTracking });
+            }
             textOpen = true;
         }
     }

@@ -1,0 +1,130 @@
+#pragma once
+
+// What the visual meters' tests share: a renderer without GL whose fonts spell their
+// characters (texts read back with test::readFrame), a hand-set analysis and meter state,
+// frames drawn at a chosen time and step, and readers of the strokes they leave.
+
+#include "tests/unit/MeterFrame.h"
+#include "tests/unit/SpectrumShapeTestRig.h"
+#include "visual/canvas/ContentTable.h"
+#include "visual/LoudnessTarget.h"
+
+#include <cstdint>
+#include <string>
+
+namespace zivu::test::vmeters
+{
+using shapes::distance;
+using shapes::Point;
+using shapes::quad;
+using shapes::strokeLine;
+
+// Rows of the loudness target table the tests name.
+inline constexpr int spotify = 0, amazon = 3, club = 6, broadcast = 7, noTarget = 8;
+
+struct Rig
+{
+    Rig() { useSpellingFonts(gfx); }
+
+    DrawContext context(float x, float y, float w, float h, float time, float dt)
+    {
+        DrawContext ctx { gfx, analysis, meters, palettes[(size_t) paletteIndex] };
+        ctx.x = x;
+        ctx.y = y;
+        ctx.w = w;
+        ctx.h = h;
+        ctx.time = time;
+        ctx.dt = dt;
+        ctx.scale = tileScale(w, h);
+        return ctx;
+    }
+
+    // Draws one frame of content into an emptied batch and reads it back.
+    DrawnFrame draw(Content& content, const DrawContext& ctx)
+    {
+        gfx.vertices.clear();
+        gfx.commands.clear();
+        gfx.currentMode = -1;
+        gfx.additive = false;
+        content.draw(ctx);
+        return readFrame(gfx, ctx.scale);
+    }
+
+    // A frame in the default tile: at (10, 20), 400 x 300, scale sqrt(400 * 300) / 380.
+    DrawnFrame draw(Content& content, float time = 0.0f, float dt = 1.0f / 60.0f)
+    {
+        return draw(content, context(X, Y, W, H, time, dt));
+    }
+
+    Rgb colour(float t) const { return colourAt(palettes[(size_t) paletteIndex], t); }
+
+    // A loudness of `shortTerm` and `integrated` LUFS with the target row.
+    void setLoudness(int row, float shortTerm, float integrated)
+    {
+        meters.targetIndex = row;
+        meters.shortTerm = shortTerm;
+        meters.integrated = integrated;
+    }
+
+    static constexpr float X = 10.0f, Y = 20.0f, W = 400.0f, H = 300.0f;
+    Gfx gfx;
+    AnalyserSnapshot analysis;
+    MeterState meters;
+    int paletteIndex = 1; // "twilight": every palette position has its own colour
+};
+
+// The vertices of the batch that fall in runs of one mode, in order.
+inline std::vector<BatchVertex> verticesOfMode(const GfxBatch& gfx, int mode)
+{
+    std::vector<BatchVertex> found;
+    for (const DrawCommand& run : gfx.commands)
+        if (run.mode == mode)
+            for (int i = run.first / floatsPerVertex; i < (run.first + run.count) / floatsPerVertex; ++i)
+                found.push_back(vertexAt(gfx, i));
+    return found;
+}
+
+// The index of the first vertex of the run of mode that comes `runIndex`-th among such runs.
+inline int firstVertexOfRun(const GfxBatch& gfx, int mode, int runIndex = 0)
+{
+    for (const DrawCommand& run : gfx.commands)
+        if (run.mode == mode && runIndex-- == 0)
+            return run.first / floatsPerVertex;
+    return -1;
+}
+
+// The width of a stroke at each of its segments' start points (the distance between the
+// two vertices on either side of the point).
+inline std::vector<float> strokeWidths(const GfxBatch& gfx, int first, int segments)
+{
+    std::vector<float> widths;
+    for (int s = 0; s < segments; ++s)
+    {
+        const auto a = vertexAt(gfx, first + quad * s), b = vertexAt(gfx, first + quad * s + 1);
+        widths.push_back(std::hypot(a.x - b.x, a.y - b.y));
+    }
+    return widths;
+}
+
+// The factory makes a T for the id, listed under the name.
+template <typename T>
+void expectVisualMade(int id, const char* name)
+{
+    EXPECT_NE(dynamic_cast<const T*>(createVisual(id).get()), nullptr) << name;
+    EXPECT_STREQ(visualDisplayNames()[(size_t) id], name);
+}
+
+// The first n numbers of a visual's generator, worked out from its rule: from the seed
+// 22695477, state = state * 1664525 + 1013904223 (mod 2^32), the top 24 bits over 2^24.
+inline std::vector<float> generatorNumbers(int n)
+{
+    std::vector<float> numbers;
+    uint32_t state = 22695477u;
+    for (int i = 0; i < n; ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        numbers.push_back((float) (state >> 8) / 16777216.0f);
+    }
+    return numbers;
+}
+} // namespace zivu::test::vmeters
