@@ -81,6 +81,12 @@ void GfxBatch::strokePolylineColoured(const float* points, const float* colours,
     Vec2 offsetA = mitreOffset(points, count, 0, closed);
     const Vec2 firstOffset = offsetA;
 
+    // The segments' vertices are written in place: six per segment, nine floats each.
+    const size_t start = vertices.size();
+    vertices.resize(start + (size_t) segments * 6 * floatsPerVertex);
+    commands.back().count += segments * 6 * floatsPerVertex;
+    float* out = vertices.data() + start;
+
     for (int s = 0; s < segments; ++s)
     {
         const int ia = s, ib = (s + 1) % count;
@@ -91,8 +97,16 @@ void GfxBatch::strokePolylineColoured(const float* points, const float* colours,
 
         const auto edge = [&](Vec2 p, Vec2 offset, const float* c, float side)
         {
-            pushVertex(p.x + side * halfWidth * offset.x, p.y + side * halfWidth * offset.y,
-                       c[0], c[1], c[2], c[3], 0.0f, side, feather);
+            out[0] = p.x + side * halfWidth * offset.x;
+            out[1] = p.y + side * halfWidth * offset.y;
+            out[2] = c[0];
+            out[3] = c[1];
+            out[4] = c[2];
+            out[5] = c[3];
+            out[6] = 0.0f;
+            out[7] = side;
+            out[8] = feather;
+            out += floatsPerVertex;
         };
         edge(a, offsetA, ca, 1.0f);
         edge(a, offsetA, ca, -1.0f);
