@@ -4,6 +4,7 @@
 #include "visual/canvas/ContentTable.h"
 #include "visual/meters/MBase.h"
 #include "visual/visuals/LoudnessVisualMeters.h"
+#include "visual/visuals/TonalPeakStereoVisualMeters.h"
 
 #include <gtest/gtest.h>
 
@@ -21,21 +22,15 @@ namespace
 {
 // The renderer's half-width of a stroke of this width (line weight 1).
 float halfWidthOf(float width) { return width * 0.5f + 0.75f; }
-
-// A stroke-mode run's vertex count.
-int strokeRunVertices(const GfxBatch& gfx, int runIndex)
-{
-    for (const DrawCommand& run : gfx.commands)
-        if (run.mode == gfxStroke && runIndex-- == 0)
-            return run.count / floatsPerVertex;
-    return 0;
-}
 } // namespace
 
-TEST(VisualMeterBase, TheFactoryMakesTheLoudnessVisualMetersUnderTheirNames)
+TEST(VisualMeterBase, TheFactoryMakesTheSixVisualMetersUnderTheirNames)
 {
+    expectVisualMade<V_Horizon>(36, "horizon");
     expectVisualMade<V_Target>(37, "target");
+    expectVisualMade<V_Trail>(38, "trail");
     expectVisualMade<V_River>(39, "river");
+    expectVisualMade<V_Breath>(40, "breath");
     expectVisualMade<V_Headroom>(41, "headroom");
 }
 
@@ -214,7 +209,7 @@ TEST(VisualTarget, IntegratedRingIsThirtyDashesAtItsLoudness)
     V_Target target;
     rig.draw(target, 0.0f, 0.5f); // off target: no glow
     const int dashes = 13 * 160 * quad + 48 * quad + 256 * quad;
-    EXPECT_EQ(strokeRunVertices(rig.gfx, 0), dashes + 30 * 4 * quad);
+    EXPECT_EQ(verticesOfRun(rig.gfx, gfxStroke), dashes + 30 * 4 * quad);
     const float rI = 90.0f / 2.0f; // 10 LU below the target
     for (int j = 0; j < 30; ++j)
     {
@@ -259,7 +254,7 @@ TEST(VisualRiver, WithoutTwoHistoryPointsDrawsOnlyTheTargetLineAndItsLabel)
         ASSERT_EQ(rig.gfx.commands.size(), 2u);
         EXPECT_EQ(rig.gfx.commands[0].mode, gfxStroke);
         const auto line = strokeLine(rig.gfx, 0, 61, false);
-        EXPECT_EQ(strokeRunVertices(rig.gfx, 0), 60 * quad);
+        EXPECT_EQ(verticesOfRun(rig.gfx, gfxStroke), 60 * quad);
         for (int i = 0; i <= 60; ++i)
         {
             EXPECT_NEAR(line[(size_t) i].x, Rig::X + Rig::W * (float) i / 60.0f, 1e-3f);

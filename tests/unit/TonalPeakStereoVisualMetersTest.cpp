@@ -40,13 +40,6 @@ float horizonY(float v)
 }
 } // namespace
 
-TEST(VisualMetersTonalPeakStereo, TheFactoryMakesEachUnderItsName)
-{
-    expectVisualMade<V_Horizon>(36, "horizon");
-    expectVisualMade<V_Trail>(38, "trail");
-    expectVisualMade<V_Breath>(40, "breath");
-}
-
 // ---- horizon ----
 
 TEST(VisualHorizon, TheCurveIsACatmullRomSplineThroughTheSevenBands)

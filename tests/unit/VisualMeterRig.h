@@ -2,7 +2,7 @@
 
 // What the visual meters' tests share: a renderer without GL whose fonts spell their
 // characters (texts read back with test::readFrame), a hand-set analysis and meter state,
-// frames drawn at a chosen time and step, and readers of the strokes they leave.
+// frames drawn at a chosen time and step, and readers of the runs and strokes they leave.
 
 #include "tests/unit/MeterFrame.h"
 #include "tests/unit/SpectrumShapeTestRig.h"
@@ -22,20 +22,17 @@ using shapes::strokeLine;
 // Rows of the loudness target table the tests name.
 inline constexpr int spotify = 0, amazon = 3, club = 6, broadcast = 7, noTarget = 8;
 
-struct Rig
+// The spectrum shapes' rig (a renderer without GL, a hand-set analysis and meter state,
+// the first palette) with fonts that spell their characters and frames at a chosen step.
+struct Rig : shapes::Rig
 {
     Rig() { useSpellingFonts(gfx); }
 
+    using shapes::Rig::context;
     DrawContext context(float x, float y, float w, float h, float time, float dt)
     {
-        DrawContext ctx { gfx, analysis, meters, palettes[(size_t) paletteIndex] };
-        ctx.x = x;
-        ctx.y = y;
-        ctx.w = w;
-        ctx.h = h;
-        ctx.time = time;
+        DrawContext ctx = context(x, y, w, h, time);
         ctx.dt = dt;
-        ctx.scale = tileScale(w, h);
         return ctx;
     }
 
@@ -56,8 +53,6 @@ struct Rig
         return draw(content, context(X, Y, W, H, time, dt));
     }
 
-    Rgb colour(float t) const { return colourAt(palettes[(size_t) paletteIndex], t); }
-
     // A loudness of `shortTerm` and `integrated` LUFS with the target row.
     void setLoudness(int row, float shortTerm, float integrated)
     {
@@ -67,11 +62,28 @@ struct Rig
     }
 
     static constexpr float X = 10.0f, Y = 20.0f, W = 400.0f, H = 300.0f;
-    Gfx gfx;
-    AnalyserSnapshot analysis;
-    MeterState meters;
-    int paletteIndex = 1; // "twilight": every palette position has its own colour
 };
+
+// The `runIndex`-th of the batch's runs of mode, or none.
+inline const DrawCommand* runOfMode(const GfxBatch& gfx, int mode, int runIndex = 0)
+{
+    for (const DrawCommand& run : gfx.commands)
+        if (run.mode == mode && runIndex-- == 0)
+            return &run;
+    return nullptr;
+}
+
+// The first vertex of that run (-1 without one) and its number of vertices (0 without one).
+inline int firstVertexOfRun(const GfxBatch& gfx, int mode, int runIndex = 0)
+{
+    const DrawCommand* run = runOfMode(gfx, mode, runIndex);
+    return run != nullptr ? run->first / floatsPerVertex : -1;
+}
+inline int verticesOfRun(const GfxBatch& gfx, int mode, int runIndex = 0)
+{
+    const DrawCommand* run = runOfMode(gfx, mode, runIndex);
+    return run != nullptr ? run->count / floatsPerVertex : 0;
+}
 
 // The vertices of the batch that fall in runs of one mode, in order.
 inline std::vector<BatchVertex> verticesOfMode(const GfxBatch& gfx, int mode)
@@ -82,15 +94,6 @@ inline std::vector<BatchVertex> verticesOfMode(const GfxBatch& gfx, int mode)
             for (int i = run.first / floatsPerVertex; i < (run.first + run.count) / floatsPerVertex; ++i)
                 found.push_back(vertexAt(gfx, i));
     return found;
-}
-
-// The index of the first vertex of the run of mode that comes `runIndex`-th among such runs.
-inline int firstVertexOfRun(const GfxBatch& gfx, int mode, int runIndex = 0)
-{
-    for (const DrawCommand& run : gfx.commands)
-        if (run.mode == mode && runIndex-- == 0)
-            return run.first / floatsPerVertex;
-    return -1;
 }
 
 // The width of a stroke at each of its segments' start points (the distance between the
