@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -284,7 +285,8 @@ TEST_P(ContentCatalogue, ContentsShowTheirTextsAndHotSpots)
 // the music in blocks of 1024 samples (longer than a frame at 60 per second, so some frames
 // see no new sample) with five seconds of silence every half minute. Every content's
 // geometry is checked once a simulated second and on the last frame; once the histories
-// are full (their 900 frames) no draw may allocate.
+// are full (their 900 frames, and the 90 s of meter history that the river and the trail
+// show) no draw may allocate.
 struct LongRun
 {
     double frameTime; // seconds of the clock per frame
@@ -303,7 +305,7 @@ void runLong(const LongRun& run, const std::vector<int>& ids)
     constexpr int blockSize = 1024;
     int blocks = 0;
     const int checkEvery = std::max(1, (int) std::lround(1.0 / run.frameTime));
-    const int warmUp = std::max(10 * checkEvery, 1000);
+    const int warmUp = std::max({ 10 * checkEvery, 1000, (int) std::ceil(95.0 / run.frameTime) });
     size_t allocations = 0;
     float time = 0.0f;
     for (int frame = 0; frame < run.frames; ++frame)
@@ -346,7 +348,8 @@ void runLong(const LongRun& run, const std::vector<int>& ids)
 }
 
 // The contents of the long runs.
-const std::vector<int> longRunContents { 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35 };
+const std::vector<int> longRunContents { 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35,
+                                          36, 37, 38, 39, 40, 41 };
 
 TEST(ContentLongRuns, TenMinutesAtSixtyFramesASecondStayFiniteAndBounded)
 {

@@ -63,7 +63,7 @@ TEST(VisualMeterBase, NoTargetReadsAsMinus14LufsAndMinus1DbtpForTheVisualMetersO
     // The level meters keep the row as the table has it.
     Rig rig;
     rig.meters.targetIndex = noTarget;
-    const LoudnessTarget& raw = MBase::loudnessTarget(rig.context(0, 0, 100, 100, 0, 0));
+    const LoudnessTarget& raw = MBase::loudnessTarget(rig.context(0, 0, 100, 100));
     EXPECT_STREQ(raw.name, "No target");
     EXPECT_EQ(raw.target, 0.0f);
     EXPECT_EQ(raw.ceiling, 0.0f);
@@ -76,7 +76,7 @@ TEST(VisualMeterBase, LabelsAreNinePointSansInThePalettesSeventyPercentColour)
     {
         rig.gfx.vertices.clear();
         rig.gfx.commands.clear();
-        const DrawContext ctx = rig.context(0, 0, 760, 760, 0, 0); // scale 2
+        const DrawContext ctx = rig.context(0, 0, 760, 760); // scale 2
         VMeterBase::drawLabel(ctx, "GAIN", 300, 40, 0.4f, align);
         const DrawnFrame frame = readFrame(rig.gfx, ctx.scale);
         const DrawnText* label = frame.text("GAIN");

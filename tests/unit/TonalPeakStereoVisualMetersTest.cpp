@@ -134,7 +134,7 @@ TEST(VisualHorizon, BandLabelsHangBelowTheWaterLineFromSubAtTheLeftToAirAtTheRig
 {
     Rig rig;
     V_Horizon horizon;
-    const DrawContext ctx = rig.context(Rig::X, Rig::Y, Rig::W, Rig::H, 0, 0.1f);
+    const DrawContext ctx = rig.steppedContext(Rig::X, Rig::Y, Rig::W, Rig::H, 0.1f);
     const DrawnFrame frame = rig.draw(horizon, ctx);
     const float s = ctx.scale, xl = Rig::X + 0.06f * Rig::W, ww = 0.88f * Rig::W;
     // 0.8 of the height, where a landscape at 0 dB mirrors into the water whole.
@@ -176,7 +176,7 @@ TEST(VisualHorizon, BandLabelsStayInsideTheTileAtEverySizeFrom120Pixels)
         rig.gfx.fonts = layout.faces;
         setSpectrum(rig.analysis, 48000.0, pink);
         V_Horizon horizon;
-        const DrawContext ctx = rig.context(30, 50, size.w, size.h, 0, 0.1f);
+        const DrawContext ctx = rig.steppedContext(30, 50, size.w, size.h, 0.1f);
         rig.draw(horizon, ctx);
         const auto glyphs = verticesOfMode(rig.gfx, gfxText);
         ASSERT_EQ(glyphs.size(), (size_t) (3 + 3 + 6 + 3 + 6 + 4 + 3) * quad) << "seven labels";

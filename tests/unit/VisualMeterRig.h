@@ -6,15 +6,15 @@
 
 #include "tests/unit/MeterFrame.h"
 #include "tests/unit/SpectrumShapeTestRig.h"
-#include "visual/canvas/ContentTable.h"
 #include "visual/LoudnessTarget.h"
 
-#include <cstdint>
 #include <string>
 
 namespace zivu::test::vmeters
 {
 using shapes::distance;
+using shapes::expectVisualMade;
+using shapes::generatorNumbers;
 using shapes::Point;
 using shapes::quad;
 using shapes::strokeLine;
@@ -28,20 +28,10 @@ struct Rig : shapes::Rig
 {
     Rig() { useSpellingFonts(gfx); }
 
-    using shapes::Rig::context;
-    DrawContext context(float x, float y, float w, float h, float time, float dt)
-    {
-        DrawContext ctx = context(x, y, w, h, time);
-        ctx.dt = dt;
-        return ctx;
-    }
-
     // Draws one frame of content into an emptied batch and reads it back.
     DrawnFrame draw(Content& content, const DrawContext& ctx)
     {
-        gfx.vertices.clear();
-        gfx.commands.clear();
-        gfx.currentMode = -1;
+        clearBatch();
         gfx.additive = false;
         content.draw(ctx);
         return readFrame(gfx, ctx.scale);
@@ -50,7 +40,7 @@ struct Rig : shapes::Rig
     // A frame in the default tile: at (10, 20), 400 x 300, scale sqrt(400 * 300) / 380.
     DrawnFrame draw(Content& content, float time = 0.0f, float dt = 1.0f / 60.0f)
     {
-        return draw(content, context(X, Y, W, H, time, dt));
+        return draw(content, steppedContext(X, Y, W, H, dt, time));
     }
 
     // A loudness of `shortTerm` and `integrated` LUFS with the target row.
@@ -109,25 +99,4 @@ inline std::vector<float> strokeWidths(const GfxBatch& gfx, int first, int segme
     return widths;
 }
 
-// The factory makes a T for the id, listed under the name.
-template <typename T>
-void expectVisualMade(int id, const char* name)
-{
-    EXPECT_NE(dynamic_cast<const T*>(createVisual(id).get()), nullptr) << name;
-    EXPECT_STREQ(visualDisplayNames()[(size_t) id], name);
-}
-
-// The first n numbers of a visual's generator, worked out from its rule: from the seed
-// 22695477, state = state * 1664525 + 1013904223 (mod 2^32), the top 24 bits over 2^24.
-inline std::vector<float> generatorNumbers(int n)
-{
-    std::vector<float> numbers;
-    uint32_t state = 22695477u;
-    for (int i = 0; i < n; ++i)
-    {
-        state = state * 1664525u + 1013904223u;
-        numbers.push_back((float) (state >> 8) / 16777216.0f);
-    }
-    return numbers;
-}
 } // namespace zivu::test::vmeters

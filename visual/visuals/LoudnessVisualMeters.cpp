@@ -110,13 +110,18 @@ void V_River::draw(const DrawContext& ctx)
     drawLabel(ctx, text, X + W - 10.0f * s, yOf(T0) - 14.0f * s, 0.4f, Align::right);
 
     const auto& history = meters.history;
-    const int n = (int) std::min(history.size(), (size_t) 900);
+    const int n = (int) std::min(history.size(), (size_t) riverPoints);
     if (n < 2)
         return;
     const auto point = [&](int i) -> const HistoryPoint& { return history[history.size() - (size_t) n + (size_t) i]; };
     const float last = (float) (n - 1);
     const auto xOf = [&](int i) { return X + W * (float) i / last; };
 
+    if (momentaryRows.capacity() < (size_t) riverPoints)
+    {
+        momentaryRows.reserve((size_t) riverPoints);
+        shortTermRows.reserve((size_t) riverPoints);
+    }
     momentaryRows.resize((size_t) n);
     shortTermRows.resize((size_t) n);
     for (int i = 0; i < n; ++i)

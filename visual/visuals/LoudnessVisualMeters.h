@@ -32,11 +32,13 @@ struct V_Target : VMeterBase
 // target line and its label.
 struct V_River : VMeterBase
 {
+    static constexpr int riverPoints = 900; // 90 s of history
+
     void draw(const DrawContext& ctx) override;
 
 private:
-    // The rows of the momentary and short-term curves, kept between frames so that a frame
-    // allocates nothing once the river is full.
+    // The rows of the momentary and short-term curves, room for a full river made at the
+    // first frame with two points, so that later frames allocate nothing.
     std::vector<float> momentaryRows, shortTermRows;
 };
 
