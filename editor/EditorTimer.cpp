@@ -64,6 +64,14 @@ void ZivuEditor::timerCallback()
 
     timerFilmSteps();
 
+    // A capture that ends while it runs (the device or the sound server went away) goes
+    // back to the input as a failed start does.
+    if (processor.audioSource.load() == 1 && processor.capture.endedOnItsOwn())
+    {
+        setSource(0, true);
+        showMessage("system audio: " + juce::String(processor.capture.error), 7);
+    }
+
     if (processor.audioSource.load() == 1 && ! noAudioNoticeShown && systemSourceStart > 0.0
         && time - systemSourceStart > 5.0 && processor.capture.framesSeen.load() == 0)
     {

@@ -21,6 +21,20 @@ float toDb(double linear) noexcept
     return linear > 1e-12 ? static_cast<float>(20.0 * std::log10(linear)) : -120.0f;
 }
 
+// The samples to measure: the same pointer when all are finite, otherwise a copy in clean
+// with every NaN or infinity as 0, so one bad sample cannot keep the filters at NaN.
+const float* finiteSamples(const float* samples, int n, float* clean) noexcept
+{
+    float sum = 0.0f;
+    for (int i = 0; i < n; ++i)
+        sum += samples[i] - samples[i]; // 0 for a finite sample, NaN otherwise
+    if (sum == 0.0f)
+        return samples;
+    for (int i = 0; i < n; ++i)
+        clean[i] = std::isfinite(samples[i]) ? samples[i] : 0.0f;
+    return clean;
+}
+
 float loudness(const BlockRecord& mean) noexcept
 {
     const double s = mean.kLeft + mean.kRight;
@@ -87,12 +101,16 @@ void MeterEngine::process(const float* left, const float* right, int n)
 
     RunPeaks callPeaks;
     uint64_t count = writeCount.load(std::memory_order_relaxed);
+    alignas(16) float cleanLeft[chunkLength];
+    alignas(16) float cleanRight[chunkLength];
     for (int done = 0; done < n;)
     {
         const int length = std::min({ chunkLength, n - done, blockLength - blockPosition });
-        writeRings(left + done, right + done, length, count);
+        const float* l = finiteSamples(left + done, length, cleanLeft);
+        const float* r = finiteSamples(right + done, length, cleanRight);
+        writeRings(l, r, length, count);
         count += static_cast<uint64_t>(length);
-        measure(left + done, right + done, length, callPeaks);
+        measure(l, r, length, callPeaks);
         done += length;
         blockPosition += length;
         if (blockPosition == blockLength)

@@ -37,7 +37,8 @@ public:
     // resetPending was raised).
     void reset();
 
-    // Feeding thread only. left and right may be the same pointer (mono). No allocation,
+    // Feeding thread only. left and right may be the same pointer (mono); they are only read.
+    // A NaN or infinite sample is measured, and written to the rings, as 0. No allocation,
     // lock or system call.
     void process(const float* left, const float* right, int n);
 

@@ -1,4 +1,5 @@
 #include "TestAudioFiles.h"
+#include "ScopedEnvironment.h"
 #include "TestProcessor.h"
 
 #include "engine/StateData.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace zivu;
 using namespace zivu::test;
@@ -353,10 +355,37 @@ TEST(ProcessorState, OverlaySettingsAreCopies)
 
 TEST(Processor, FailingSystemAudioStaysOnTheInput)
 {
+    // No sound server to reach.
+    ScopedEnvironment server("PULSE_SERVER", "unix:/nonexistent/zivu-no-sound-server");
     auto p = makeProcessor(juce::AudioProcessor::wrapperType_Standalone);
     EXPECT_FALSE(p->setAudioSource(1));
     EXPECT_EQ(p->audioSource.load(), 0);
-    EXPECT_FALSE(p->capture.error.empty());
+    EXPECT_EQ(p->capture.error, "no audio device enumerator");
     EXPECT_TRUE(p->setAudioSource(0));
     EXPECT_EQ(p->audioSource.load(), 0);
+}
+
+TEST(Processor, APluginPassesABadSampleThroughAndMeasuresItAsSilence)
+{
+    auto p = makeProcessor(juce::AudioProcessor::wrapperType_VST3);
+    p->prepareToPlay(48000.0, 480);
+    juce::AudioBuffer<float> buffer(2, 480);
+    for (int block = 0; block < 100; ++block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 480; ++i)
+                buffer.setSample(ch, i, 0.5f * std::sin(2.0f * juce::MathConstants<float>::pi * 997.0f * (float) (block * 480 + i) / 48000.0f));
+        if (block == 0)
+            buffer.setSample(0, 10, std::numeric_limits<float>::quiet_NaN());
+        runBlock(*p, buffer);
+        if (block == 0)
+        {
+            EXPECT_TRUE(std::isnan(buffer.getSample(0, 10)));
+        }
+    }
+    // A 0.5 997 Hz sine on both channels after the bad sample: 20 log10(0.5) LUFS and
+    // 20 log10(0.5 / sqrt 2) dBFS RMS.
+    EXPECT_NEAR(p->engine.momentaryLufs.load(), -6.02f, 0.02);
+    EXPECT_NEAR(p->engine.rmsDb[0].load(), -9.03f, 0.01);
+    EXPECT_NEAR(p->engine.correlation.load(), 1.0f, 1e-4);
 }
