@@ -2,6 +2,7 @@
 // file on disk holds right after each change and gives the next editor.
 #include "EditorWindow.h"
 #include "MessageThread.h"
+#include "ScriptedLoopbackDevice.h"
 #include "editor/AppPrefs.h"
 
 #include <gtest/gtest.h>
@@ -32,12 +33,55 @@ TEST_F(EditorSourceAndPin, InputFallsBackWhenSystemAudioCannotStart)
     onMessageThread([this] {
         ASSERT_NE(w.button("INPUT"), nullptr);
         w.button("INPUT")->onClick();
-        EXPECT_EQ(w.editor().getToastText(), "system audio: loopback did not start");
+        // The test runs without a sound server (run_gui_test.sh).
+        EXPECT_EQ(w.editor().getToastText(), "system audio: no audio device enumerator");
         EXPECT_EQ(w.processor().audioSource.load(), 0);
         ASSERT_NE(w.button("INPUT"), nullptr);
         EXPECT_FALSE(w.button("INPUT")->active);
         EXPECT_EQ(w.button("SYSTEM"), nullptr);
         EXPECT_EQ(prefsValueOnDisk("source"), "0");
+    });
+}
+
+TEST_F(EditorSourceAndPin, SystemAudioThatStopsWhileOnGoesBackToTheInput)
+{
+    auto script = std::make_shared<test::LoopbackScript>();
+    script->packets = { std::vector<float>(960, 0.25f) };
+    script->failAfterPackets = true;
+    onMessageThread([this, script] {
+        w.processor().capture.setDeviceFactory(test::scriptedDevices(script));
+        w.button("INPUT")->onClick();
+        // Started: the device goes away only after its first packet.
+        ASSERT_NE(w.button("SYSTEM"), nullptr);
+        EXPECT_EQ(prefsValueOnDisk("source"), "1");
+    });
+
+    // The editor's tick notices the capture that ended and goes back to the input.
+    EXPECT_TRUE(waitUntil([this] { return w.button("INPUT") != nullptr; }));
+    onMessageThread([this] {
+        EXPECT_EQ(w.editor().getToastText(), "system audio: loopback stopped");
+        EXPECT_EQ(w.processor().audioSource.load(), 0);
+        EXPECT_FALSE(w.button("INPUT")->active);
+        EXPECT_EQ(prefsValueOnDisk("source"), "0");
+        EXPECT_FALSE(w.processor().capture.running.load());
+    });
+}
+
+// A sound server's monitor delivers silence while nothing plays: that is no system audio.
+TEST_F(EditorSourceAndPin, SystemAudioOfOnlySilenceIsNoticedAfterFiveSeconds)
+{
+    auto script = std::make_shared<test::LoopbackScript>();
+    script->packets = { std::vector<float>(960, 0.0f), {}, std::vector<float>(960, 0.0f) };
+    onMessageThread([this, script] {
+        w.processor().capture.setDeviceFactory(test::scriptedDevices(script));
+        w.button("INPUT")->onClick();
+        ASSERT_NE(w.button("SYSTEM"), nullptr);
+    });
+    EXPECT_TRUE(waitUntil([this] { return w.editor().getToastText().startsWith("no system audio arriving"); }, 15000));
+    onMessageThread([this, script] {
+        EXPECT_EQ(script->released.load(), 3) << "the silent packets did arrive";
+        EXPECT_EQ(w.processor().capture.writeCount.load(), 3u * 480u);
+        EXPECT_EQ(w.processor().audioSource.load(), 1) << "the source stays on";
     });
 }
 

@@ -15,7 +15,9 @@ trap cleanup EXIT
 
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME"
-unset PULSE_SERVER ZIVU_SOURCE ZIVU_TILES ZIVU_LAYOUT ZIVU_PALETTE ZIVU_AUDITION ZIVU_OFFLINE
+# No sound server: system audio cannot start.
+export PULSE_SERVER="unix:$work/no-sound-server"
+unset ZIVU_SOURCE ZIVU_TILES ZIVU_LAYOUT ZIVU_PALETTE ZIVU_AUDITION ZIVU_OFFLINE
 
 source "$(dirname "$0")/xvfb.sh"
 start_xvfb || exit 1
