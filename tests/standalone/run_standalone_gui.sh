@@ -9,9 +9,10 @@
 # Run 1: H and ESC hide and show the top bar; double clicks on a tile do the same; the
 #        right arrow steps the preset; O opens the dialog and the chosen WAV plays, with
 #        the timeline and the file's name and running time in the bar.
-# Run 2: the stepped preset is back; INPUT and PIN write the preferences at once and PIN
-#        moves the window to the top right.
-# Run 3: the window comes up pinned; a stored system-audio source falls back quietly.
+# Run 2: the stepped preset is back; INPUT (system audio from the daemon) and PIN write the
+#        preferences at once and PIN moves the window to the top right.
+# Run 3: the window comes up pinned; without a sound server the stored system-audio source
+#        falls back quietly.
 #        Ends through SIGTERM.
 # Run 4: a stored size larger than the screen gives an editor that fits the screen.
 set -uo pipefail
@@ -52,9 +53,10 @@ start_xvfb || fail "no X display"
 start_pulse "$work/pulse" || fail "no sound server"
 screen_w=$(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1] }')
 screen_h=$(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[2] }')
+app_env=() # extra environment of the application
 
 start_app() {
-    "$app" >"$work/app.out" 2>"$work/app.err" &
+    env "${app_env[@]}" "$app" >"$work/app.out" 2>"$work/app.err" &
     app_pid=$!
     for _ in $(seq 100); do
         if editor_area; then
@@ -220,9 +222,9 @@ read -r input _ <<<"$(bar_word 290 480 1)"
 read -r pin pin_width <<<"$(bar_word 290 480 2)"
 [ -n "$input" ] && [ -n "$pin" ] || fail "no INPUT and PIN in the bar (see $shot)"
 click_at "$input" 17
-eventually prefs_hold 0 "" || fail "INPUT did not write source 0: $(cat "$prefs" 2>/dev/null)"
+eventually prefs_hold 1 "" || fail "INPUT did not write source 1: $(cat "$prefs" 2>/dev/null)"
 click_at "$pin" 17
-eventually prefs_hold 0 1 || fail "PIN did not write pinned 1 beside source 0: $(cat "$prefs")"
+eventually prefs_hold 1 1 || fail "PIN did not write pinned 1 beside source 1: $(cat "$prefs")"
 eventually pinned_top_right || fail "the pinned window is at $geometry, not top right"
 shoot pinned
 [ "$ew" -eq 560 ] && [ "$eh" -eq 320 ] || fail "the pinned editor is ${ew}x$eh, not 560x320"
@@ -230,8 +232,8 @@ echo "ok: INPUT and PIN write the preferences at once; PIN moves the window to t
 quit_app second
 
 # ---- Run 3 ----
-sed -i 's/<VALUE name="source" val="0"\/>/<VALUE name="source" val="1"\/>/' "$prefs"
-[ "$(pref source)" = 1 ] || fail "could not store source 1"
+[ "$(pref source)" = 1 ] || fail "source 1 was not kept"
+app_env=(PULSE_SERVER="unix:$work/no-sound-server")
 start_app third
 eventually pinned_top_right || fail "the window did not come up pinned: $geometry"
 shoot pinned-again
@@ -246,6 +248,7 @@ quit_app third TERM
 echo "ok: SIGTERM quits cleanly and keeps the settings"
 
 # ---- Run 4 ----
+app_env=()
 sed -i 's/<VALUE name="pinned" val="1"\/>/<VALUE name="pinned" val="0"\/>/' "$prefs"
 "$state_tool" set "$settings" w=$((screen_w * 2)) h=$((screen_h * 2)) || fail "could not store a large size"
 start_app fourth
