@@ -78,25 +78,27 @@ std::unique_ptr<ZivuProcessor> standaloneProcessor()
     return p;
 }
 
-// Runs the processor's blocks for the given time at the pace of a device of the given rate.
+// Runs the processor's blocks for the given time as a device of the given rate would, but
+// only while the capture holds more than its 80 ms for the next block, so that a test
+// thread that the machine's load holds up never makes the reader run dry.
 void pumpBlocks(ZivuProcessor& p, double rate, int blockSize, double seconds)
 {
     juce::AudioBuffer<float> buffer(2, blockSize);
     juce::MidiBuffer midi;
-    const auto start = Clock::now();
-    int64_t done = 0;
-    for (;;)
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end)
     {
-        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        if (elapsed >= seconds)
-            break;
-        while (done + blockSize <= (int64_t) (elapsed * rate))
+        const double source = p.capture.sourceRate.load();
+        const auto needed = (uint64_t) (source * 0.08 + blockSize * source / rate) + 2;
+        if (p.capture.writeCount.load() - p.capture.readCount.load() >= needed)
         {
             buffer.clear();
             p.processBlock(buffer, midi);
-            done += blockSize;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        else
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     }
 }
 
@@ -172,6 +174,7 @@ TEST_F(LoopbackLive, AToneInTheDefaultSinkReadsAtItsLevelInTheEngine)
     EXPECT_NEAR(p->engine.rmsDb[0].load(), -9.03, 0.2);
     EXPECT_NEAR(p->engine.rmsDb[1].load(), -9.03, 0.2);
     EXPECT_GT(p->capture.framesSeen.load(), 2u * 48000u);
+    std::printf("the tone reads %.2f / %.2f dBFS RMS\n", p->engine.rmsDb[0].load(), p->engine.rmsDb[1].load());
     EXPECT_TRUE(p->setAudioSource(0));
     EXPECT_FALSE(p->capture.running.load());
 }
