@@ -31,6 +31,8 @@ source "$(dirname "$0")/../film/film_tools.sh"
 source "$tools/pulse.sh"
 source "$tools/zivu_window.sh"
 source "$tools/image_probe.sh"
+shots="$out"
+source "$tools/top_bar.sh"
 fail() { echo "FAIL: $*"; [ -f "$work/app.err" ] && own_lines "$work/app.err" | tail -20; exit 1; }
 
 unset XDG_CONFIG_HOME ZIVU_SOURCE ZIVU_TILES ZIVU_LAYOUT ZIVU_PALETTE ZIVU_AUDITION ZIVU_OFFLINE ZIVU_FILM
@@ -38,7 +40,6 @@ mkdir -p "$out"
 rm -f "$out"/*.png
 tone_db=-9.03 # 20 log10(0.5 / sqrt 2)
 sox -q -n -r 48000 -c 2 -e floating-point -b 32 "$work/tone.wav" synth 120 sine 997 vol 0.5 || fail "no tone"
-bar=34
 
 start_xvfb || fail "no X display"
 "$close_window" --atoms
@@ -80,22 +81,9 @@ quit_app() {
     [ "$status" -eq 0 ] || fail "exit status $status after the window was closed"
 }
 
-# shoot NAME: the screen into OUT/NAME.png; sets ex ey ew eh to the editor's area.
-shoot() {
-    editor_area || fail "the window went away ($1)"
-    read -r ex ey ew eh <<<"$area"
-    import -window root "$out/$1.png" || fail "no screenshot ($1)"
-    shot="$out/$1.png"
-}
-
-# eventually COMMAND...: runs the command every 0.25 s until it succeeds, for up to 10 s.
-eventually() {
-    for _ in $(seq 40); do
-        "$@" && return 0
-        sleep 0.25
-    done
-    return 1
-}
+# patiently COMMAND...: as eventually, for up to 10 s (a sound server's first packet can
+# take a couple of seconds).
+patiently() { eventually "$@" || eventually "$@"; }
 
 pref() { sed -n -E "s/.*<VALUE name=\"$1\" val=\"([^\"]*)\".*/\1/p" "$prefs" 2>/dev/null; }
 source_is() { [ "$(pref source)" = "$1" ]; }
@@ -136,8 +124,8 @@ echo "ok: the window opens on the input; the level tile is dark ($dark lit)"
 
 xdotool mousemove $((ex + button_x)) $((ey + 17)) click 1
 xdotool mousemove 0 0
-eventually source_is 1 || fail "INPUT did not choose system audio: $(cat "$prefs" 2>/dev/null)"
-eventually lit || fail "the level meter did not light up with system audio ($(tile_light) lit, see $shot)"
+patiently source_is 1 || fail "INPUT did not choose system audio: $(cat "$prefs" 2>/dev/null)"
+patiently lit || fail "the level meter did not light up with system audio ($(tile_light) lit, see $shot)"
 source_button || fail "no source button in the bar (see $shot)"
 system_width=$button_w
 [ "$system_width" -gt "$input_width" ] || fail "the button reads no wider than INPUT ($system_width, see $shot)"
@@ -146,11 +134,11 @@ echo "ok: INPUT turns into SYSTEM and the level meter shows the tone ($(tile_lig
 # The message about choosing system audio lasts 3 s.
 eventually quiet_bar || fail "a message stays in the bar (see $shot)"
 pactl unload-module "$system_module" || fail "could not unload the system sink"
-eventually back_on_input || fail "the application did not go back to the input after the sink went away"
+patiently back_on_input || fail "the application did not go back to the input after the sink went away"
 shoot stopped
 at_least "$(message_light)" 0.01 || fail "no message in the bar after the sink went away (see $shot)"
 source_button && [ "$button_w" -lt "$system_width" ] || fail "the button still reads SYSTEM (see $shot)"
-eventually dark_again || fail "the level meter stays lit ($(tile_light) lit, see $shot)"
+patiently dark_again || fail "the level meter stays lit ($(tile_light) lit, see $shot)"
 echo "ok: unloading the sink brings INPUT back with a message, and the meter goes dark"
 quit_app
 kill "$player_pid" 2>/dev/null
