@@ -70,6 +70,12 @@ counted_frames() {
     ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of default=nw=1:nk=1 "$1"
 }
 
+# largest_frame_interval FILE: the longest time (s) between two consecutive video frames.
+largest_frame_interval() {
+    ffprobe -v error -select_streams v:0 -show_entries packet=pts_time -of csv=p=0 "$1" | sort -g |
+        awk 'NR > 1 && $1 - last > most { most = $1 - last } { last = $1 } END { printf "%.6f\n", most + 0 }'
+}
+
 # frame_figures FILE FILTER THRESHOLD: the frame checker's line for the film's frames after
 # the video filter FILTER (crop and so on), scaled to 160 x 90 grey.
 frame_figures() {

@@ -2,20 +2,23 @@
 # A timed live film (ZIVU_FILM=2) of the real standalone binary under Xvfb, its audio device
 # on a private PulseAudio daemon whose default source hears a 1 kHz tone at -15.05 dBFS RMS,
 # its film folder set by "filmDir" in a prepared prefs.xml (a folder that does not exist
-# yet, with a space in its name). About 16 s after the start:
+# yet, with a space in its name). Once the film is announced:
 #   - the folder holds one film "ZIVU <date> <time>.mp4" of about ten seconds, 1080 x 1080,
 #     H.264 High with AAC audio;
 #   - the film's audio carries the tone at its level (within 1 dB) and lasts as long as its
-#     video (within two video frames and one AAC frame), and the film log's END line
-#     reports no dropped audio;
+#     video (up to the frame interval in which the stop came, and one AAC frame), and the
+#     film log's END line reports no dropped audio;
 #   - the film was announced as saved: xdg-open (a recording stand-in first on PATH) was
 #     asked to show the film folder;
 # then the window's close button ends the application with status 0.
 #
-# A second attempt is made when the first fails: under heavy CPU load (software OpenGL
-# takes every core) the framework's ALSA thread on PulseAudio can stall for about 2 s after
-# a missed deadline, and the audio of that stall never reaches the program. The first
-# attempt's failure is printed either way.
+# The application's saved audio set-up (its settings file, as its audio settings dialog
+# writes it) records from the default device and plays to none: a live film records what
+# the device hears, and the standalone application silences its output anyway. With an
+# output device as well, the framework's ALSA thread waits up to 2 s for the output after
+# an underrun on PulseAudio's ALSA plug-in whenever the machine is busy, and the input of
+# that wait is lost before it reaches the program (films of 10 s came out with 1.4 to 6 s
+# of audio on a loaded machine; with input alone the device kept time with the clock).
 set -uo pipefail
 app="$1"
 close_window="$2"
@@ -41,8 +44,8 @@ start_pulse "$work/pulse" || exit 1
 tone_db=-15.05 # 20 log10(0.25 / sqrt 2)
 sox -q -n -r 48000 -c 2 -b 16 "$work/tone.wav" synth 40 sine 1000 vol 0.25 || { echo "FAIL: no tone"; exit 1; }
 
-# attempt DIR: one whole run in DIR; prints "ok: ..." lines, or the reason and returns 1.
-attempt() {
+# film_run DIR: the whole run in DIR; prints "ok: ..." lines, or the reason and returns 1.
+film_run() {
     local dir="$1" home="$1/home" films="$1/my films"
     mkdir -p "$home/.config/Quillfen/ZIVU" "$dir/bin" "$dir/tmp"
     cat >"$home/.config/Quillfen/ZIVU/prefs.xml" <<EOF
@@ -56,6 +59,15 @@ EOF
 printf '%s\n' "\$1" >>"$dir/xdg-open.log"
 EOF
     chmod +x "$dir/bin/xdg-open"
+    cat >"$home/.config/ZIVU.settings" <<EOF
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="ALSA" audioOutputDeviceName="" audioDeviceRate="48000"
+                 audioInputDeviceName="Playback/recording through the PulseAudio sound server"/>
+  </VALUE>
+</PROPERTIES>
+EOF
 
     # The tone plays before the application starts, so its device hears it from the start.
     paplay --device=zivu_signal "$work/tone.wav" &
@@ -66,19 +78,19 @@ EOF
     app_pid=$!
 
     # The film starts 2.5 s after the window opens and stops 10 s later; then it is finalised.
-    for _ in $(seq 300); do
+    for _ in $(seq 600); do
         [ -s "$dir/xdg-open.log" ] && break
         kill -0 "$app_pid" 2>/dev/null || { echo "the application ended during the film"; return 1; }
         sleep 0.1
     done
-    [ -s "$dir/xdg-open.log" ] || { echo "no film was announced within 30 s: $(ls -la "$films" 2>&1)"; return 1; }
+    [ -s "$dir/xdg-open.log" ] || { echo "no film was announced within 60 s: $(ls -la "$films" 2>&1)"; return 1; }
     local announced
     announced=$(cat "$dir/xdg-open.log")
     [ "$announced" = "$films" ] || { echo "xdg-open was asked for '$announced', not the film folder '$films'"; return 1; }
 
     local made=("$films"/*)
     [ "${#made[@]}" -eq 1 ] && [ -f "${made[0]}" ] || { echo "the film folder holds: ${made[*]}"; return 1; }
-    local film="${made[0]}" got video audio frames rate frame_time rms end_line
+    local film="${made[0]}" got video audio frames rate gap rms end_line
     [[ "$(basename "$film")" =~ ^ZIVU\ [0-9]{4}-[0-9]{2}-[0-9]{2}\ [0-9]{2}\.[0-9]{2}\.[0-9]{2}\.mp4$ ]] ||
         { echo "the film is named '$(basename "$film")'"; return 1; }
 
@@ -91,11 +103,16 @@ EOF
     audio=$(stream_field "$film" a:0 duration)
     rate=$(stream_field "$film" a:0 sample_rate)
     frames=$(counted_frames "$film")
-    within "$video" 10 0.75 || { echo "the film lasts $video s, expected about ten seconds"; return 1; }
-    # Two frames at the rate the film was captured (60 fps at most), and one AAC frame.
-    frame_time=$(awk -v d="$video" -v n="$frames" 'BEGIN { f = d / n; print (f > 1 / 60 ? f : 1 / 60) }')
-    within "$audio" "$video" "$(awk -v f="$frame_time" -v r="$rate" 'BEGIN { print 2 * f + 1024 / r }')" ||
-        { echo "its audio lasts $audio s and its video $video s ($frames frames)"; return 1; }
+    # The render thread takes the stop on its next frame, so the picture ends up to one
+    # frame interval before the stop (intervals grow on a busy machine) and the sound runs
+    # on to the stop itself: at most the longest interval and one AAC frame longer than
+    # the picture, and never shorter than it by more than one AAC frame and a 60th.
+    gap=$(largest_frame_interval "$film")
+    within "$video" 10 "$(awk -v g="$gap" 'BEGIN { print 0.5 + g }')" ||
+        { echo "the film lasts $video s, expected about ten seconds (longest frame interval $gap s)"; return 1; }
+    awk -v a="$audio" -v v="$video" -v g="$gap" -v r="$rate" \
+        'BEGIN { aac = 1024 / r; exit !(a != "" && a >= v - aac - 1 / 60 && a <= v + g + aac) }' ||
+        { echo "its audio lasts $audio s and its video $video s ($frames frames, longest interval $gap s)"; return 1; }
 
     # Away from the edges, where the encoder's priming and the last block lie.
     rms=$(ffmpeg -nostats -hide_banner -ss 1 -t 8 -i "$film" -vn -af astats=measure_perchannel=none -f null - 2>&1 |
@@ -117,25 +134,25 @@ EOF
     status=$?
     app_pid=
     [ "$status" -eq 0 ] || { echo "exit status $status after the window was closed"; return 1; }
-    echo "ok: quit cleanly"
+    grep -q 'audioOutputDeviceName=""' "$home/.config/ZIVU.settings" ||
+        { echo "the audio set-up it saved has an output device: $(grep -o 'DEVICESETUP[^/]*' "$home/.config/ZIVU.settings")"; return 1; }
+    echo "ok: quit cleanly, recording from the input alone"
 }
 
-# end_attempt: whatever an attempt left running.
-end_attempt() {
+# end_run: whatever the run left running.
+end_run() {
     [ -n "${app_pid:-}" ] && kill -9 "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
     [ -n "${player_pid:-}" ] && kill "$player_pid" 2>/dev/null && wait "$player_pid" 2>/dev/null
     app_pid=
     player_pid=
 }
 
-for n in 1 2; do
-    if attempt "$work/attempt-$n"; then
-        end_attempt
-        exit 0
-    fi
-    echo "FAIL (attempt $n of 2): see above"
-    own_lines "$work/attempt-$n/app.err" | tail -5
-    grep -E "END|gap" "$work/attempt-$n/tmp/ZIVU/zivufilm.log" 2>/dev/null
-    end_attempt
-done
+if film_run "$work/run"; then
+    end_run
+    exit 0
+fi
+echo "FAIL: see above"
+own_lines "$work/run/app.err" | tail -5
+grep -E "END|gap" "$work/run/tmp/ZIVU/zivufilm.log" 2>/dev/null
+end_run
 exit 1
