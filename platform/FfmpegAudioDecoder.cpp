@@ -260,7 +260,10 @@ bool FfmpegAudioDecoder::decodeNext(juce::AudioBuffer<float>& out, int& numSampl
             av_frame_unref(ff->frame);
 
             if (converted)
+            {
+                decodedSamples += numSamples;
                 return true;
+            }
 
             continue;
         }

@@ -58,6 +58,10 @@ public:
     // False when the container cannot seek there.
     bool seek(int64_t pts);
 
+    // Samples of all the frames decodeNext has given since opening (packets skipped do not
+    // count): what tests read to tell a seek from a decode.
+    int64_t samplesDecoded() const noexcept { return decodedSamples; }
+
     FfmpegAudioDecoder(const FfmpegAudioDecoder&) = delete;
     FfmpegAudioDecoder& operator=(const FfmpegAudioDecoder&) = delete;
 
@@ -71,6 +75,7 @@ private:
     std::unique_ptr<Handles> ff;
     StreamInfo streamInfo;
     bool draining = false;
+    int64_t decodedSamples = 0;
 };
 
 // Sets FFmpeg's log level to quiet, once per process, so that stderr carries only the

@@ -42,6 +42,9 @@ public:
     // outside [0, length) and anything that does not decode.
     void read(float* const* dest, int numDest, int destOffset, int64_t start, int count);
 
+    // Samples decoded since opening, the measuring included.
+    int64_t samplesDecoded() const noexcept { return decoder->samplesDecoded(); }
+
 private:
     struct FrameEntry
     {

@@ -1,10 +1,11 @@
 #include "TestAudioFiles.h"
 #include "platform/FfmpegAudioFormat.h"
+#include "platform/FfmpegSampleCursor.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <memory>
 #include <random>
 #include <vector>
@@ -358,26 +359,30 @@ TEST(FfmpegAudioFormat, DamagedFilesFailOrReadCleanly)
 }
 
 // Ten minutes made by looping a ten-second file without re-encoding (encoding ten minutes
-// would take seconds). Opening must not take long, and the player's overview (600 reads
-// spread over the file) must stay quick: reads seek instead of decoding from the start.
+// would take seconds). What makes a long file slow is decoding it: opening may decode only
+// the end of an MP3 or M4A (their packets carry sample-exact time stamps), and a WMA, whose
+// packets are stamped in milliseconds, once; the player's overview (600 reads spread over
+// the file) must seek to each place instead of decoding up to it. The samples the decoder
+// produced tell which happened.
 struct LongCase
 {
     const char* name;
     const char* extension;
     const char* encoderArgs;
+    bool decodedWholeToOpen;
 };
 
 const LongCase longCases[] = {
-    { "Mp3", ".mp3", "-c:a libmp3lame -b:a 192k" },
-    { "Wma", ".wma", "-c:a wmav2 -b:a 192k" },
-    { "M4a", ".m4a", "-c:a aac -b:a 192k" },
+    { "Mp3", ".mp3", "-c:a libmp3lame -b:a 192k", false },
+    { "Wma", ".wma", "-c:a wmav2 -b:a 192k", true },
+    { "M4a", ".m4a", "-c:a aac -b:a 192k", false },
 };
 
 class FfmpegTenMinuteFile : public testing::TestWithParam<LongCase>
 {
 };
 
-TEST_P(FfmpegTenMinuteFile, OpensQuicklyAndReadsAnywhere)
+TEST_P(FfmpegTenMinuteFile, OpensWithoutDecodingItAllAndReadsAnywhereBySeeking)
 {
     const auto& c = GetParam();
     auto& fixtures = FfmpegFixtures::get();
@@ -392,30 +397,40 @@ TEST_P(FfmpegTenMinuteFile, OpensQuicklyAndReadsAnywhere)
                           output))
         << output;
 
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    auto reader = openWithManager(longFile);
-    const auto openMs = juce::Time::getMillisecondCounterHiRes() - started;
-    ASSERT_NE(reader, nullptr);
-    EXPECT_LT(openMs, 1500.0);
+    juce::FileInputStream input(longFile);
+    ASSERT_TRUE(input.openedOk());
+    auto cursor = FfmpegSampleCursor::open(input);
+    ASSERT_NE(cursor, nullptr);
+    const auto length = cursor->lengthInSamples();
 
     // Each copy may keep its codec delay and padding: a few frames per copy.
-    EXPECT_GT(reader->lengthInSamples / reader->sampleRate, 599.5);
-    EXPECT_LT(reader->lengthInSamples / reader->sampleRate, 603.0);
+    EXPECT_GT((double) length / cursor->sampleRate(), 599.5);
+    EXPECT_LT((double) length / cursor->sampleRate(), 603.0);
 
-    const auto overviewStarted = juce::Time::getMillisecondCounterHiRes();
-    const auto step = reader->lengthInSamples / 600;
-    juce::AudioBuffer<float> chunk(2, 16384);
+    const auto decodedToOpen = cursor->samplesDecoded();
+    if (c.decodedWholeToOpen)
+        EXPECT_LE(decodedToOpen, length + 4096) << "decoded more than once to open";
+    else
+        EXPECT_LT(decodedToOpen, length / 100) << "decoded far more than the end to open";
+
+    constexpr int reads = 600, readLength = 16384;
+    const auto step = length / reads;
+    std::vector<float> left(readLength), right(readLength);
+    float* channels[] = { left.data(), right.data() };
     float quietest = 1.0f;
-    for (int j = 0; j < 600; ++j)
+    for (int j = 0; j < reads; ++j)
     {
-        reader->read(&chunk, 0, chunk.getNumSamples(), j * step, true, true);
-        quietest = std::min(quietest, chunk.getMagnitude(0, 0, chunk.getNumSamples()));
+        cursor->read(channels, 2, 0, j * step, readLength);
+        quietest = std::min(quietest, *std::max_element(left.begin(), left.end()));
     }
-    const auto overviewMs = juce::Time::getMillisecondCounterHiRes() - overviewStarted;
     EXPECT_GT(quietest, 0.08f); // the tone is at 1/8 scale, spread over two channels
-    EXPECT_LT(overviewMs, 3000.0);
-    std::cout << "[ timing   ] ten-minute " << c.name << ": open " << juce::roundToInt(openMs) << " ms, 600 spread reads "
-              << juce::roundToInt(overviewMs) << " ms\n";
+
+    // A read decodes what it gives plus a run-up from the seek point before it (8192
+    // samples, or four codec frames when they are longer); decoding up to each place from
+    // the start would take about 300 lengths of the file.
+    const auto decodedToRead = cursor->samplesDecoded() - decodedToOpen;
+    EXPECT_GE(decodedToRead, (int64_t) reads * readLength);
+    EXPECT_LT(decodedToRead, (int64_t) reads * 2 * readLength);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FfmpegTenMinuteFile, testing::ValuesIn(longCases),
