@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
+
 #include <cmath>
 #include <vector>
 
@@ -45,6 +48,20 @@ public:
     std::function<float(juce::int64)> signal;
     std::vector<std::pair<juce::int64, int>> reads;
 };
+
+// Times the calling thread has given up the processor of its own accord (sleeps, waits).
+long voluntarySwitches()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
+// No audio callback runs in these tests. The framework's transport, stopped while it
+// plays, polls for the next callback 500 times, sleeping 2 ms each time, before it gives
+// up; a load or unload that does so shows as hundreds of sleeps of the calling thread,
+// however fast the machine. Starting the read-ahead takes a few.
+constexpr long fewSleeps = 100;
 
 float meanOf(const juce::AudioBuffer<float>& buffer, int channel)
 {
@@ -138,11 +155,9 @@ TEST_F(PlayerFixture, SecondLoadSwitchesToTheNewFileFromItsStartWithoutStalling)
     for (int i = 0; i < 20; ++i)
         block();
 
-    // No audio callback runs here: a load that waited for one would stall for a second.
-    const auto before = std::chrono::steady_clock::now();
+    const auto before = voluntarySwitches();
     ASSERT_TRUE(processor->loadFile(second));
-    const auto took = std::chrono::steady_clock::now() - before;
-    EXPECT_LT(took, std::chrono::milliseconds(800));
+    EXPECT_LT(voluntarySwitches() - before, fewSleeps);
 
     EXPECT_EQ(processor->player.fileName, "second.wav");
     EXPECT_NEAR(processor->playPositionSeconds(), 0.0, 1e-9);
@@ -152,9 +167,9 @@ TEST_F(PlayerFixture, SecondLoadSwitchesToTheNewFileFromItsStartWithoutStalling)
 TEST_F(PlayerFixture, UnloadDropsEverything)
 {
     ASSERT_TRUE(processor->loadFile(first));
-    const auto before = std::chrono::steady_clock::now();
+    const auto before = voluntarySwitches();
     processor->unloadFile();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(800));
+    EXPECT_LT(voluntarySwitches() - before, fewSleeps);
 
     EXPECT_FALSE(processor->player.loaded);
     EXPECT_FALSE(processor->player.playing);
