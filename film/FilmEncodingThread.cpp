@@ -18,12 +18,6 @@ constexpr uint64_t stopWaitLimitMs = 5000;
 constexpr double statsInterval = 10.0;
 constexpr int loggedWriteFailures = 5;
 
-uint64_t steadyMilliseconds()
-{
-    using namespace std::chrono;
-    return (uint64_t) duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 // A set-up step's result; a failure leaves its text, with the layer's words for the code
 // and, for the steps that touch the file, its path.
 bool step(FilmWriterImpl& w, int result, const char* text, std::string& error, bool namesFile = false)
@@ -52,7 +46,7 @@ bool holdVideoBack(FilmWriterImpl& w)
         return false;
     if (! w.running.load())
     {
-        const auto now = steadyMilliseconds();
+        const auto now = w.stopWaitClock();
         if (w.stopWaitStart == 0)
             w.stopWaitStart = now;
         if (now - w.stopWaitStart > stopWaitLimitMs)

@@ -89,4 +89,7 @@ public:
 };
 
 using FilmSinkFactory = std::function<std::unique_ptr<FilmSink>()>;
+
+// Steady milliseconds; a film writer reads it from its writer thread.
+using FilmClock = std::function<uint64_t()>;
 } // namespace zivu

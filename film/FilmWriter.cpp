@@ -15,9 +15,11 @@ FilmWriter::FilmWriter()
 {
 }
 
-FilmWriter::FilmWriter(FilmSinkFactory factory) : impl(std::make_unique<FilmWriterImpl>())
+FilmWriter::FilmWriter(FilmSinkFactory factory, FilmClock clock) : impl(std::make_unique<FilmWriterImpl>())
 {
     impl->sinkFactory = std::move(factory);
+    if (clock)
+        impl->stopWaitClock = std::move(clock);
 }
 
 FilmWriter::~FilmWriter()

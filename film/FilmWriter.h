@@ -24,8 +24,9 @@ class FilmWriter
 public:
     // Films through FFmpeg's encoders.
     FilmWriter();
-    // Films through the layer that `factory` makes for each film (tests).
-    explicit FilmWriter(FilmSinkFactory factory);
+    // Films through the layer that `factory` makes for each film (tests), with `clock`
+    // (steady milliseconds, any thread) timing the stop's wait for a lagging encoder.
+    explicit FilmWriter(FilmSinkFactory factory, FilmClock clock = nullptr);
     // Ends a film still being written and waits until its file is complete.
     ~FilmWriter();
 

@@ -5,6 +5,7 @@
 #include "film/SwapQueue.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -31,6 +32,12 @@ struct AudioChunk
     int64_t frames() const noexcept { return (int64_t) samples.size() / 2; }
 };
 
+inline uint64_t steadyMilliseconds()
+{
+    using namespace std::chrono;
+    return (uint64_t) duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 // The state a FilmWriter shares with the writer thread of its film.
 //
 // queueMutex guards the two queues, queuedAudioFrames, maxAudioQueue and the spare
@@ -45,6 +52,7 @@ struct FilmWriterImpl
     static constexpr size_t audioSlotFloats = 2 * 4096;
 
     FilmSinkFactory sinkFactory;
+    FilmClock stopWaitClock = steadyMilliseconds;
 
     std::string path; // UTF-8
     int32_t width = 0, height = 0;

@@ -166,23 +166,57 @@ TEST_F(FilmQueue, AudioWaitsUpToAMinuteThenCountsWhatItDrops)
         << endLine();
 }
 
+// The writer's clock for its stop wait, set by the test; it counts how often the writer
+// looked at it, so the test knows the writer has made another pass.
+struct TestClock
+{
+    std::atomic<uint64_t> now { 1000 };
+    std::atomic<int> reads { 0 };
+
+    FilmClock clock()
+    {
+        return [this] {
+            ++reads;
+            return now.load();
+        };
+    }
+
+    // Waits until the writer has read the clock twice more (so a whole pass saw `now`).
+    bool twoMoreReads()
+    {
+        const int target = reads.load() + 2;
+        for (int i = 0; i < 30'000 && reads.load() < target; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return reads.load() >= target;
+    }
+};
+
 TEST_F(FilmQueue, VideoIsHeldBackWhileTheEncoderLagsAndAtMostFiveSecondsWhenStopping)
 {
+    TestClock time;
+    FilmWriter lagging(fakeSinkFactory(record), time.clock());
     record->backlog = 7;
-    ASSERT_TRUE(startFilm());
-    pushSilence(800);
+    ASSERT_TRUE(lagging.start(folder.path("film.mp4").c_str(), 4, 2, 48000.0, 60));
+    const std::vector<float> audio(2 * 800, 0.0f);
+    lagging.pushAudio(audio.data(), 800);
     const auto picture = taggedPicture(4, 2, 1);
     for (int i = 0; i < 4; ++i)
-        writer.pushVideoFrame(picture.data(), 4, 2, i / 60.0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        lagging.pushVideoFrame(picture.data(), 4, 2, i / 60.0);
+    EXPECT_FALSE(lagging.waitForVideoRoom(20));
+    EXPECT_EQ(time.reads.load(), 0) << "while recording, the clock plays no part";
     EXPECT_EQ(videoWrites(), 0u);
-    EXPECT_FALSE(writer.waitForVideoRoom(20));
 
-    const auto stopped = std::chrono::steady_clock::now();
-    ASSERT_TRUE(finish());
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count();
-    EXPECT_GE(seconds, 4.9);
-    EXPECT_LT(seconds, 20.0);
+    // Stopping starts the wait at 1000 ms; at 6000 ms (5000 ms later) the frames still
+    // wait, one millisecond later they go to the encoder whatever its backlog.
+    lagging.stop();
+    ASSERT_TRUE(time.twoMoreReads());
+    time.now = 6000;
+    ASSERT_TRUE(time.twoMoreReads());
+    EXPECT_EQ(videoWrites(), 0u);
+    EXPECT_FALSE(lagging.finished.load());
+
+    time.now = 6001;
+    ASSERT_TRUE(waitUntilSet(lagging.finished));
     EXPECT_EQ(videoWrites(), 4u);
 
     const auto line = endLine();
