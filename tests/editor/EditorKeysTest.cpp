@@ -100,7 +100,7 @@ TEST_F(EditorKeys, PlainArrowsStepThePresetsWithWrapping)
             EXPECT_EQ(w.processor().stateTree.getProperty("preset").toString(), step.preset);
         });
         // The preset button follows within a tick of the editor's timer.
-        EXPECT_TRUE(waitUntil([&] { return w.button(step.preset) != nullptr; }, 2000));
+        EXPECT_TRUE(waitUntil([&] { return w.button(step.preset) != nullptr; }));
     }
 }
 

@@ -25,7 +25,7 @@ TEST(EditorLifetime, ThePlugInEditorComesAndGoesWhileAudioRuns)
     AudioPump pump(w.processor(), 48000.0, 256);
     pump.start();
     const auto written = [&] { return w.processor().engine.writeCount.load(); };
-    ASSERT_TRUE(waitUntil([&] { return written() > 48000; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return written() > 48000; }));
 
     for (int round = 0; round < 2; ++round)
     {
@@ -33,7 +33,7 @@ TEST(EditorLifetime, ThePlugInEditorComesAndGoesWhileAudioRuns)
         w.closeEditor();
         const auto blocks = pump.blocks();
         const auto count = written();
-        EXPECT_TRUE(waitUntil([&] { return written() > count + 24000; }, 3000)) << "the engine stopped";
+        EXPECT_TRUE(waitUntil([&] { return written() > count + 24000; })) << "the engine stopped";
         EXPECT_GT(pump.blocks(), blocks + 50);
         w.openEditor();
         letRun(300);

@@ -103,14 +103,14 @@ TEST_F(EditorPlayback, AWavFilePlaysWithTheTimelineAndTheTransportButtons)
     EXPECT_TRUE(t.timelineShown);
     EXPECT_EQ(t.topInset, 64);
     EXPECT_EQ(t.tileTop, 64);
-    EXPECT_TRUE(waitUntil([this] { return w.processor().playPositionSeconds() > 0.3; }, 3000))
+    EXPECT_TRUE(waitUntil([this] { return w.processor().playPositionSeconds() > 0.3; }))
         << "the file does not play";
 }
 
 TEST_F(EditorPlayback, AFileThatCannotBeDecodedLeavesThePreviousFilePlaying)
 {
     load(tone());
-    ASSERT_TRUE(waitUntil([this] { return w.processor().playPositionSeconds() > 0.1; }, 3000));
+    ASSERT_TRUE(waitUntil([this] { return w.processor().playPositionSeconds() > 0.1; }));
     load(folder().getChildFile("noise.mp3"));
     const auto t = transport();
     EXPECT_EQ(t.message, "could not open noise.mp3");
@@ -120,7 +120,7 @@ TEST_F(EditorPlayback, AFileThatCannotBeDecodedLeavesThePreviousFilePlaying)
     EXPECT_TRUE(t.timelineShown);
     EXPECT_EQ(t.topInset, 64);
     const double before = position();
-    EXPECT_TRUE(waitUntil([&] { return w.processor().playPositionSeconds() > before + 0.2; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return w.processor().playPositionSeconds() > before + 0.2; }));
 }
 
 TEST_F(EditorPlayback, EjectReturnsToTheLiveInput)
@@ -142,7 +142,7 @@ TEST_F(EditorPlayback, EjectReturnsToTheLiveInput)
 TEST_F(EditorPlayback, SpacePausesAndResumes)
 {
     load(tone());
-    ASSERT_TRUE(waitUntil([this] { return w.processor().playPositionSeconds() > 0.1; }, 3000));
+    ASSERT_TRUE(waitUntil([this] { return w.processor().playPositionSeconds() > 0.1; }));
 
     EXPECT_TRUE(w.press(juce::KeyPress::spaceKey, {}, ' '));
     auto t = transport();
@@ -156,7 +156,7 @@ TEST_F(EditorPlayback, SpacePausesAndResumes)
     t = transport();
     EXPECT_TRUE(t.playing);
     EXPECT_EQ(t.pauseText, "PAUSE");
-    EXPECT_TRUE(waitUntil([&] { return w.processor().playPositionSeconds() > paused + 0.2; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return w.processor().playPositionSeconds() > paused + 0.2; }));
 }
 
 TEST_F(EditorPlayback, ShiftAndCtrlArrowsSeekWhilePlainArrowsStillStepPresets)

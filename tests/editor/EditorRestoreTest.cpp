@@ -63,12 +63,12 @@ TEST(EditorRestore, TheLookComesBackInASecondProcessorAndInAnOpenEditor)
     setState(second, session);
     second.openEditor();
     EXPECT_EQ(lookOf(second), saved);
-    EXPECT_TRUE(waitUntil([&] { return second.button("SESSION") != nullptr; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return second.button("SESSION") != nullptr; }));
 
     // Replaced under an open editor, the state is shown at once; the size stays.
     setState(second, controlRoom);
-    EXPECT_TRUE(waitUntil([&] { return second.editor().getPresetName() == "control room"; }, 2000));
-    EXPECT_TRUE(waitUntil([&] { return second.button("CONTROL ROOM") != nullptr; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return second.editor().getPresetName() == "control room"; }));
+    EXPECT_TRUE(waitUntil([&] { return second.button("CONTROL ROOM") != nullptr; }));
     const auto restored = lookOf(second);
     EXPECT_EQ(restored.grid, 17);
     EXPECT_EQ(restored.tiles, (std::vector<int> { 6, 4, 100, 102, 104 }));

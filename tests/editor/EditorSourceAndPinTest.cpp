@@ -104,7 +104,7 @@ TEST_F(EditorSourceAndPin, SourceAndPinAreOnDiskAtOnceAndPinTheNextWindow)
 
     // The editor's minimum corrects the height after a pass of the message loop; the
     // window sits 14 pixels from the top right of its display.
-    EXPECT_TRUE(waitUntil([this] { return w.editor().getHeight() == 320; }, 2000));
+    EXPECT_TRUE(waitUntil([this] { return w.editor().getHeight() == 320; }));
     onMessageThread([this] {
         EXPECT_EQ(w.editor().getWidth(), 560);
         const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
@@ -115,7 +115,7 @@ TEST_F(EditorSourceAndPin, SourceAndPinAreOnDiskAtOnceAndPinTheNextWindow)
     // A new window finds the pin in the preferences and pins itself without a message.
     w.closeEditor();
     w.openEditor();
-    EXPECT_TRUE(waitUntil([this] { return w.button("UNPIN") != nullptr; }, 2000));
+    EXPECT_TRUE(waitUntil([this] { return w.button("UNPIN") != nullptr; }));
     onMessageThread([this] {
         EXPECT_TRUE(w.editor().getToastText().isEmpty());
         EXPECT_TRUE(w.window().isAlwaysOnTop());

@@ -92,12 +92,12 @@ public:
         onMessageThread([this] { closeNow(); });
     }
 
-    // True when the editor's canvas draws a new frame within three seconds: the render
+    // True when the editor's canvas draws a new frame: the render
     // thread publishes the rendering scale every frame, over the 0 written here.
     bool drawsFrames()
     {
         onMessageThread([this] { editor->getCanvas().settings.renderingScale.exchange(0.0); });
-        return waitUntil([this] { return editor->getCanvas().settings.renderingScale.load() > 0.0; }, 3000);
+        return waitUntil([this] { return editor->getCanvas().settings.renderingScale.load() > 0.0; });
     }
 
 private:

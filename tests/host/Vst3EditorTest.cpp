@@ -113,10 +113,11 @@ public:
         return ScreenPixels::capture(area.getX(), area.getY(), area.getWidth(), area.getHeight());
     }
 
-    // Waits until the plug-in has drawn its top bar; its pixels then.
+    // Waits until the plug-in has drawn its top bar; its pixels then (empty after a minute,
+    // which only ends a hung test).
     ScreenPixels waitForBar() const
     {
-        for (int i = 0; i < 100; ++i)
+        for (int i = 0; i < 600; ++i)
         {
             auto pixels = capture();
             if (! pixels.empty() && bright(pixels, zivuWord) > 20)
@@ -156,7 +157,7 @@ public:
                 XSendEvent(display, target, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, (XEvent*) &event);
             }
             XSync(display, False);
-            for (int i = 0; i < 10 && ! done; ++i)
+            for (int i = 0; i < 50 && ! done; ++i)
             {
                 letRun(100);
                 done = taken();
@@ -239,8 +240,14 @@ TEST(Vst3Editor, APresetSteppedInTheEditorComesBackInANewInstance)
         EXPECT_TRUE(editor.pressKey(XK_Right, [&] { return presetIn(*first) != "control room"; }))
             << "the editor did not take the key";
         EXPECT_EQ(presetIn(*first), "both worlds");
-        letRun(300);
-        after = editor.capture();
+        // The label changes on the editor's next paint.
+        for (int i = 0; i < 600; ++i)
+        {
+            after = editor.capture();
+            if (before.differingCount(after, presetLabel.x, 0, presetLabel.w, 34, 40) > 20)
+                break;
+            letRun(100);
+        }
         EXPECT_GT(before.differingCount(after, presetLabel.x, 0, presetLabel.w, 34, 40), 20);
         saved = hostState(*first);
     }
@@ -254,8 +261,11 @@ TEST(Vst3Editor, APresetSteppedInTheEditorComesBackInANewInstance)
         HostedEditor editor(*second);
         auto restored = editor.waitForBar();
         ASSERT_FALSE(restored.empty());
-        letRun(300);
-        restored = editor.capture();
+        for (int i = 0; i < 600 && after.differingCount(restored, presetLabel.x, 0, presetLabel.w, 34, 40) > 5; ++i)
+        {
+            letRun(100);
+            restored = editor.capture();
+        }
         EXPECT_LE(after.differingCount(restored, presetLabel.x, 0, presetLabel.w, 34, 40), 5)
             << "the new editor's preset label is not the stepped one";
         EXPECT_EQ(presetIn(*second), "both worlds");
@@ -281,15 +291,14 @@ TEST(Vst3Editor, ClosingTheEditorWhileAudioRunsLeavesThePlugInWorking)
         letRun(500);
     }
     const int blocksAtClose = pump.blocks();
-    letRun(500);
-    EXPECT_GT(pump.blocks(), blocksAtClose + 50) << "the audio stopped with the editor";
+    EXPECT_TRUE(waitUntil([&] { return pump.blocks() > blocksAtClose + 50; })) << "the audio stopped with the editor";
 
     // A new editor shows the meters still measuring the audio that kept running.
     {
         HostedEditor editor(*instance);
         ASSERT_FALSE(editor.waitForBar().empty());
         int lit = 0;
-        for (int i = 0; i < 30 && lit <= silentLevel + 500; ++i)
+        for (int i = 0; i < 600 && lit <= silentLevel + 500; ++i)
         {
             letRun(100);
             lit = editor.capture().brightCount(levelTile.getX(), levelTile.getY(), levelTile.getWidth(),

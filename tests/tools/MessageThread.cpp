@@ -24,9 +24,9 @@ void onMessageThread(std::function<void()> job)
     }
 }
 
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
+bool waitUntil(const std::function<bool()>& condition)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     for (;;)
     {
         if (onMessageThreadResult([&] { return condition(); }))

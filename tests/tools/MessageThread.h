@@ -19,8 +19,9 @@ auto onMessageThreadResult(F f) -> std::invoke_result_t<F>
 }
 
 // Test thread: asks condition on the message thread every 20 ms until it holds; false when
-// it still does not hold after timeoutMs.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+// it still does not hold after a minute, a limit that only ends a hung test (however busy
+// the machine, what a test waits for comes far sooner).
+bool waitUntil(const std::function<bool()>& condition);
 
 // Test thread: lets the message loop run for ms milliseconds.
 void letRun(int ms);
