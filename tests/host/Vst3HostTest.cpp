@@ -4,18 +4,49 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
 
 namespace
 {
 const juce::String bundlePath = juce::File(ZIVU_VST3_BUNDLE).getFullPathName();
 
-int threadCount()
+// The process's threads: id and name.
+std::map<int, std::string> threads()
 {
-    int n = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
-        ++n;
-    return n;
+    std::map<int, std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+    {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        found[std::stoi(entry.path().filename().string())] = name;
+    }
+    return found;
+}
+
+// The threads that are not in `before`, once those that are ending have ended. The
+// framework's threads are detached: stopThread returns when the thread function has
+// returned, while the system thread still runs its own exit for a moment (longer on a busy
+// machine) and stays listed. A thread still there after a minute was left behind.
+std::map<int, std::string> threadsLeftSince(const std::map<int, std::string>& before)
+{
+    std::map<int, std::string> added;
+    for (int i = 0; i < 6000; ++i)
+    {
+        added.clear();
+        for (const auto& [id, name] : threads())
+            if (before.count(id) == 0)
+                added[id] = name;
+        if (added.empty())
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return added;
 }
 
 struct Host
@@ -205,8 +236,8 @@ TEST(Vst3Host, RestoresItsState)
 
 TEST(Vst3Host, SurvivesAScanOfFiftyInstancesWithoutLeavingThreads)
 {
-    // Run on its own, this measures before the module is first loaded.
-    const int before = threadCount();
+    // Run on its own, this looks before the module is first loaded.
+    const auto before = threads();
     for (int i = 0; i < 50; ++i)
     {
         auto instance = host().create();
@@ -221,7 +252,8 @@ TEST(Vst3Host, SurvivesAScanOfFiftyInstancesWithoutLeavingThreads)
             instance->releaseResources();
         }
     }
-    EXPECT_EQ(threadCount(), before);
+    for (const auto& [id, name] : threadsLeftSince(before))
+        ADD_FAILURE() << "thread " << id << " \"" << name << "\" was left behind";
 }
 
 int main(int argc, char** argv)
