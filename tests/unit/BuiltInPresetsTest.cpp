@@ -12,8 +12,8 @@ using namespace zivu;
 
 namespace
 {
-// The preset list as it is documented for users: name | section | grid | tiles | palette.
-const char* const documentedPresets[] = {
+// The presets a user finds in the preset menu: name | section | grid | tiles | palette.
+const char* const menuPresets[] = {
     "control room|m|17|6,4,100,102,104|2",
     "both worlds|m|13|4,104,5,102,30,100|3",
     "session|m|15|28,102,101,106|0",
@@ -71,14 +71,14 @@ juce::StringArray allBuiltInNames()
 }
 } // namespace
 
-TEST(BuiltInPresets, TableMatchesTheDocumentedList)
+TEST(BuiltInPresets, ThePresetTableHoldsEveryPresetOfTheMenu)
 {
-    ASSERT_EQ(std::size(documentedPresets), builtInPresets.size());
+    ASSERT_EQ(std::size(menuPresets), builtInPresets.size());
     for (size_t i = 0; i < builtInPresets.size(); ++i)
     {
-        SCOPED_TRACE(documentedPresets[i]);
+        SCOPED_TRACE(menuPresets[i]);
         juce::StringArray fields;
-        fields.addTokens(documentedPresets[i], "|", "");
+        fields.addTokens(menuPresets[i], "|", "");
         ASSERT_EQ(fields.size(), 5);
         const auto& row = builtInPresets[i];
 

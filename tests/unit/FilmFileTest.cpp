@@ -20,7 +20,7 @@ using namespace zivu::test;
 
 namespace
 {
-struct FilmSpec
+struct FilmShape
 {
     int width, height, fps;
     double sampleRate;
@@ -61,28 +61,28 @@ juce::var streamOfType(const juce::var& probe, const char* type)
 
 // Pushes the film as the offline render does: each frame's audio, then the frame, waiting for
 // room in the queue. Returns the writer's start error, or empty.
-std::string makeFilm(FilmWriter& writer, const std::string& path, const FilmSpec& spec,
+std::string makeFilm(FilmWriter& writer, const std::string& path, const FilmShape& shape,
                      const std::function<std::vector<uint8_t>(int)>& pictureOf)
 {
-    if (! writer.start(path.c_str(), spec.width, spec.height, spec.sampleRate, spec.fps))
+    if (! writer.start(path.c_str(), shape.width, shape.height, shape.sampleRate, shape.fps))
         return writer.lastError;
 
     std::vector<float> audio;
     int64_t sent = 0;
-    for (int i = 0; i < spec.frames; ++i)
+    for (int i = 0; i < shape.frames; ++i)
     {
-        const auto target = (int64_t) std::llround((i + 1) * spec.sampleRate / spec.fps);
+        const auto target = (int64_t) std::llround((i + 1) * shape.sampleRate / shape.fps);
         const auto count = (int) (target - sent);
         audio.resize(2 * (size_t) count);
         for (int k = 0; k < count; ++k)
             audio[2 * (size_t) k] = audio[2 * (size_t) k + 1]
-                = 0.3f * (float) std::sin(2.0 * M_PI * 440.0 * (double) (sent + k) / spec.sampleRate);
+                = 0.3f * (float) std::sin(2.0 * M_PI * 440.0 * (double) (sent + k) / shape.sampleRate);
         sent = target;
         writer.pushAudio(audio.data(), count);
 
         const auto picture = pictureOf(i);
         EXPECT_TRUE(writer.waitForVideoRoom());
-        writer.pushVideoFrame(picture.data(), spec.width, spec.height, i / (double) spec.fps);
+        writer.pushVideoFrame(picture.data(), shape.width, shape.height, i / (double) shape.fps);
     }
     writer.stop();
     EXPECT_TRUE(waitUntilSet(writer.finished));
@@ -119,8 +119,8 @@ class FilmFile : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (! toolsAvailable())
-            GTEST_SKIP() << "ffprobe and ffmpeg are needed";
+        // The checks need ffprobe and ffmpeg: without them this is a missing install step.
+        ASSERT_TRUE(toolsAvailable()) << "ffprobe and ffmpeg are needed (scripts/setup.sh installs them)";
     }
 
     FilmTestFolder folder;
@@ -132,7 +132,7 @@ TEST_F(FilmFile, HighProfileVideoAndStereoAacOfEqualLength)
 {
     const struct
     {
-        FilmSpec spec;
+        FilmShape shape;
         const char* aacRate;
     } cases[] = {
         { { 320, 180, 30, 44100.0, 60 }, "44100" },
@@ -141,10 +141,10 @@ TEST_F(FilmFile, HighProfileVideoAndStereoAacOfEqualLength)
     };
     for (const auto& c : cases)
     {
-        const auto& spec = c.spec;
-        SCOPED_TRACE(spec.sampleRate);
+        const auto& shape = c.shape;
+        SCOPED_TRACE(shape.sampleRate);
         const auto path = folder.path("film.mp4");
-        ASSERT_EQ(makeFilm(writer, path, spec, [&](int i) { return movingPicture(spec.width, spec.height, i); }), "");
+        ASSERT_EQ(makeFilm(writer, path, shape, [&](int i) { return movingPicture(shape.width, shape.height, i); }), "");
         EXPECT_EQ(writer.finishError(), "");
         EXPECT_EQ(writer.writeFailures(), 0);
 
@@ -155,11 +155,11 @@ TEST_F(FilmFile, HighProfileVideoAndStereoAacOfEqualLength)
 
         EXPECT_EQ(video["codec_name"].toString(), "h264");
         EXPECT_EQ(video["profile"].toString(), "High");
-        EXPECT_EQ((int) video["width"], spec.width & ~1);
-        EXPECT_EQ((int) video["height"], spec.height & ~1);
+        EXPECT_EQ((int) video["width"], shape.width & ~1);
+        EXPECT_EQ((int) video["height"], shape.height & ~1);
         EXPECT_EQ(video["pix_fmt"].toString(), "yuv420p");
-        EXPECT_EQ(video["r_frame_rate"].toString(), juce::String(spec.fps) + "/1");
-        EXPECT_EQ(video["nb_frames"].toString().getIntValue(), spec.frames);
+        EXPECT_EQ(video["r_frame_rate"].toString(), juce::String(shape.fps) + "/1");
+        EXPECT_EQ(video["nb_frames"].toString().getIntValue(), shape.frames);
 
         EXPECT_EQ(audio["codec_name"].toString(), "aac");
         EXPECT_EQ(audio["profile"].toString(), "LC");
@@ -168,8 +168,8 @@ TEST_F(FilmFile, HighProfileVideoAndStereoAacOfEqualLength)
 
         const double videoSeconds = video["duration"].toString().getDoubleValue();
         const double audioSeconds = audio["duration"].toString().getDoubleValue();
-        const double frame = 1.0 / spec.fps;
-        EXPECT_NEAR(videoSeconds, spec.frames * frame, frame);
+        const double frame = 1.0 / shape.fps;
+        EXPECT_NEAR(videoSeconds, shape.frames * frame, frame);
         EXPECT_NEAR(audioSeconds, videoSeconds, frame);
     }
 }

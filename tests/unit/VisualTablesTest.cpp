@@ -87,7 +87,7 @@ std::vector<GridRow> expectedGrids()
 }
 } // namespace
 
-TEST(Palettes, EveryRowAsTabled)
+TEST(Palettes, EveryPaletteHasItsColours)
 {
     std::istringstream rows(paletteRows);
     std::string name, a, b, c, background, cycle;
@@ -156,7 +156,7 @@ TEST(Palettes, AnySettingNamesARow)
     EXPECT_EQ(&paletteFor(std::numeric_limits<int>::min()), &palettes[(size_t) (((std::numeric_limits<int>::min() % 14) + 14) % 14)]);
 }
 
-TEST(TileGrids, EveryRowAsTabled)
+TEST(TileGrids, EveryGridHasItsRectangles)
 {
     const auto expected = expectedGrids();
     ASSERT_EQ(expected.size(), (size_t) gridCount);
@@ -228,7 +228,7 @@ TEST(TileGrids, RectanglesScaleToTheAreaAndTheIndexClamps)
     EXPECT_NEAR(out[3].y, 600.0f, 1e-3f);
 }
 
-TEST(LoudnessTargets, EveryRowAsTabled)
+TEST(LoudnessTargets, EveryTargetHasItsNameAndLevels)
 {
     struct Row { const char* name; float target, ceiling; };
     const Row rows[] = { { "Spotify", -14, -1 }, { "Apple Music", -16, -1 }, { "YouTube", -14, -1 },
