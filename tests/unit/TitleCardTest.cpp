@@ -58,6 +58,23 @@ juce::MemoryBlock thirdsPng()
     return png.getMemoryBlock();
 }
 
+// The smallest rectangle holding every bright pixel of `area`; empty when there is none.
+juce::Rectangle<int> inkBounds(const juce::Image& image, juce::Rectangle<int> area)
+{
+    area = area.getIntersection(image.getBounds());
+    int left = area.getRight(), top = area.getBottom(), right = area.getX(), bottom = area.getY();
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (isBright(image.getPixelAt(x, y)))
+            {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x + 1);
+                bottom = std::max(bottom, y + 1);
+            }
+    return right > left ? juce::Rectangle<int>(left, top, right - left, bottom - top) : juce::Rectangle<int>();
+}
+
 juce::Rectangle<int> enclosing(juce::Rectangle<float> area, int grow)
 {
     return area.getSmallestIntegerContainer().expanded(grow);
@@ -311,4 +328,41 @@ TEST(TitleCard, UnusableArtworkGivesThePlaceholder)
         EXPECT_TRUE(imagesEqual(draw(200, 300, settings), placeholder)) << path;
     }
     ::close(writer);
+}
+
+// The title-only card sets its texts in from the top-left corner by 0.08 of the film's
+// shorter side: 86.4 pixels in a 1080-wide film, so the title's rectangle starts at pixel
+// (86, 86) and the artist's at (86, 0.27 x 1080 + 86.4 = 378). The ink of each text lies
+// exactly that far from where the same text, drawn with the same font from (0, 0), puts
+// its ink.
+TEST(TitleCard, TitleOnlyTextsSitAtTheirMarginExactly)
+{
+    struct Case { int w, h; };
+    for (const auto& c : { Case { 1080, 1920 }, Case { 1920, 1080 }, Case { 1080, 1080 } })
+    {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        const auto card = draw(c.w, c.h, cardSettings(3, "Night Drive", "The Band"));
+        ASSERT_TRUE(card.isValid());
+
+        struct Text { const char* words; float height; bool bold; int x, y; };
+        for (const auto& text : { Text { "Night Drive", 0.085f * 1080, true, 86, 86 },
+                                  Text { "The Band", 0.036f * 1080, false, 86, 378 } })
+        {
+            SCOPED_TRACE(text.words);
+            juce::Image alone(juce::Image::ARGB, c.w, c.h, true, juce::SoftwareImageType());
+            {
+                juce::Graphics g(alone);
+                g.setColour(juce::Colours::white);
+                g.setFont(juce::Font(text.height, text.bold ? juce::Font::bold : juce::Font::plain));
+                g.drawFittedText(text.words, 0, 0, c.w, c.h / 2, juce::Justification::topLeft, 1, 0.8f);
+            }
+            const auto inkAlone = inkBounds(alone, { 0, 0, c.w, (int) text.height + 4 });
+            ASSERT_FALSE(inkAlone.isEmpty());
+            // The artist's line lies below the title's; search each from its own top.
+            const auto inkOnCard = inkBounds(card, { 0, text.y - 2, c.w, (int) text.height + 6 });
+            EXPECT_EQ(inkOnCard.getX() - inkAlone.getX(), text.x);
+            EXPECT_EQ(inkOnCard.getY() - inkAlone.getY(), text.y);
+            EXPECT_EQ(inkOnCard.getWidth(), inkAlone.getWidth());
+        }
+    }
 }
