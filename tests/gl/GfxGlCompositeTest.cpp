@@ -1,6 +1,8 @@
 #include "GfxGlFixture.h"
 
 #include <limits>
+#include <set>
+#include <utility>
 
 namespace zivu::gltest
 {
@@ -66,6 +68,32 @@ TEST_F(GfxGl, DimSceneComesOutUnchangedByTheBloom)
         }
 }
 
+// Every channel above the threshold of 0.1 blooms by what lies above it. A frame filled
+// with one colour has a uniform bloom (the blur's weights add up to 1), so its middle
+// shows the colour plus glow times (colour - 0.1): a colour between the threshold and
+// twice it must glow by exactly that much.
+TEST_F(GfxGl, ColoursAboveTheThresholdGlowByWhatExceedsIt)
+{
+    const float threshold = 0.1f, glow = 3.0f;
+    for (const float level : { 0.12f, 0.15f, 0.19f })
+    {
+        SCOPED_TRACE(level);
+        const Rgb colour { level, level * 0.5f + 0.05f, 0.02f };
+        Look look;
+        look.palette = &paletteFor(0);
+        look.glow = glow;
+        const Pixels pixels = renderFrame(160, 100, [&](Gfx& g) { g.fillRect(0, 0, 160, 100, colour, 1.0f); }, look);
+        ASSERT_FALSE(pixels.rgba.empty());
+
+        const auto glowing = [&](float c) { return c + glow * std::max(c - threshold, 0.0f); };
+        // Each of the bloom's 8-bit steps counts three times at a glow of 3.
+        const float allowed = tolerance + glow * 1.0f / 255.0f;
+        EXPECT_NEAR(pixels.at(80, 50, 0), glowing(colour.r), allowed);
+        EXPECT_NEAR(pixels.at(80, 50, 1), glowing(colour.g), allowed);
+        EXPECT_NEAR(pixels.at(80, 50, 2), colour.b, tolerance);
+    }
+}
+
 TEST_F(GfxGl, BrightSceneGlowsBeyondItsEdgeByTheGlow)
 {
     const auto draw = [](Gfx& g) { g.fillRect(60, 40, 40, 20, white, 1.0f); };
@@ -129,6 +157,35 @@ TEST_F(GfxGl, StarsOnlyWithAStarfieldAndOnlyInLuckyCells)
     EXPECT_LT(starPixels, 2000);
     EXPECT_GE(inLuckyCells, starPixels * 9 / 10); // the CPU's sin may round differently
     EXPECT_TRUE(infinite.rgba == standard.rgba);
+}
+
+// With a starfield, a cell of the 70-row grid holds a star when its hash lies above 0.975:
+// for a hash spread evenly over 0..1, 2.5 % of the cells. A wide frame of 20 pixels a cell
+// (so every star lights a pixel, whatever its twinkle) on a black background counts the
+// cells that light up: its 800 x 70 cells should hold 1400 stars, within three standard
+// deviations (37 each). A cut-off of 0.97 or 0.98 lights about 1600 or 1100.
+TEST_F(GfxGl, AboutOneCellInFortyHoldsAStar)
+{
+    const int width = 16000, height = 1400;
+    static constexpr Palette black { "black", {}, {}, {}, { 0.0f, 0.0f, 0.0f }, false };
+    Look look;
+    look.palette = &black;
+    look.starfield = 1.0f;
+    look.time = 0.7f;
+    const Pixels stars = renderFrame(width, height, [](Gfx&) {}, look);
+    ASSERT_FALSE(stars.rgba.empty());
+
+    const float aspect = (float) width / (float) height;
+    std::set<std::pair<int, int>> litCells;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (stars.at(x, y, 2) > 0.0f)
+            {
+                const float px = ((float) x + 0.5f) / (float) width, py = 1.0f - ((float) y + 0.5f) / (float) height;
+                litCells.insert({ (int) std::floor(px * aspect * 70.0f), (int) std::floor(py * 70.0f) });
+            }
+    EXPECT_GE(litCells.size(), 1289u);
+    EXPECT_LE(litCells.size(), 1511u);
 }
 
 TEST_F(GfxGl, PrimitivesLandWhereTheyWereDrawn)
