@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the whole suite on the release
-# build, then the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# build, then the whole suite again, the programs and the plug-in included, built with
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +13,7 @@ export CCACHE_SLOPPINESS=time_macros CCACHE_BASEDIR="$PWD"
 if [ ! -f build-sanitize/build.ninja ]; then
     cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIVU_SANITIZE=ON
 fi
-cmake --build build-sanitize --target zivu_tests -- -j"$(nproc)"
+cmake --build build-sanitize -- -j"$(nproc)"
+# Leaks are not reported: the framework keeps some objects until the process ends.
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" -L unit
+    ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" "$@"

@@ -29,33 +29,44 @@ TEST(SpectrumShapeVisuals, CoilStrandsMirrorEachOtherAndFollowTheBands)
     ASSERT_EQ(vertexCount(rig.gfx), 2 * strandVertices + 20 * quad);
     ASSERT_EQ(rig.gfx.commands.size(), 1u);
 
+    // Each strand is a helix seen from the side: a point's offset from the centre line and
+    // its depth (shown as opacity 0.2 .. 0.9) lie on a circle whose radius follows the band
+    // under it, and the helix turns by the same angle, a tenth of a radian, at every step,
+    // starting from 1.5 radians a second of time. The other strand is its mirror image.
     const auto plus = strokeLine(rig.gfx, 0, 160, false), minus = strokeLine(rig.gfx, strandVertices, 160, false);
+    float previousAngle = 0.0f;
     for (int j = 0; j < 160; ++j)
     {
-        const float t = (float) j / 159.0f, a = (float) j * 0.1f + time * 1.5f;
-        const float amplitude = (bandAt(rig.analysis, t) * 0.9f + 0.5f) * (w * 0.2f);
-        EXPECT_NEAR(plus[(size_t) j].x, cx + std::cos(a) * amplitude, 1e-2f) << j;
-        EXPECT_NEAR(plus[(size_t) j].x + minus[(size_t) j].x, 2 * cx, 1e-2f) << j;
-        EXPECT_NEAR(plus[(size_t) j].y, y + g + (h - 2 * g) * t, 1e-2f) << j;
-        EXPECT_NEAR(minus[(size_t) j].y, plus[(size_t) j].y, 1e-3f) << j;
-
-        // Where one strand faces the viewer the other turns away.
+        const float t = (float) j / 159.0f;
+        const float radius = (bandAt(rig.analysis, t) * 0.9f + 0.5f) * (w * 0.2f);
         const int segment = std::min(j, 158), corner = j < 159 ? 0 : 2;
         const auto p = vertexAt(rig.gfx, segment * quad + corner);
         const auto q = vertexAt(rig.gfx, strandVertices + segment * quad + corner);
-        EXPECT_NEAR(p.a, (std::sin(a) * 0.5f + 0.5f) * 0.7f + 0.2f, 1e-4f) << j;
-        EXPECT_NEAR(p.a + q.a, 1.1f, 1e-4f) << j;
+        const float across = (plus[(size_t) j].x - cx) / radius, depth = (p.a - 0.55f) / 0.35f;
+        EXPECT_NEAR(across * across + depth * depth, 1.0f, 1e-3f) << j;
+
+        const float angle = std::atan2(depth, across);
+        if (j == 0)
+            EXPECT_NEAR(std::remainder(angle - time * 1.5f, 2.0f * (float) M_PI), 0.0f, 1e-3f);
+        else
+            EXPECT_NEAR(std::remainder(angle - previousAngle, 2.0f * (float) M_PI), 0.1f, 1e-3f) << j;
+        previousAngle = angle;
+
+        EXPECT_NEAR(plus[(size_t) j].x + minus[(size_t) j].x, 2 * cx, 1e-2f) << j;
+        EXPECT_NEAR(p.a + q.a, 1.1f, 1e-4f) << j; // where one strand faces the viewer the other turns away
+        EXPECT_NEAR(plus[(size_t) j].y, y + g + (h - 2 * g) * t, 1e-2f) << j;
+        EXPECT_NEAR(minus[(size_t) j].y, plus[(size_t) j].y, 1e-3f) << j;
         expectColour(p, rig.colour(t), p.a, "strand point " + std::to_string(j));
     }
 
     for (int rung = 0; rung < 20; ++rung)
     {
         const int j = rung * 8, first = 2 * strandVertices + rung * quad;
-        const float t = (float) j / 159.0f, a = (float) j * 0.1f + time * 1.5f;
-        const float reach = std::cos(a) * (bandAt(rig.analysis, t) * 0.9f + 0.5f) * (w * 0.2f);
+        const float t = (float) j / 159.0f;
+        // A rung joins the two strands' points of its row.
         const auto ends = strokeLine(rig.gfx, first, 2, false);
-        EXPECT_NEAR(ends[0].x, cx + reach, 1e-2f) << rung;
-        EXPECT_NEAR(ends[1].x, cx - reach, 1e-2f) << rung;
+        EXPECT_NEAR(ends[0].x, plus[(size_t) j].x, 1e-2f) << rung;
+        EXPECT_NEAR(ends[1].x, minus[(size_t) j].x, 1e-2f) << rung;
         EXPECT_NEAR(ends[0].y, plus[(size_t) j].y, 1e-3f) << rung;
         EXPECT_NEAR(vertexAt(rig.gfx, first).a, bandAt(rig.analysis, t) * 0.5f + 0.12f, 1e-5f) << rung;
     }
