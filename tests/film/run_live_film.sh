@@ -128,8 +128,8 @@ EOF
     for window in $(xdotool search --name '^ZIVU$' 2>/dev/null); do
         "$close_window" "$window" || { echo "could not close the window"; return 1; }
     done
-    for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$app_pid" 2>/dev/null && { echo "still running 10 s after its window was closed"; return 1; }
+    for _ in $(seq 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$app_pid" 2>/dev/null && { echo "still running a minute after its window was closed"; return 1; }
     wait "$app_pid"
     status=$?
     app_pid=

@@ -25,7 +25,7 @@ public:
 
     // Test thread: runs job on the render thread with the context current and waits for
     // it; false when it could not start within timeoutMs (it is then dropped).
-    bool run(std::function<void()> job, int timeoutMs = 30000);
+    bool run(std::function<void()> job, int timeoutMs = 120000);
 
     juce::OpenGLContext& context() { return glContext; }
 

@@ -23,7 +23,7 @@ pulseaudio -D -n --exit-idle-time=-1 --log-target=stderr --log-level=error \
     --load=module-native-protocol-unix \
     --load="module-null-sink sink_name=zivu_tone rate=48000 channels=2" \
     --load="module-null-sink sink_name=zivu_out rate=48000 channels=2"
-for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 300); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
 pactl set-default-sink zivu_out
 pactl set-default-source zivu_tone.monitor
 

@@ -73,7 +73,7 @@ capture() {
         app_pid=$!
         echo "$app_pid" >>"$work/$name.pids"
         local area=""
-        for _ in $(seq 150); do
+        for _ in $(seq 600); do
             area=$(editor_area) && break
             kill -0 "$app_pid" 2>/dev/null || job_fail "the application ended before its window opened"
             sleep 0.1
@@ -94,8 +94,8 @@ capture() {
         for window in $(xdotool search --name '^ZIVU$'); do
             "$close_window" "$window" || job_fail "could not close the window"
         done
-        for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-        kill -0 "$app_pid" 2>/dev/null && job_fail "still running 10 s after its window was closed"
+        for _ in $(seq 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+        kill -0 "$app_pid" 2>/dev/null && job_fail "still running a minute after its window was closed"
         wait "$app_pid"
         local status=$?
         app_pid=

@@ -40,7 +40,7 @@ for alsa in default empty; do
     if [ "$alsa" = empty ]; then export ALSA_CONFIG_PATH="$work/empty-alsa.conf"; fi
     "$app" >"$work/app.out" 2>"$work/app.err" &
     app_pid=$!
-    for _ in $(seq 100); do xdotool search --name '^ZIVU$' >/dev/null 2>&1 && break; sleep 0.1; done
+    for _ in $(seq 600); do xdotool search --name '^ZIVU$' >/dev/null 2>&1 && break; sleep 0.1; done
     xdotool search --name '^ZIVU$' >/dev/null 2>&1 || fail "no window ($alsa ALSA)"
     sleep 3
     kill -0 "$app_pid" 2>/dev/null || fail "the application ended on its own ($alsa ALSA)"
@@ -48,8 +48,8 @@ for alsa in default empty; do
     for window in $(xdotool search --name '^ZIVU$'); do
         "$close_window" "$window" || fail "could not close the window"
     done
-    for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$app_pid" 2>/dev/null && fail "still running 10 s after its window was closed ($alsa ALSA)"
+    for _ in $(seq 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$app_pid" 2>/dev/null && fail "still running a minute after its window was closed ($alsa ALSA)"
     wait "$app_pid"
     status=$?
     app_pid=

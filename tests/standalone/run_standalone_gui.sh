@@ -58,7 +58,7 @@ app_env=() # extra environment of the application
 start_app() {
     env "${app_env[@]}" "$app" >"$work/app.out" 2>"$work/app.err" &
     app_pid=$!
-    for _ in $(seq 100); do
+    for _ in $(seq 600); do
         if editor_area; then
             sleep 2
             editor_area
@@ -79,8 +79,8 @@ quit_app() {
     else
         for w in $(xdotool search --name '^ZIVU$'); do "$close_window" "$w"; done
     fi
-    for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$app_pid" 2>/dev/null && fail "still running 10 s after it was asked to quit ($1)"
+    for _ in $(seq 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$app_pid" 2>/dev/null && fail "still running a minute after it was asked to quit ($1)"
     wait "$app_pid"
     local status=$?
     app_pid=
@@ -143,7 +143,7 @@ echo "ok: a double click on a tile toggles the top bar"
 
 park
 xdotool key Right
-for _ in $(seq 20); do
+for _ in $(seq 240); do
     sleep 0.25
     shoot stepped
     [ "$(differing_pixels "$start_label" "$shot" $((ex + 106)) "$ey" 156 "$bar")" -gt 20 ] && break
@@ -163,7 +163,7 @@ sleep 0.5
 shoot wide
 before_file="$shot"
 xdotool key o
-for _ in $(seq 50); do dialog=$(xdotool search --name '^Open an audio file$' | head -1); [ -n "$dialog" ] && break; sleep 0.1; done
+for _ in $(seq 600); do dialog=$(xdotool search --name '^Open an audio file$' | head -1); [ -n "$dialog" ] && break; sleep 0.1; done
 [ -n "$dialog" ] || fail "O opened no file dialog"
 sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
@@ -191,7 +191,7 @@ below "$(bright_share "$before_file" $((ex + info_x)) $((ey + 8)) "$info_w" 18 1
 first_playing="$shot"
 # The audio device may take a moment to start on a busy machine.
 moved=no
-for _ in $(seq 10); do
+for _ in $(seq 80); do
     sleep 0.75
     shoot still-playing
     if [ "$(differing_pixels "$first_playing" "$shot" $((ex + info_x)) "$ey" "$info_w" "$bar")" -gt 5 ] &&

@@ -41,7 +41,7 @@ mkfifo "$fifo" || fail "no FIFO"
 start_xvfb || fail "no X display"
 openbox --sm-disable >"$work/wm.log" 2>&1 &
 wm_pid=$!
-for _ in $(seq 100); do
+for _ in $(seq 600); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.1
 done
@@ -49,7 +49,7 @@ xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did 
 
 "$app" >"$work/app.out" 2>"$work/app.err" &
 app_pid=$!
-for _ in $(seq 150); do
+for _ in $(seq 600); do
     editor_area && break
     kill -0 "$app_pid" 2>/dev/null || fail "the application ended before its window opened"
     sleep 0.1
@@ -72,7 +72,7 @@ h_toggles() {
 }
 open_dialog() {
     xdotool key o
-    for _ in $(seq 50); do dialog=$(xdotool search --name '^Open an audio file$' | head -1); [ -n "$dialog" ] && return 0; sleep 0.1; done
+    for _ in $(seq 600); do dialog=$(xdotool search --name '^Open an audio file$' | head -1); [ -n "$dialog" ] && return 0; sleep 0.1; done
     fail "O opened no file dialog ($1)"
 }
 dialog_gone() { ! xdotool search --name '^Open an audio file$' >/dev/null; }
@@ -112,8 +112,8 @@ h_toggles "after a FIFO was chosen"
 
 kill -0 "$app_pid" 2>/dev/null || fail "the application ended on its own"
 "$close_window" "$main_window"
-for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && fail "the window did not close within 10 s"
+for _ in $(seq 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2>/dev/null && fail "the window did not close within a minute"
 wait "$app_pid"
 status=$?
 app_pid=

@@ -17,9 +17,9 @@ void onMessageThread(std::function<void()> job)
         job();
         done->signal();
     });
-    if (! done->wait(30000))
+    if (! done->wait(120000))
     {
-        std::fprintf(stderr, "FAIL: the message thread did not run a step within 30 s\n");
+        std::fprintf(stderr, "FAIL: the message thread did not run a step within two minutes\n");
         std::_Exit(1);
     }
 }

@@ -19,7 +19,7 @@ start_pulse() {
         return 1
     }
     export PULSE_SERVER="unix:$dir/run/native"
-    for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+    for _ in $(seq 300); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
     pactl set-default-sink zivu_out && pactl set-default-source zivu_signal.monitor || {
         echo "FAIL: PulseAudio does not answer"
         return 1

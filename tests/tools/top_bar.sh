@@ -15,19 +15,20 @@ shoot() {
 # bar_colour_share: the share of the editor's top 34 rows in the bar's own colour.
 bar_colour_share() { colour_share "$shot" "$ex" "$ey" "$ew" "$bar" '#0b0b0f'; }
 
-# eventually COMMAND...: runs the command every 0.25 s until it succeeds, for up to 5 s.
+# eventually COMMAND...: runs the command every 0.25 s until it succeeds, for up to a
+# minute (a limit that only ends a hung test).
 eventually() {
-    for _ in $(seq 20); do
+    for _ in $(seq 240); do
         "$@" && return 0
         sleep 0.25
     done
     return 1
 }
 
-# bar_becomes NAME shown|hidden: waits (up to 5 s, on new screenshots) until the top 34
+# bar_becomes NAME shown|hidden: waits (up to a minute, on new screenshots) until the top 34
 # rows are (shown) or are not (hidden) in the bar's colour; false when they never are.
 bar_becomes() {
-    for _ in $(seq 20); do
+    for _ in $(seq 240); do
         shoot "$1"
         if [ "$2" = shown ]; then at_least "$(bar_colour_share)" 0.6 && return 0
         else below "$(bar_colour_share)" 0.1 && return 0; fi

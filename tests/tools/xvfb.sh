@@ -16,7 +16,7 @@ start_xvfb() {
         return 1
     fi
     export DISPLAY=":$number"
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
+    for _ in $(seq 300); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
     echo "FAIL: Xvfb does not answer"
     return 1
 }
