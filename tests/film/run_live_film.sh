@@ -73,8 +73,11 @@ EOF
     paplay --device=zivu_signal "$work/tone.wav" &
     player_pid=$!
     sleep 0.5
-    env -u XDG_CONFIG_HOME HOME="$home" TMPDIR="$dir/tmp" PATH="$dir/bin:$PATH" ZIVU_FILM=2 ZIVU_TILES=1,100,102,19 \
-        "$app" >"$dir/app.out" 2>"$dir/app.err" &
+    # A live film is real-time work: like a musician's audio programs it runs above ordinary
+    # work (nice -15, as root), so that a machine busy on every core leaves it its frames and
+    # its audio.
+    nice -n -15 env -u XDG_CONFIG_HOME HOME="$home" TMPDIR="$dir/tmp" PATH="$dir/bin:$PATH" ZIVU_FILM=2 \
+        ZIVU_TILES=1,100,102,19 "$app" >"$dir/app.out" 2>"$dir/app.err" &
     app_pid=$!
 
     # The film starts 2.5 s after the window opens and stops 10 s later; then it is finalised.

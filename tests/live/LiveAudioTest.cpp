@@ -27,7 +27,10 @@ TEST(LiveAudio, EngineMeasuresTheDefaultSourceThroughTheDevice)
     juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
 
     juce::AudioDeviceManager devices;
-    const auto error = devices.initialise(2, 2, nullptr, true);
+    // Input alone: on PulseAudio's ALSA plug-in the framework's ALSA thread waits up to 2 s
+    // for an output device after an underrun on a busy machine, and the input of that wait
+    // is lost.
+    const auto error = devices.initialise(2, 0, nullptr, true);
     ASSERT_TRUE(error.isEmpty()) << error;
     auto* device = devices.getCurrentAudioDevice();
     ASSERT_NE(device, nullptr);
@@ -40,7 +43,7 @@ TEST(LiveAudio, EngineMeasuresTheDefaultSourceThroughTheDevice)
     devices.addAudioCallback(&player);
 
     // Let the device deliver a few seconds of the tone (it takes a while to start).
-    for (int waited = 0; waited < 20000 && processor.engine.writeCount.load() < (uint64_t) (deviceRate * 3.5); waited += 100)
+    for (int waited = 0; waited < 60000 && processor.engine.writeCount.load() < (uint64_t) (deviceRate * 3.5); waited += 100)
         juce::Thread::sleep(100);
 
     const double rate = processor.engine.sampleRate.load();

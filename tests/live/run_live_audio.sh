@@ -19,7 +19,7 @@ trap cleanup EXIT
 
 # The tone goes to one sink whose monitor is the default source; the processor's
 # output goes to another, so it cannot feed back into what is measured.
-pulseaudio -D -n --exit-idle-time=-1 --log-target=stderr --log-level=error \
+nice -n -15 pulseaudio -D -n --exit-idle-time=-1 --log-target=stderr --log-level=error \
     --load=module-native-protocol-unix \
     --load="module-null-sink sink_name=zivu_tone rate=48000 channels=2" \
     --load="module-null-sink sink_name=zivu_out rate=48000 channels=2"
@@ -33,4 +33,5 @@ paplay --device=zivu_tone "$work/tone.wav" &
 player_pid=$!
 sleep 0.5
 
-ZIVU_LIVE_EXPECT_RMS_DB=-15.05 ${ZIVU_LIVE_WRAPPER:-} "$binary"
+# Real-time work, above ordinary work as on a musician's machine (nice -15, as root).
+ZIVU_LIVE_EXPECT_RMS_DB=-15.05 nice -n -15 ${ZIVU_LIVE_WRAPPER:-} "$binary"

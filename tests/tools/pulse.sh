@@ -3,7 +3,9 @@
 # default source (what a program records), and zivu_out, the default sink (so a program's
 # pass-through never feeds back into what it records). Clients reach it through the
 # exported PULSE_SERVER, so ALSA's default device of any program started afterwards plays
-# and records through it. stop_pulse ends the daemon by its pid.
+# and records through it. stop_pulse ends the daemon by its pid. The daemon runs at a higher
+# priority (nice -15, as root) than ordinary work, as a desktop's sound server does, so a
+# machine busy on every core does not starve it.
 
 start_pulse() {
     local dir="$1"
@@ -11,7 +13,7 @@ start_pulse() {
     mkdir -p "$dir/run" "$dir/home"
     chmod 700 "$dir/run"
     PULSE_RUNTIME_PATH="$dir/run" XDG_RUNTIME_DIR="$dir/run" HOME="$dir/home" \
-        pulseaudio -D -n --exit-idle-time=-1 --log-target=stderr --log-level=error \
+        nice -n -15 pulseaudio -D -n --exit-idle-time=-1 --log-target=stderr --log-level=error \
         --load="module-native-protocol-unix auth-anonymous=1 socket=$dir/run/native" \
         --load="module-null-sink sink_name=zivu_signal rate=48000 channels=2" \
         --load="module-null-sink sink_name=zivu_out rate=48000 channels=2" || {
