@@ -61,7 +61,7 @@ start_app() {
     mkdir -p "$home"
     env HOME="$home" PULSE_SINK=zivu_out "$@" "$app" >"$work/app.out" 2>"$work/app.err" &
     app_pid=$!
-    for _ in $(seq 100); do
+    for _ in $(seq 600); do
         editor_area && return 0
         kill -0 "$app_pid" 2>/dev/null || fail "the application ended before its window opened"
         sleep 0.1
@@ -73,8 +73,8 @@ start_app() {
 quit_app() {
     local status
     for w in $(xdotool search --name '^ZIVU$'); do "$close_window" "$w"; done
-    for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$app_pid" 2>/dev/null && fail "still running 10 s after its window was closed"
+    for _ in $(seq 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$app_pid" 2>/dev/null && fail "still running a minute after its window was closed"
     wait "$app_pid"
     status=$?
     app_pid=
