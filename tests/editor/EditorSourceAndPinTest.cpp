@@ -77,7 +77,7 @@ TEST_F(EditorSourceAndPin, SystemAudioOfOnlySilenceIsNoticedAfterFiveSeconds)
         w.button("INPUT")->onClick();
         ASSERT_NE(w.button("SYSTEM"), nullptr);
     });
-    EXPECT_TRUE(waitUntil([this] { return w.editor().getToastText().startsWith("no system audio arriving"); }, 15000));
+    EXPECT_TRUE(waitUntil([this] { return w.editor().getToastText().startsWith("no system audio arriving"); }));
     onMessageThread([this, script] {
         EXPECT_EQ(script->released.load(), 3) << "the silent packets did arrive";
         EXPECT_EQ(w.processor().capture.writeCount.load(), 3u * 480u);
