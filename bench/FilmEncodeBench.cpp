@@ -146,7 +146,7 @@ void BM_FilmWriterOffline(benchmark::State& state)
     const std::vector<float> audio(2 * 800, 0.1f);
     for (auto _ : state)
     {
-        FilmWriter writer;
+        FilmWriter writer { makeFfmpegFilmSink };
         if (! writer.start((folder.path + "/offline.mp4").c_str(), filmWidth, filmHeight, 48000.0, filmFps))
         {
             state.SkipWithError("the writer did not start");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "film/OverlaySettings.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -21,16 +23,5 @@ struct FilmControl
     juce::String outputPath;
     juce::String filmFolder;
     juce::String lastError;
-};
-
-// The film title-card settings; a plain value type.
-struct OverlaySettings
-{
-    int32_t templateIndex = 0; // 0 none, 1 cover card, 2 bottom strip, 3 title only
-    juce::String title;
-    juce::String artist;
-    juce::String artworkPath;
-    bool mark = false;
-    float artworkAlpha = 1.0f;
 };
 } // namespace zivu

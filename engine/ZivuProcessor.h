@@ -6,6 +6,7 @@
 #include "engine/MeterEngine.h"
 #include "engine/OfflineRender.h"
 #include "film/FilmWriter.h"
+#include "platform/FfmpegFilmSink.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -78,7 +79,8 @@ public:
     std::atomic<double> hostPpq { 0.0 };
     std::atomic<bool> hostPlaying { false };
     std::atomic<bool> hostInfoValid { false };
-    FilmWriter filmWriter;
+    // Films through FFmpeg; the writer itself knows only the encoder layer's interface.
+    FilmWriter filmWriter { makeFfmpegFilmSink };
     FilmControl filmControl;
 
 private:

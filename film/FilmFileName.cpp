@@ -1,5 +1,7 @@
 #include "film/FilmFileName.h"
 
+#include "platform/UserFolders.h"
+
 namespace zivu
 {
 juce::File newFilmFile(const juce::File& folder, const std::tm& localTime)
@@ -19,5 +21,12 @@ juce::File newFilmFile(const juce::File& folder)
     std::tm local {};
     localtime_r(&now, &local);
     return newFilmFile(folder, local);
+}
+
+juce::File filmFolderFor(const juce::String& chosenFolder)
+{
+    if (chosenFolder.isNotEmpty())
+        return juce::File(chosenFolder);
+    return userVideosFolder().getChildFile("ZIVU");
 }
 } // namespace zivu

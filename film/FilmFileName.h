@@ -13,4 +13,8 @@ juce::File newFilmFile(const juce::File& folder, const std::tm& localTime);
 
 // The same for the current local time.
 juce::File newFilmFile(const juce::File& folder);
+
+// The folder films go to: the chosen folder (a full path) when one is chosen, else "ZIVU"
+// in the user's videos folder. Nothing is created here.
+juce::File filmFolderFor(const juce::String& chosenFolder);
 } // namespace zivu

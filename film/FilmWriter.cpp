@@ -2,7 +2,6 @@
 
 #include "film/FilmEncodingThread.h"
 #include "film/FilmWriterImpl.h"
-#include "platform/FfmpegFilmSink.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,11 +9,6 @@
 
 namespace zivu
 {
-FilmWriter::FilmWriter()
-    : FilmWriter([] { return std::unique_ptr<FilmSink>(std::make_unique<FfmpegFilmSink>()); })
-{
-}
-
 FilmWriter::FilmWriter(FilmSinkFactory factory, FilmClock clock) : impl(std::make_unique<FilmWriterImpl>())
 {
     impl->sinkFactory = std::move(factory);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "film/FilmSink.h"
+#include "platform/FilmSink.h"
 
 #include <atomic>
 #include <cstdint>
@@ -22,10 +22,9 @@ struct FilmWriterImpl;
 class FilmWriter
 {
 public:
-    // Films through FFmpeg's encoders.
-    FilmWriter();
-    // Films through the layer that `factory` makes for each film (tests), with `clock`
-    // (steady milliseconds, any thread) timing the stop's wait for a lagging encoder.
+    // Films through the encoder layer that `factory` makes for each film, with `clock`
+    // (steady milliseconds, any thread; tests give their own) timing the stop's wait for a
+    // lagging encoder.
     explicit FilmWriter(FilmSinkFactory factory, FilmClock clock = nullptr);
     // Ends a film still being written and waits until its file is complete.
     ~FilmWriter();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "film/FilmLog.h"
-#include "film/FilmSink.h"
+#include "platform/FilmSink.h"
 #include "film/SwapQueue.h"
 
 #include <atomic>

@@ -1,8 +1,6 @@
 #include "film/TitleCard.h"
 
-#include "engine/ZivuProcessor.h"
 #include "film/TitleCardDebug.h"
-#include "visual/gfx/Gfx.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -10,8 +8,6 @@
 
 namespace zivu
 {
-using namespace juce::gl;
-
 juce::Image drawTitleCardSafely(int w, int h, const OverlaySettings& settings, const juce::String& loadedFileName,
                                 const Palette& palette, int timeoutMs)
 {
@@ -73,61 +69,21 @@ TitleCardDebugFiles TitleCardDebugFiles::fromEnvironment()
     return files;
 }
 
-bool prepareTitleCard(ZivuProcessor& processor, int w, int h, const Palette& palette,
-                      const TitleCardDebugFiles& debugFiles, std::vector<uint8_t>& overlayPixels,
-                      std::vector<uint8_t>& uploadBuffer, int timeoutMs)
+bool prepareTitleCard(const TitleCardValues& values, int w, int h, const TitleCardDebugFiles& debugFiles,
+                      std::vector<uint8_t>& overlayPixels, std::vector<uint8_t>& uploadBuffer, int timeoutMs)
 {
-    const auto settings = processor.getOverlaySettings();
+    const auto& settings = values.settings;
     if (debugFiles.enabled)
         appendTitleCardLog(debugFiles.logPath, w, h, settings);
     if (settings.templateIndex == 0 && ! settings.mark)
         return false;
 
-    juce::String loadedFileName;
-    if (processor.player.loaded)
-    {
-        const juce::ScopedLock lock(processor.player.playerLock);
-        if (processor.player.loaded)
-            loadedFileName = processor.player.fileName;
-    }
-
-    const auto image = drawTitleCardSafely(w, h, settings, loadedFileName, palette, timeoutMs);
+    const auto image = drawTitleCardSafely(w, h, settings, values.loadedFileName, values.palette, timeoutMs);
     if (! image.isValid())
         return false;
     if (debugFiles.enabled)
         replaceTitleCardImage(debugFiles.imagePath, image);
     premultipliedToStraightRgba(image, overlayPixels, uploadBuffer);
     return true;
-}
-
-unsigned uploadTitleCard(Gfx& gfx, int w, int h, const std::vector<uint8_t>& rgba)
-{
-    if (w < 1 || h < 1 || rgba.size() < (size_t) w * (size_t) h * 4)
-        return 0;
-    const unsigned texture = gfx.createTexture(w, h);
-    if (texture == 0)
-        return 0;
-
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return texture;
-}
-
-unsigned buildOverlay(Gfx& gfx, ZivuProcessor& processor, int w, int h, const Palette& palette,
-                      unsigned previousTexture, std::vector<uint8_t>& overlayPixels,
-                      std::vector<uint8_t>& uploadBuffer)
-{
-    if (previousTexture != 0)
-    {
-        const GLuint name = previousTexture;
-        glDeleteTextures(1, &name);
-    }
-    if (! prepareTitleCard(processor, w, h, palette, TitleCardDebugFiles::fromEnvironment(), overlayPixels,
-                           uploadBuffer))
-        return 0;
-    return uploadTitleCard(gfx, w, h, uploadBuffer);
 }
 } // namespace zivu

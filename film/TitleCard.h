@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/FilmControl.h"
+#include "film/OverlaySettings.h"
 #include "visual/Palette.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -11,9 +11,6 @@
 
 namespace zivu
 {
-class Gfx;
-class ZivuProcessor;
-
 // The film's title card: a translucent layer of the film's size (title, artist, artwork
 // card, product mark) drawn once per film on the CPU and uploaded as one GL texture that
 // the canvas blends over every film frame. Sizes are pixels of the film frame.
@@ -49,10 +46,14 @@ juce::Image drawTitleCardThrough(const TitleCardPoster& post, int w, int h, cons
 void premultipliedToStraightRgba(const juce::Image& image, std::vector<uint8_t>& bgraOut,
                                  std::vector<uint8_t>& rgbaOut);
 
-// Render thread, GL context current: a new w x h texture holding rgba (straight alpha,
-// row 0 the top of the card), clamped at the edges. 0 when rgba is smaller than
-// w x h x 4 bytes or the texture could not be made.
-unsigned uploadTitleCard(Gfx& gfx, int w, int h, const std::vector<uint8_t>& rgba);
+// What one film's title card shows: the settings, the name of the file loaded in the
+// player (empty when none; it stands in for an empty title) and the palette.
+struct TitleCardValues
+{
+    OverlaySettings settings;
+    juce::String loadedFileName;
+    Palette palette;
+};
 
 // Where the debug files go and whether they are written at all.
 struct TitleCardDebugFiles
@@ -65,19 +66,11 @@ struct TitleCardDebugFiles
     static TitleCardDebugFiles fromEnvironment();
 };
 
-// The CPU half of buildOverlay, any thread: copies the processor's overlay settings and
-// the file player's loaded file name, writes the debug log, draws the card (through
-// drawTitleCardSafely), writes the debug image, and fills overlayPixels (premultiplied
-// B, G, R, A) and uploadBuffer (straight R, G, B, A). False when there is no card.
-bool prepareTitleCard(ZivuProcessor& processor, int w, int h, const Palette& palette,
-                      const TitleCardDebugFiles& debugFiles, std::vector<uint8_t>& overlayPixels,
-                      std::vector<uint8_t>& uploadBuffer, int timeoutMs = 3000);
-
-// Render thread, GL context current: deletes previousTexture (when not 0) and builds the
-// title card of a w x h film from the processor's settings with the canvas's palette.
-// Returns the new texture, or 0 when there is no card. The two buffers belong to the
-// caller and are reused from film to film.
-unsigned buildOverlay(Gfx& gfx, ZivuProcessor& processor, int w, int h, const Palette& palette,
-                      unsigned previousTexture, std::vector<uint8_t>& overlayPixels,
-                      std::vector<uint8_t>& uploadBuffer);
+// The CPU half of a film's title card, any thread: writes the debug log, draws the card
+// (through drawTitleCardSafely), writes the debug image, and fills overlayPixels
+// (premultiplied B, G, R, A) and uploadBuffer (straight R, G, B, A), both w x h x 4 bytes
+// with their capacity reused. False when there is no card.
+bool prepareTitleCard(const TitleCardValues& values, int w, int h, const TitleCardDebugFiles& debugFiles,
+                      std::vector<uint8_t>& overlayPixels, std::vector<uint8_t>& uploadBuffer,
+                      int timeoutMs = 3000);
 } // namespace zivu

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/FilmControl.h"
+#include "film/OverlaySettings.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -338,4 +338,9 @@ void FfmpegFilmSink::release()
     headerWritten = false;
     removeTemporaryFile();
 }
+
+std::unique_ptr<FilmSink> makeFfmpegFilmSink()
+{
+    return std::make_unique<FfmpegFilmSink>();
+}
 } // namespace zivu

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "film/FilmSink.h"
+#include "platform/FilmSink.h"
 #include "platform/FfmpegBgraConverter.h"
 #include "platform/FfmpegStreamEncoder.h"
 
@@ -66,4 +66,7 @@ private:
     std::vector<float> left, right;
     int64_t audioSamplesSent = 0;
 };
+
+// A new FFmpeg film layer, as a FilmSinkFactory makes it.
+std::unique_ptr<FilmSink> makeFfmpegFilmSink();
 } // namespace zivu

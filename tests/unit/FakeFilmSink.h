@@ -1,6 +1,6 @@
 #pragma once
 
-#include "film/FilmSink.h"
+#include "platform/FilmSink.h"
 #include "platform/FfmpegRateConverter.h"
 
 #include <chrono>

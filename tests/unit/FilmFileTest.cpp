@@ -2,6 +2,7 @@
 #include "FilmTestSupport.h"
 
 #include "film/FilmWriter.h"
+#include "platform/FfmpegFilmSink.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +125,7 @@ protected:
     }
 
     FilmTestFolder folder;
-    FilmWriter writer;
+    FilmWriter writer { makeFfmpegFilmSink };
 };
 } // namespace
 

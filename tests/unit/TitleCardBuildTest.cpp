@@ -1,5 +1,6 @@
 #include "film/TitleCard.h"
 #include "film/TitleCardDebug.h"
+#include "visual/canvas/TitleCardTexture.h"
 
 #include "ImageTestSupport.h"
 #include "TestAudioFiles.h"
@@ -112,12 +113,12 @@ TEST(TitleCardBuild, PreparesFromTheProcessorAndWritesDebugFiles)
 
     // Template 0 without the mark: logged, but no card and no image.
     processor->setOverlaySettings(OverlaySettings());
-    EXPECT_FALSE(prepareTitleCard(*processor, 64, 48, paletteFor(0), debug, pixels, upload));
+    EXPECT_FALSE(prepareTitleCard(titleCardValuesOf(*processor, paletteFor(0)), 64, 48, debug, pixels, upload));
     EXPECT_TRUE(temp.file("overlay.log").existsAsFile());
     EXPECT_FALSE(temp.file("overlay.png").exists());
 
     processor->setOverlaySettings(titleOnly("Song"));
-    ASSERT_TRUE(prepareTitleCard(*processor, 64, 48, paletteFor(0), debug, pixels, upload));
+    ASSERT_TRUE(prepareTitleCard(titleCardValuesOf(*processor, paletteFor(0)), 64, 48, debug, pixels, upload));
     const auto expected = converted(drawTitleCard(64, 48, titleOnly("Song"), {}, paletteFor(0)));
     EXPECT_EQ(pixels, expected.bgra);
     EXPECT_EQ(upload, expected.rgba);
@@ -135,12 +136,12 @@ TEST(TitleCardBuild, EmptyTitleUsesThePlayersFile)
     processor->setOverlaySettings(titleOnly({}));
     std::vector<uint8_t> pixels, upload;
 
-    ASSERT_TRUE(prepareTitleCard(*processor, 120, 80, paletteFor(0), {}, pixels, upload));
+    ASSERT_TRUE(prepareTitleCard(titleCardValuesOf(*processor, paletteFor(0)), 120, 80, {}, pixels, upload));
     const auto untitled = converted(drawTitleCard(120, 80, titleOnly({}), {}, paletteFor(0)));
     EXPECT_EQ(pixels, untitled.bgra);
 
     ASSERT_TRUE(processor->loadFile(audio));
-    ASSERT_TRUE(prepareTitleCard(*processor, 120, 80, paletteFor(0), {}, pixels, upload));
+    ASSERT_TRUE(prepareTitleCard(titleCardValuesOf(*processor, paletteFor(0)), 120, 80, {}, pixels, upload));
     EXPECT_EQ(pixels, converted(drawTitleCard(120, 80, titleOnly("Night Drive"), {}, paletteFor(0))).bgra);
     EXPECT_NE(pixels, untitled.bgra);
     processor->unloadFile();

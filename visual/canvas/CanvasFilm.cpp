@@ -3,10 +3,10 @@
 #include "engine/OfflineRender.h"
 #include "engine/ZivuProcessor.h"
 #include "film/FilmFileName.h"
-#include "film/TitleCard.h"
 #include "visual/kit/DrawHelpers.h"
 #include "visual/analysis/MeterUpdate.h"
 #include "visual/Palette.h"
+#include "visual/canvas/TitleCardTexture.h"
 
 #include <algorithm>
 
@@ -64,6 +64,13 @@ void Canvas::handleFilmRequests(int frameWidth, int frameHeight)
         film.finished.exchange(true);
     }
 
+    // A start while a film records is not a second film: it is dropped before anything of
+    // the running film (its path above all) is touched.
+    if (writer.recording.load())
+    {
+        film.startRequest.exchange(false);
+        return;
+    }
     // A new film waits until the last one is finalised and its result taken by the editor.
     if (writer.isWriting() || film.finished.load())
         return;
@@ -75,14 +82,14 @@ void Canvas::startFilm(int frameWidth, int frameHeight)
 {
     auto& film = processor.filmControl;
     auto& writer = processor.filmWriter;
+    if (writer.recording.load())
+        return;
 
     const auto size = filmSize(film.aspect.load(), frameWidth, frameHeight);
     filmWidth = size.x;
     filmHeight = size.y;
 
-    juce::File folder = film.filmFolder.isNotEmpty()
-                            ? juce::File(film.filmFolder)
-                            : juce::File::getSpecialLocation(juce::File::userMoviesDirectory).getChildFile("ZIVU");
+    const juce::File folder = filmFolderFor(film.filmFolder);
     if (! folder.isDirectory())
         folder.createDirectory();
     const auto file = newFilmFile(folder);
@@ -109,8 +116,8 @@ void Canvas::startFilm(int frameWidth, int frameHeight)
     overlayBuilt = false;
     if (writer.recording.load())
     {
-        overlayTexture = buildOverlay(gfx, processor, filmWidth, filmHeight, paletteFor(settings.palette.load()), overlayTexture,
-                                      overlayPixels, overlayUpload);
+        overlayTexture = buildOverlay(gfx, titleCardValuesOf(processor, paletteFor(settings.palette.load())), filmWidth,
+                                      filmHeight, overlayTexture, overlayPixels, overlayUpload);
         overlayBuilt = overlayTexture != 0;
     }
 }
@@ -189,8 +196,8 @@ void Canvas::renderOfflineFrame()
             processor.offlineDone.exchange(true);
             return;
         }
-        overlayTexture = buildOverlay(gfx, processor, filmWidth, filmHeight, paletteFor(settings.palette.load()), overlayTexture,
-                                      overlayPixels, overlayUpload);
+        overlayTexture = buildOverlay(gfx, titleCardValuesOf(processor, paletteFor(settings.palette.load())), filmWidth,
+                                      filmHeight, overlayTexture, overlayPixels, overlayUpload);
         overlayBuilt = overlayTexture != 0;
         offlineFrame = 0;
     }
