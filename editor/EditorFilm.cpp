@@ -21,10 +21,7 @@ void ZivuEditor::scheduleTimedFilm()
     juce::Component::SafePointer<ZivuEditor> safe(this);
     juce::Timer::callAfterDelay(2500, [safe, format] {
         if (safe != nullptr)
-        {
-            safe->processor.filmControl.aspect.exchange(format);
-            safe->processor.filmControl.startRequest.exchange(true);
-        }
+            safe->requestFilm(format);
     });
     juce::Timer::callAfterDelay(12500, [safe] {
         if (safe != nullptr)

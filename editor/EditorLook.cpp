@@ -126,15 +126,4 @@ void ZivuEditor::selectBuiltInPreset(int row)
     saveState();
     repaint();
 }
-
-void ZivuEditor::stepPreset(int delta)
-{
-    juce::StringArray names;
-    for (const auto& row : builtInPresets)
-        names.add(row.name);
-    const int target = stepPresetTarget(names, presetName, delta);
-    if (target < (int) builtInPresets.size())
-        selectBuiltInPreset(target);
-    showMessage(juce::String(target + 1) + " / " + juce::String(names.size()), 1.5);
-}
 } // namespace zivu

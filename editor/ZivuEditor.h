@@ -3,6 +3,7 @@
 #include "editor/BarButton.h"
 #include "editor/EditorLogic.h"
 #include "editor/TileOverlay.h"
+#include "editor/UserPresets.h"
 #include "editor/Timeline.h"
 #include "editor/ZivuLookAndFeel.h"
 #include "engine/FilmControl.h"
@@ -11,6 +12,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_opengl/juce_opengl.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -79,16 +81,50 @@ public:
     void loadAudioFile(const juce::File& file);
     void ejectFile();
 
-    // Menus, panels, films and the update check whose contents come later.
+    // User presets: JSON files in the presets folder beside the preferences. Loading and
+    // deleting act on a listed file; each returns whether it did what it says, and a
+    // failure changes nothing (its message says so).
+    std::vector<UserPresetEntry> listUserPresets() const;
+    bool loadUserPreset(const UserPresetEntry& preset);
+    bool saveUserPreset(const juce::String& name);
+    bool deleteUserPreset(const UserPresetEntry& preset);
+    void showNamePanel();
+
+    // The bar menus and the tile menu, shown asynchronously; their results come back
+    // through a SafePointer and do nothing once the editor has gone.
+    juce::PopupMenu::Options menuOptionsFor(juce::Component& button);
     void showPresetMenu();
+    void onPresetMenuResult(int result, const std::vector<UserPresetEntry>& listed);
     void showGridMenu();
     void showPaletteMenu();
-    void cycleAutoInterval();
     void showTileMenu(int tile, juce::Point<int> screenPosition);
+    void onTileMenuResult(int tile, int result);
+    void cycleAutoInterval();
+
+    void showSettings();
+    void onSettingsChanged();
+
+    // Films: the FILM button and F stop a recording film or open the film menu.
     void showFilmMenu();
+    void onFilmMenuResult(int id);
+    // Asks the canvas for a film of the format (FilmControl::aspect); nothing while a film
+    // records. Whether it was asked.
+    bool requestFilm(int aspect);
+    void setFilmTemplate(int index);
+    void showFilmTextsPanel();
+    void onFilmTextsSaved(const juce::String& title, const juce::String& artist);
+    void chooseFilmArtwork();
+    void onArtworkChosen(const juce::FileChooser& chooser);
+    void chooseFilmFolder();
+    void onFilmFolderChosen(const juce::FileChooser& chooser);
+    juce::File resolveFilmFolder() const;
+    // The loaded file's name without folder and extension, offered for an empty title;
+    // empty without a file and always in the plug-in.
+    juce::String loadedFileTitle() const;
     void applyFilmLookEnv(OverlaySettings& settings);
     void scheduleTimedFilm();
-    void showSettings();
+
+    // The update check and the about panel, whose contents come later.
     void showAbout();
     void startUpdateCheck(bool userAsked);
     void showUpdateMenu();
@@ -104,6 +140,14 @@ public:
     juce::Colour accentColour() const { return presetButton.accent; }
 
 private:
+    // Applies a user preset's look under the name given, then saves.
+    void applyPresetLook(const PresetLook& look, const juce::String& name);
+    PresetLook currentPresetLook() const;
+    // Changes the title-card settings as a whole, saves and shows the message.
+    void changeOverlay(const std::function<void(OverlaySettings&)>& change, const juce::String& message,
+                       double seconds);
+    // The call-out box's place for a panel that points at the button.
+    juce::Rectangle<int> calloutAreaFor(juce::Component& button) const;
     void layoutTopBar();
     void applyPaletteAccent();
     void applyLook(const struct EditorLook& look);
