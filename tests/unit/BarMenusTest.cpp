@@ -1,0 +1,187 @@
+#include "MenuText.h"
+
+#include "editor/BarMenus.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace zivu;
+using zivu::test::menuItem;
+using zivu::test::menuLines;
+
+namespace
+{
+bool contains(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+long countOf(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::count(lines.begin(), lines.end(), line);
+}
+} // namespace
+
+TEST(PresetMenu, WithoutUserPresets)
+{
+    const auto lines = menuLines(buildPresetMenu("session", {}));
+    // 3 section headers, 46 rows, one separator, "save current as...".
+    ASSERT_EQ(lines.size(), 51u);
+    EXPECT_EQ(lines[0], "# VISUALS + METERS");
+    EXPECT_EQ(lines[1], "1 control room");
+    EXPECT_EQ(lines[3], "3 session [x]");
+    EXPECT_EQ(lines[25], "25 story");
+    EXPECT_EQ(lines[26], "# VISUALS");
+    EXPECT_EQ(lines[27], "26 always on");
+    EXPECT_EQ(lines[42], "# METERS");
+    EXPECT_EQ(lines[43], "41 atlas");
+    EXPECT_EQ(lines[48], "46 mastering");
+    EXPECT_EQ(lines[49], "---");
+    EXPECT_EQ(lines[50], "900 save current as...");
+    EXPECT_FALSE(contains(lines, "# YOURS"));
+    EXPECT_FALSE(contains(lines, "> delete"));
+}
+
+TEST(PresetMenu, UserPresetsAreListedLoadedAndDeleted)
+{
+    const auto lines = menuLines(buildPresetMenu("desk", { "Alpha", "desk" }));
+    ASSERT_GT(lines.size(), 9u);
+    const std::vector<std::string> tail(lines.end() - 9, lines.end());
+    EXPECT_EQ(tail, (std::vector<std::string> { "---", "# YOURS", "100 Alpha", "101 desk [x]", "---",
+                                                "900 save current as...", "> delete", "  200 Alpha", "  201 desk" }));
+    // A user preset named like the current built-in row is ticked with it.
+    EXPECT_TRUE(contains(lines, "4 desk [x]"));
+}
+
+TEST(PresetMenu, ResultsTable)
+{
+    const struct
+    {
+        int result, users;
+        PresetMenuChoice choice;
+        int index;
+    } cases[] = {
+        { 0, 3, PresetMenuChoice::none, -1 },     { 1, 3, PresetMenuChoice::builtIn, 0 },
+        { 46, 3, PresetMenuChoice::builtIn, 45 }, { 47, 3, PresetMenuChoice::none, -1 },
+        { 99, 3, PresetMenuChoice::none, -1 },    { 100, 3, PresetMenuChoice::load, 0 },
+        { 102, 3, PresetMenuChoice::load, 2 },    { 103, 3, PresetMenuChoice::none, -1 },
+        { 200, 3, PresetMenuChoice::remove, 0 },  { 202, 3, PresetMenuChoice::remove, 2 },
+        { 203, 3, PresetMenuChoice::none, -1 },   { 900, 3, PresetMenuChoice::saveAs, -1 },
+        { 100, 0, PresetMenuChoice::none, -1 },   { 199, 100, PresetMenuChoice::load, 99 },
+        { 299, 100, PresetMenuChoice::remove, 99 },
+        // Beyond 100 user presets the two ranges move apart and never meet.
+        { 1000, 150, PresetMenuChoice::load, 0 }, { 1149, 150, PresetMenuChoice::load, 149 },
+        { 1150, 150, PresetMenuChoice::remove, 0 }, { 1299, 150, PresetMenuChoice::remove, 149 },
+        { 200, 150, PresetMenuChoice::none, -1 },  { 900, 150, PresetMenuChoice::saveAs, -1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.result) + " with " + std::to_string(c.users));
+        const auto action = presetMenuAction(c.result, c.users);
+        EXPECT_EQ(action.choice, c.choice);
+        EXPECT_EQ(action.index, c.index);
+    }
+}
+
+TEST(PresetMenu, ManyUserPresetsKeepEveryIdDistinct)
+{
+    for (const int count : { 100, 101, 450, 900 })
+    {
+        SCOPED_TRACE(count);
+        juce::StringArray names;
+        for (int j = 0; j < count; ++j)
+            names.add("p" + juce::String(j));
+        std::vector<int> ids;
+        const auto menu = buildPresetMenu("x", names);
+        for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+            if (it.getItem().itemID != 0)
+                ids.push_back(it.getItem().itemID);
+        ASSERT_EQ(ids.size(), (size_t) (46 + 2 * count + 1));
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "two items share an id";
+        // The last load and the last delete item each do what they show.
+        const auto ids100 = PresetMenuIds::forUserPresets(count);
+        EXPECT_EQ(presetMenuAction(ids100.loadBase + count - 1, count).choice, PresetMenuChoice::load);
+        EXPECT_EQ(presetMenuAction(ids100.deleteBase + count - 1, count).choice, PresetMenuChoice::remove);
+    }
+}
+
+TEST(GridMenu, ItemsNameTheGridAndItsTileCount)
+{
+    EXPECT_EQ(gridItemText(0), "single   (1)");
+    EXPECT_EQ(gridItemText(14), "3 x 3   (9)");
+    const auto lines = menuLines(buildGridMenu(14));
+    ASSERT_EQ(lines.size(), 20u);
+    EXPECT_EQ(lines[0], "1 single   (1)");
+    EXPECT_EQ(lines[14], "15 3 x 3   (9) [x]");
+    EXPECT_EQ(countOf(lines, "15 3 x 3   (9) [x]"), 1);
+}
+
+TEST(PaletteMenu, ItemsTakeTheirPalettesColour)
+{
+    const auto menu = buildPaletteMenu(2);
+    const auto lines = menuLines(menu);
+    ASSERT_EQ(lines.size(), 14u);
+    EXPECT_EQ(lines[0], "1 candy");
+    EXPECT_EQ(lines[2], "3 glacier [x]");
+    const auto* candy = menuItem(menu, 1);
+    const auto* glacier = menuItem(menu, 3);
+    ASSERT_NE(candy, nullptr);
+    ASSERT_NE(glacier, nullptr);
+    EXPECT_EQ(candy->colour.getAlpha(), 255);
+    EXPECT_NE(candy->colour, glacier->colour);
+}
+
+TEST(TileMenu, VisualsThenMeters)
+{
+    const auto lines = menuLines(buildTileMenu(113));
+    ASSERT_EQ(lines.size(), 1u + 42u + 1u + 1u + 14u);
+    EXPECT_EQ(lines[0], "# VISUALS");
+    EXPECT_EQ(lines[1], "1 seabed");
+    EXPECT_EQ(lines[43], "---");
+    EXPECT_EQ(lines[44], "# METERS");
+    EXPECT_EQ(lines[58], "1013 numbers [x]");
+    EXPECT_EQ(menuLines(buildTileMenu(0))[1], "1 seabed [x]");
+}
+
+TEST(TileMenu, ResultsTable)
+{
+    const struct
+    {
+        int result;
+        std::optional<int> content;
+    } cases[] = {
+        { 0, std::nullopt },  { 1, 0 },       { 42, 41 },           { 43, std::nullopt },
+        { 999, std::nullopt }, { 1000, 100 }, { 1013, 113 },        { 1014, std::nullopt },
+        { -5, std::nullopt },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tileMenuContent(c.result), c.content) << c.result;
+}
+
+TEST(AutoInterval, StepsThroughItsCycle)
+{
+    const struct
+    {
+        int from, to;
+        const char* button;
+        const char* message;
+    } cases[] = {
+        { 0, 4, "AUTO 4", "visuals change every 4 bars" },
+        { 4, 8, "AUTO 8", "visuals change every 8 bars" },
+        { 8, 16, "AUTO 16", "visuals change every 16 bars" },
+        { 16, 2, "AUTO 2", "visuals change every 2 bars" },
+        { 2, 0, "AUTO", "auto cycle off" },
+        { 3, 0, "AUTO", "auto cycle off" },
+        { -4, 0, "AUTO", "auto cycle off" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.from);
+        const int next = nextAutoInterval(c.from);
+        EXPECT_EQ(next, c.to);
+        EXPECT_EQ(autoButtonText(next), c.button);
+        EXPECT_EQ(autoIntervalMessage(next), c.message);
+    }
+}

@@ -1,0 +1,164 @@
+#include "TestAudioFiles.h"
+
+#include "editor/UserPresets.h"
+
+#include <gtest/gtest.h>
+
+using namespace zivu;
+using zivu::test::TempFolder;
+
+namespace
+{
+PresetLook unusualLook()
+{
+    PresetLook look;
+    look.grid = 12; // "3 x 2"
+    look.palette = 13;
+    look.tiles = { 4, 109, 30, 104, 107, 108 };
+    look.glow = 1.37f;
+    look.speed = 0.2f;
+    look.sensitivity = 1.8f;
+    look.lineWeight = 2.3f;
+    look.starfield = 0.05f;
+    return look;
+}
+} // namespace
+
+TEST(UserPresetFile, WritesTheKeysInOrderWithCrLfAndNoByteOrderMark)
+{
+    TempFolder temp;
+    const auto file = userPresetFileFor(temp.folder, "my look");
+    EXPECT_EQ(file, temp.file("my look.json"));
+    ASSERT_TRUE(writeUserPresetFile(file, unusualLook()));
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE(file.loadFileAsData(bytes));
+    const std::string text(static_cast<const char*>(bytes.getData()), bytes.getSize());
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text[0], '{') << "a byte-order mark or other bytes come first";
+    EXPECT_NE(text.find("\r\n"), std::string::npos) << "not multi-line";
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '\n')
+        {
+            ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << "a line break without CR at byte " << i;
+        }
+    }
+
+    size_t last = 0;
+    for (const char* key : { "\"layout\"", "\"palette\"", "\"tiles\"", "\"glow\"", "\"speed\"", "\"sens\"",
+                             "\"lineW\"", "\"stars\"" })
+    {
+        const auto at = text.find(key);
+        ASSERT_NE(at, std::string::npos) << key;
+        EXPECT_GT(at, last) << key << " out of order";
+        last = at;
+    }
+    // No stray temporary file is left beside it.
+    EXPECT_EQ(temp.folder.getNumberOfChildFiles(juce::File::findFiles), 1);
+}
+
+TEST(UserPresetFile, ReadsBackWhatItWrote)
+{
+    TempFolder temp;
+    const auto file = temp.file("x.json");
+    const auto look = unusualLook();
+    ASSERT_TRUE(writeUserPresetFile(file, look));
+    const auto back = readUserPresetFile(file);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->grid, look.grid);
+    EXPECT_EQ(back->palette, look.palette);
+    EXPECT_EQ(back->tiles, look.tiles);
+    EXPECT_NEAR(back->glow, look.glow, 1e-6);
+    EXPECT_NEAR(back->speed, look.speed, 1e-6);
+    EXPECT_NEAR(back->sensitivity, look.sensitivity, 1e-6);
+    EXPECT_NEAR(back->lineWeight, look.lineWeight, 1e-6);
+    EXPECT_NEAR(back->starfield, look.starfield, 1e-6);
+}
+
+TEST(UserPresetFile, ReadingTable)
+{
+    const struct
+    {
+        const char* text;
+        int grid, palette;
+        std::vector<int> tiles;
+        float glow, starfield;
+    } cases[] = {
+        // Missing keys read as 0, 0, no tiles (padded with 1 to "single"), 0.8 and 0.6.
+        { "{}", 0, 0, { 1 }, 0.8f, 0.6f },
+        { R"({"layout": 25})", 19, 0, { 1, 1, 1, 1 }, 0.8f, 0.6f },
+        { R"({"layout": -3, "palette": 40})", 0, 40, { 1 }, 0.8f, 0.6f },
+        { R"({"layout": 9, "tiles": [3]})", 9, 0, { 3, 1, 1, 1 }, 0.8f, 0.6f },
+        { R"({"layout": 9, "tiles": [1,2,3,4,5,6,7,8,9,10]})", 9, 0, { 1, 2, 3, 4 }, 0.8f, 0.6f },
+        // JSON's integer conversion: fractions cut, numeric text parsed.
+        { R"({"layout": "9", "tiles": [2.9, "104"], "glow": 5})", 9, 0, { 2, 104, 1, 1 }, 5.0f, 0.6f },
+        { R"({"layout": 1e300, "stars": 1e300})", 19, 0, { 1, 1, 1, 1 }, 0.8f, 0.6f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const auto look = parseUserPresetText(c.text);
+        ASSERT_TRUE(look.has_value());
+        EXPECT_EQ(look->grid, c.grid);
+        EXPECT_EQ(look->palette, c.palette);
+        EXPECT_EQ(look->tiles, c.tiles);
+        EXPECT_FLOAT_EQ(look->glow, c.glow);
+        EXPECT_FLOAT_EQ(look->starfield, c.starfield);
+        EXPECT_FLOAT_EQ(look->speed, 1.0f);
+        EXPECT_FLOAT_EQ(look->sensitivity, 1.0f);
+        EXPECT_FLOAT_EQ(look->lineWeight, 1.0f);
+    }
+}
+
+TEST(UserPresetFile, WhatIsNotAJsonObjectIsRefused)
+{
+    for (const char* text : { "", "not json", "[1, 2]", "42", "\"text\"", "{\"layout\": " })
+        EXPECT_FALSE(parseUserPresetText(text).has_value()) << text;
+
+    TempFolder temp;
+    EXPECT_FALSE(readUserPresetFile(temp.file("missing.json")).has_value());
+    const auto binary = temp.file("binary.json");
+    const char bytes[] = { '\0', '\x01', '\xff', '{' };
+    ASSERT_TRUE(binary.replaceWithData(bytes, sizeof bytes));
+    EXPECT_FALSE(readUserPresetFile(binary).has_value());
+}
+
+TEST(UserPresetFile, NamesThatNoFileNameCanHoldAreRefused)
+{
+    TempFolder temp;
+    for (const char* name : { "??", "//", "\"#@,;:<>*^|?\\/" })
+        EXPECT_EQ(userPresetFileFor(temp.folder, name), juce::File()) << name;
+    EXPECT_FALSE(writeUserPresetFile(juce::File(), PresetLook()));
+    EXPECT_EQ(userPresetFileFor(temp.folder, "a/b"), temp.file("ab.json"));
+    EXPECT_EQ(userPresetFileFor(temp.folder, "x,y"), temp.file("xy.json"));
+}
+
+TEST(UserPresetFile, WritingWhereNoFileCanBeMadeFails)
+{
+    TempFolder temp;
+    // A plain file stands where the folder should be (permissions do not stop root).
+    ASSERT_TRUE(temp.file("plain").replaceWithText("not a folder"));
+    EXPECT_FALSE(writeUserPresetFile(temp.file("plain").getChildFile("p.json"), PresetLook()));
+}
+
+TEST(UserPresetList, ListsTheFilesThemselvesSortedWithoutRegardToCase)
+{
+    TempFolder temp;
+    for (const char* name : { "beta.json", "Alpha.json", ".json", "x.y.json", "x,y.json", "notes.txt" })
+        ASSERT_TRUE(temp.file(name).replaceWithText("{}"));
+    ASSERT_TRUE(temp.file("folder.json").createDirectory());
+
+    const auto listed = listUserPresetFiles(temp.folder);
+    std::vector<std::string> names;
+    for (const auto& entry : listed)
+    {
+        names.push_back(entry.name.toStdString());
+        EXPECT_TRUE(entry.file.existsAsFile()) << entry.name;
+        EXPECT_EQ(entry.file.getParentDirectory(), temp.folder);
+    }
+    EXPECT_EQ(names, (std::vector<std::string> { ".json", "Alpha", "beta", "x,y", "x.y" }));
+    // "x,y" is found through its own file, not through a name rebuilt from it.
+    EXPECT_EQ(listed[3].file, temp.file("x,y.json"));
+    EXPECT_TRUE(listUserPresetFiles(temp.file("missing")).empty());
+}
