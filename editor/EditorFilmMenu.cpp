@@ -19,16 +19,20 @@ void ZivuEditor::showFilmMenu()
         return;
     }
 
+    juce::Component::SafePointer<ZivuEditor> safe(this);
+    buildFilmMenu(filmMenuFacts()).showMenuAsync(menuOptionsFor(filmButton), [safe](int id) {
+        if (safe != nullptr && id != 0)
+            safe->onFilmMenuResult(id);
+    });
+}
+
+FilmMenuFacts ZivuEditor::filmMenuFacts() const
+{
     FilmMenuFacts facts;
     facts.settings = processor.getOverlaySettings();
     facts.fileTitle = loadedFileTitle();
     facts.folderText = homeRelativePath(resolveFilmFolder().getFullPathName(), userHomeFolder().getFullPathName());
-
-    juce::Component::SafePointer<ZivuEditor> safe(this);
-    buildFilmMenu(facts).showMenuAsync(menuOptionsFor(filmButton), [safe](int id) {
-        if (safe != nullptr && id != 0)
-            safe->onFilmMenuResult(id);
-    });
+    return facts;
 }
 
 bool ZivuEditor::requestFilm(int aspect)

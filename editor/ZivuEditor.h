@@ -2,6 +2,7 @@
 
 #include "editor/BarButton.h"
 #include "editor/EditorLogic.h"
+#include "editor/FilmMenu.h"
 #include "editor/TileOverlay.h"
 #include "editor/UserPresets.h"
 #include "editor/Timeline.h"
@@ -106,6 +107,8 @@ public:
 
     // Films: the FILM button and F stop a recording film or open the film menu.
     void showFilmMenu();
+    // What the film menu shows now.
+    FilmMenuFacts filmMenuFacts() const;
     void onFilmMenuResult(int id);
     // Asks the canvas for a film of the format (FilmControl::aspect); nothing while a film
     // records. Whether it was asked.

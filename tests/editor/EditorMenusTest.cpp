@@ -1,0 +1,336 @@
+// The menus, presets, panels and films as the editor window runs them: what each choice
+// changes in the look, the saved state and the files, and that nothing of a menu or panel
+// reaches an editor that has gone.
+#include "EditorWindow.h"
+#include "MessageThread.h"
+#include "editor/AppPrefs.h"
+#include "editor/LookPanel.h"
+#include "editor/SettingsPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace zivu::guitest
+{
+namespace
+{
+class EditorMenus : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        onMessageThread([] { presetsFolder().deleteRecursively(); });
+    }
+
+    void TearDown() override
+    {
+        onMessageThread([] { presetsFolder().deleteRecursively(); });
+    }
+
+    juce::String stateValue(const char* key)
+    {
+        return onMessageThreadResult([&] {
+            const juce::ScopedLock lock(w.processor().stateLock);
+            return w.processor().stateTree.getProperty(key).toString();
+        });
+    }
+
+    // The panel of the call-out box that the editor shows, or nullptr.
+    template <typename Panel>
+    Panel* openPanel()
+    {
+        for (auto* child : w.editor().getChildren())
+            if (auto* box = dynamic_cast<juce::CallOutBox*>(child))
+                for (auto* content : box->getChildren())
+                    if (auto* panel = dynamic_cast<Panel*>(content))
+                        return panel;
+        return nullptr;
+    }
+
+    EditorWindow w;
+};
+
+} // namespace
+
+TEST_F(EditorMenus, ASavedPresetIsListedSteppedToAndDeleted)
+{
+    onMessageThread([&] {
+        auto& e = w.editor();
+        e.setGrid(14);
+        e.setPalette(5);
+        e.getCanvas().settings.glow.exchange(0.4f);
+        ASSERT_TRUE(e.saveUserPreset("my look"));
+        EXPECT_TRUE(presetsFolder().getChildFile("my look.json").existsAsFile());
+        EXPECT_EQ(e.getPresetName(), "my look");
+        EXPECT_EQ(e.getToastText(), "saved my look");
+    });
+    EXPECT_EQ(stateValue("preset"), "my look");
+
+    onMessageThread([&] {
+        auto& e = w.editor();
+        e.selectBuiltInPreset(45); // "mastering": grid 19, palette 12
+        e.getCanvas().settings.glow.exchange(1.5f);
+        e.stepPreset(+1);
+        EXPECT_EQ(e.getPresetName(), "my look");
+        EXPECT_EQ(e.getToastText(), "47 / 47");
+        EXPECT_EQ(e.getCanvas().settings.grid.load(), 14);
+        EXPECT_EQ(e.getCanvas().settings.palette.load(), 5);
+        EXPECT_FLOAT_EQ(e.getCanvas().settings.glow.load(), 0.4f);
+        EXPECT_EQ(e.getTiles().size(), 9u);
+
+        const auto listed = e.listUserPresets();
+        ASSERT_EQ(listed.size(), 1u);
+        ASSERT_TRUE(e.deleteUserPreset(listed[0]));
+        EXPECT_EQ(e.getPresetName(), "custom");
+        EXPECT_EQ(e.getToastText(), "deleted my look");
+        EXPECT_FALSE(listed[0].file.exists());
+
+        // Nothing left to delete: said so, and nothing changes.
+        e.selectBuiltInPreset(2);
+        EXPECT_FALSE(e.deleteUserPreset(listed[0]));
+        EXPECT_EQ(e.getToastText(), "could not delete my look");
+        EXPECT_EQ(e.getPresetName(), "session");
+    });
+    EXPECT_EQ(stateValue("preset"), "session");
+}
+
+TEST_F(EditorMenus, SavesThatCannotBeMadeChangeNothing)
+{
+    onMessageThread([&] {
+        auto& e = w.editor();
+        e.selectBuiltInPreset(3);
+        EXPECT_FALSE(e.saveUserPreset("??"));
+        EXPECT_TRUE(e.getToastText().contains("cannot name a file")) << e.getToastText();
+        EXPECT_EQ(e.getPresetName(), "desk");
+        EXPECT_EQ(presetsFolder().getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0);
+
+        // A plain file where the presets folder belongs: nothing can be written.
+        const auto folder = presetsFolder();
+        folder.deleteRecursively();
+        ASSERT_TRUE(folder.replaceWithText("in the way"));
+        EXPECT_FALSE(e.saveUserPreset("later"));
+        EXPECT_EQ(e.getToastText(), "could not save later");
+        EXPECT_EQ(e.getPresetName(), "desk");
+        folder.deleteFile();
+    });
+    EXPECT_EQ(stateValue("preset"), "desk");
+}
+
+TEST_F(EditorMenus, StepsPastAPresetFileThatCannotBeLoaded)
+{
+    onMessageThread([&] {
+        auto& e = w.editor();
+        const auto folder = presetsFolder();
+        ASSERT_TRUE(folder.getChildFile("Alpha.json").replaceWithText("this is not JSON"));
+        ASSERT_TRUE(folder.getChildFile("beta.json").replaceWithText("{\"layout\": 0, \"tiles\": [22]}"));
+        ASSERT_TRUE(folder.getChildFile("x,y.json").replaceWithText("{\"layout\": 1, \"tiles\": [3, 4]}"));
+
+        e.selectBuiltInPreset(45);
+        e.stepPreset(+1); // Alpha cannot be loaded: beta is next
+        EXPECT_EQ(e.getPresetName(), "beta");
+        EXPECT_EQ(e.getToastText(), "48 / 49");
+        EXPECT_EQ(e.getTiles(), std::vector<int> { 22 });
+        e.stepPreset(-1); // back past Alpha to the last built-in row
+        EXPECT_EQ(e.getPresetName(), "mastering");
+        EXPECT_EQ(e.getToastText(), "46 / 49");
+
+        // The menu loads the listed file itself, whatever its name holds.
+        const auto listed = e.listUserPresets();
+        ASSERT_EQ(listed.size(), 3u);
+        e.onPresetMenuResult(100 + 2, listed);
+        EXPECT_EQ(e.getPresetName(), "x,y");
+        EXPECT_EQ(e.getTiles(), (std::vector<int> { 3, 4 }));
+
+        // A file that cannot be loaded from the menu changes nothing.
+        e.onPresetMenuResult(100, listed);
+        EXPECT_EQ(e.getPresetName(), "x,y");
+        EXPECT_EQ(e.getToastText(), "could not load Alpha");
+    });
+}
+
+TEST_F(EditorMenus, TileAndGridChoicesMakeTheLookCustomPaletteChoicesDoNot)
+{
+    onMessageThread([&] {
+        auto& e = w.editor();
+        e.selectBuiltInPreset(0); // "control room": five tiles
+        e.onTileMenuResult(2, 1013);
+        EXPECT_EQ(e.getTiles()[2], 113);
+        EXPECT_EQ(e.getPresetName(), "custom");
+
+        e.selectBuiltInPreset(0);
+        e.onTileMenuResult(0, 1);
+        EXPECT_EQ(e.getTiles()[0], 0);
+        EXPECT_EQ(e.getPresetName(), "custom");
+
+        e.selectBuiltInPreset(0);
+        e.setPalette(7);
+        EXPECT_EQ(e.getPresetName(), "control room");
+
+        e.setGrid(0);
+        EXPECT_EQ(e.getPresetName(), "custom");
+        // A result for a tile the grid no longer has changes nothing.
+        const auto before = e.getTiles();
+        e.onTileMenuResult(3, 1005);
+        EXPECT_EQ(e.getTiles(), before);
+    });
+    EXPECT_EQ(stateValue("tiles"), "6");
+}
+
+TEST_F(EditorMenus, AutoStepsTheIntervalAndSaves)
+{
+    onMessageThread([&] {
+        auto& e = w.editor();
+        e.getCanvas().settings.autoCycleBars.exchange(16);
+        e.cycleAutoInterval();
+        EXPECT_EQ(e.getCanvas().settings.autoCycleBars.load(), 2);
+        EXPECT_EQ(e.getToastText(), "visuals change every 2 bars");
+        ASSERT_NE(w.button("AUTO 2"), nullptr);
+        EXPECT_TRUE(w.button("AUTO 2")->active);
+    });
+    EXPECT_EQ(stateValue("auto"), "2");
+    onMessageThread([&] {
+        w.editor().cycleAutoInterval();
+        EXPECT_EQ(w.editor().getToastText(), "auto cycle off");
+        ASSERT_NE(w.button("AUTO"), nullptr);
+        EXPECT_FALSE(w.button("AUTO")->active);
+    });
+    EXPECT_EQ(stateValue("auto"), "0");
+}
+
+TEST_F(EditorMenus, TheSettingsPanelChangesTheSavedLook)
+{
+    onMessageThread([&] { w.button("SETTINGS")->onClick(); });
+    ASSERT_TRUE(waitUntil([&] { return openPanel<SettingsPanel>() != nullptr; }));
+    onMessageThread([&] {
+        auto* panel = openPanel<SettingsPanel>();
+        panel->starfieldSlider.setValue(0.25, juce::sendNotificationSync);
+        panel->autoBox.setSelectedId(4, juce::sendNotificationSync);
+        EXPECT_FLOAT_EQ(w.editor().getCanvas().settings.starfield.load(), 0.25f);
+        ASSERT_NE(w.button("AUTO 8"), nullptr);
+        EXPECT_TRUE(w.button("AUTO 8")->active);
+    });
+    EXPECT_EQ(stateValue("stars"), "0.25");
+    EXPECT_EQ(stateValue("auto"), "8");
+}
+
+TEST_F(EditorMenus, PanelsAndMenusLeftOpenOutliveTheEditorHarmlessly)
+{
+    juce::Component::SafePointer<juce::Component> box;
+    juce::Component::SafePointer<SettingsPanel> panel;
+    onMessageThread([&] {
+        w.button("SETTINGS")->onClick();
+        w.button("LAYOUT")->onClick();
+    });
+    ASSERT_TRUE(waitUntil([&] { return openPanel<SettingsPanel>() != nullptr; }));
+    onMessageThread([&] {
+        panel = openPanel<SettingsPanel>();
+        box = panel->getParentComponent();
+    });
+    w.closeEditor();
+    // The box goes asynchronously; until it does, its controls reach nothing.
+    onMessageThread([&] {
+        if (panel != nullptr)
+            panel->glowSlider.setValue(0.1, juce::sendNotificationSync);
+    });
+    EXPECT_TRUE(waitUntil([&] { return box == nullptr; })) << "the call-out box was left behind";
+    onMessageThread([&] { EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus()) << "a menu was left open"; });
+    w.openEditor();
+    onMessageThread([&] { EXPECT_FLOAT_EQ(w.editor().getCanvas().settings.glow.load(), 1.05f); });
+}
+
+TEST_F(EditorMenus, TheTextsPanelDressesTheNextFilm)
+{
+    onMessageThread([&] { w.editor().onFilmMenuResult(34); });
+    ASSERT_TRUE(waitUntil([&] { return openPanel<LookPanel>() != nullptr; }));
+    onMessageThread([&] {
+        auto* panel = openPanel<LookPanel>();
+        panel->titleField.setText("  Night Drive ");
+        panel->artistField.setText("The Band");
+        panel->save();
+        const auto settings = w.processor().getOverlaySettings();
+        EXPECT_EQ(settings.title, "Night Drive");
+        EXPECT_EQ(settings.artist, "The Band");
+        EXPECT_EQ(settings.templateIndex, 1);
+        EXPECT_EQ(w.editor().getToastText(), "films carry: Night Drive");
+    });
+    EXPECT_EQ(stateValue("filmTitle"), "Night Drive");
+    EXPECT_EQ(stateValue("filmTemplate"), "1");
+
+    onMessageThread([&] {
+        auto& e = w.editor();
+        e.onFilmMenuResult(37);
+        EXPECT_EQ(e.getToastText(), "a small ZIVU mark goes on your films");
+        e.onFilmMenuResult(33);
+        EXPECT_EQ(e.getToastText(), "films: title only");
+        e.onFilmTextsSaved({}, {});
+        EXPECT_EQ(e.getToastText(), "no title on films");
+        EXPECT_EQ(w.processor().getOverlaySettings().templateIndex, 3);
+    });
+    EXPECT_EQ(stateValue("filmMark"), "1");
+}
+
+TEST_F(EditorMenus, TheFileOffersItsTitleOnlyInTheStandaloneApplication)
+{
+    const auto tone = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("Night Drive.wav");
+    ASSERT_TRUE(writeToneFile(tone, 2.0));
+    for (const auto type : { juce::AudioProcessor::wrapperType_Standalone, juce::AudioProcessor::wrapperType_VST3 })
+    {
+        EditorWindow other(type);
+        onMessageThread([&] {
+            other.processor().prepareToPlay(48000.0, 512);
+            ASSERT_TRUE(other.processor().loadFile(tone));
+            const auto facts = other.editor().filmMenuFacts();
+            const bool standalone = type == juce::AudioProcessor::wrapperType_Standalone;
+            EXPECT_EQ(facts.fileTitle, standalone ? "Night Drive" : "");
+            EXPECT_EQ(filmTitleText(facts.settings.title, facts.fileTitle),
+                      standalone ? "Night Drive  (from the file)" : "not set");
+            other.processor().unloadFile();
+            other.processor().releaseResources();
+        });
+    }
+    tone.deleteFile();
+}
+
+TEST_F(EditorMenus, ASecondStartWhileAFilmRecordsDoesNothing)
+{
+    const auto videos = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("videos", "");
+    ::setenv("XDG_VIDEOS_DIR", videos.getFullPathName().toRawUTF8(), 1);
+    juce::String firstPath;
+    onMessageThread([&] {
+        EXPECT_EQ(w.editor().filmMenuFacts().folderText, videos.getChildFile("ZIVU").getFullPathName());
+        w.editor().onFilmMenuResult(1);
+        EXPECT_EQ(w.editor().getToastText(), "filming in HD, press STOP to finish");
+    });
+    ASSERT_TRUE(waitUntil([&] { return w.processor().filmWriter.recording.load(); }, 10000));
+    onMessageThread([&] { firstPath = w.processor().filmControl.outputPath; });
+    letRun(500);
+
+    onMessageThread([&] {
+        EXPECT_FALSE(w.editor().requestFilm(3));
+        w.editor().onFilmMenuResult(2);
+        EXPECT_EQ(w.processor().filmControl.aspect.load(), 1);
+        EXPECT_FALSE(w.processor().filmControl.startRequest.load());
+        // The canvas drops a start that arrives anyway, before it touches the film's path.
+        w.processor().filmControl.startRequest.exchange(true);
+    });
+    letRun(300);
+    onMessageThread([&] {
+        EXPECT_FALSE(w.processor().filmControl.startRequest.load());
+        EXPECT_EQ(w.processor().filmControl.outputPath, firstPath);
+        EXPECT_TRUE(w.processor().filmWriter.recording.load());
+    });
+
+    // F stops the film and opens no menu.
+    EXPECT_TRUE(w.press('F', {}, 'f'));
+    onMessageThread([&] { EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus()) << "F opened the film menu"; });
+    ASSERT_TRUE(waitUntil([&] { return w.editor().getToastText().startsWith("saved "); }, 20000))
+        << w.editor().getToastText();
+    const juce::File film(firstPath);
+    EXPECT_EQ(film.getParentDirectory(), videos.getChildFile("ZIVU"));
+    EXPECT_TRUE(film.existsAsFile());
+    EXPECT_EQ(videos.getChildFile("ZIVU").getNumberOfChildFiles(juce::File::findFiles), 1);
+    ::unsetenv("XDG_VIDEOS_DIR");
+    videos.deleteRecursively();
+}
+} // namespace zivu::guitest
