@@ -7,6 +7,13 @@ colour_share() {
         -colorspace gray -format '%[fx:mean]' info:
 }
 
+# exact_share IMAGE X Y W H COLOUR: the share of pixels within 0.2% of COLOUR, for colours
+# that the program paints flat (a menu's or a panel's face) and drawn tiles rarely hit.
+exact_share() {
+    convert "$1" -crop "$4x$5+$2+$3" +repage -fuzz 0.2% -fill white -opaque "$6" -fill black +opaque white \
+        -colorspace gray -format '%[fx:mean]' info:
+}
+
 # bright_share IMAGE X Y W H LEVEL: the share of pixels whose grey level exceeds LEVEL (0..255).
 bright_share() {
     convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace gray -threshold "$(($6 * 100 / 255))%" \
@@ -46,3 +53,17 @@ text_runs() {
 # at_least VALUE LIMIT / below VALUE LIMIT: numeric comparisons of fractions.
 at_least() { awk -v v="$1" -v l="$2" 'BEGIN { exit !(v >= l) }'; }
 below() { awk -v v="$1" -v l="$2" 'BEGIN { exit !(v < l) }'; }
+
+# colour_box IMAGE X Y W H COLOUR: "X Y W H" (relative to the region) of the smallest
+# rectangle that holds every solid patch (9 x 9 pixels or more) of pixels within 0.5% of
+# COLOUR, such as a panel's face; stray pixels of the colour elsewhere do not count.
+# Nothing when there is none.
+colour_box() {
+    local box
+    box=$(convert "$1" -crop "$4x$5+$2+$3" +repage -fuzz 0.5% -fill white -opaque "$6" -fill black +opaque white \
+        -morphology Open Square:4 -bordercolor black -border 1 -trim -format '%w %h %X %Y' info: 2>/dev/null) ||
+        return 1
+    read -r bw bh bx by <<<"$box"
+    [ "$bw" -gt 1 ] && [ "$bh" -gt 1 ] || return 1
+    echo "$((bx - 1)) $((by - 1)) $bw $bh"
+}
