@@ -14,6 +14,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -169,6 +170,76 @@ public:
         return done;
     }
 
+    // A left click at the editor's point, sent to the plug-in's window: the editor-sized
+    // windows are tried in turn until taken() holds. The window that took it, or 0.
+    ::Window click(int x, int y, const std::function<bool()>& taken) const
+    {
+        const auto host = onMessageThreadResult([this] { return (::Window) window->getPeer()->getNativeHandle(); });
+        const auto size = this->size();
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr)
+            return 0;
+        ::Window took = 0;
+        for (const auto target : windowsOfSize(display, host, size.getWidth(), size.getHeight()))
+        {
+            for (const int type : { ButtonPress, ButtonRelease })
+            {
+                XButtonEvent event {};
+                event.type = type;
+                event.display = display;
+                event.window = target;
+                event.root = DefaultRootWindow(display);
+                event.time = CurrentTime;
+                event.x = x;
+                event.y = y;
+                event.button = Button1;
+                event.state = type == ButtonRelease ? Button1Mask : 0;
+                event.same_screen = True;
+                XSendEvent(display, target, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
+                           (XEvent*) &event);
+                XSync(display, False);
+                letRun(60);
+            }
+            for (int i = 0; i < 10 && took == 0; ++i)
+            {
+                letRun(100);
+                if (taken())
+                    took = target;
+            }
+            if (took != 0)
+                break;
+        }
+        XCloseDisplay(display);
+        return took;
+    }
+
+    // Keys pressed and released one after another in the given window.
+    static void typeKeys(::Window target, std::initializer_list<unsigned long> keysyms)
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr)
+            return;
+        for (const auto keysym : keysyms)
+        {
+            for (const int type : { KeyPress, KeyRelease })
+            {
+                XKeyEvent event {};
+                event.type = type;
+                event.display = display;
+                event.window = target;
+                event.root = DefaultRootWindow(display);
+                event.time = CurrentTime;
+                event.x = event.y = 10;
+                event.same_screen = True;
+                event.keycode = XKeysymToKeycode(display, (KeySym) keysym);
+                XSendEvent(display, target, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, (XEvent*) &event);
+            }
+            XSync(display, False);
+            letRun(120);
+        }
+        XCloseDisplay(display);
+    }
+
     static int bright(const ScreenPixels& pixels, BarRegion region)
     {
         return pixels.brightCount(region.x, 8, region.w, 18, 110);
@@ -206,6 +277,63 @@ private:
     std::unique_ptr<juce::DocumentWindow> window;
     juce::AudioProcessorEditor* editor = nullptr;
 };
+// The centres of the words of the bar between x0 and x1 (editor pixels): runs of columns
+// with a bright pixel in rows 8 to 26, gaps of up to 10 columns inside a word.
+std::vector<int> barWords(const ScreenPixels& pixels, int x0, int x1)
+{
+    std::vector<int> centres;
+    int first = -1, last = -100;
+    for (int x = x0; x < std::min(x1, pixels.width); ++x)
+    {
+        if (pixels.brightCount(x, 8, 1, 18, 110) == 0)
+            continue;
+        if (x - last > 11)
+        {
+            if (first >= 0)
+                centres.push_back((first + last) / 2);
+            first = x;
+        }
+        last = x;
+    }
+    if (first >= 0)
+        centres.push_back((first + last) / 2);
+    return centres;
+}
+
+// How many pixels of the editor's tile area show exactly the colour of a menu's face
+// (0x101016) or of a panel's (0x111118).
+int flatColourCount(const ScreenPixels& pixels, uint32_t colour)
+{
+    int n = 0;
+    for (int y = 34; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x)
+            n += pixels.at(x, y) == colour ? 1 : 0;
+    return n;
+}
+
+// The top-level windows on the screen that are mapped.
+int viewableTopLevelWindows()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return -1;
+    ::Window rootReturn = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    int viewable = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &children, &count) != 0)
+    {
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            XWindowAttributes attributes {};
+            if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+                ++viewable;
+        }
+        if (children != nullptr)
+            XFree(children);
+    }
+    XCloseDisplay(display);
+    return viewable;
+}
 } // namespace
 
 TEST(Vst3Editor, ShowsTheBarWithoutTheStandaloneButtons)
@@ -271,6 +399,68 @@ TEST(Vst3Editor, APresetSteppedInTheEditorComesBackInANewInstance)
         EXPECT_EQ(presetIn(*second), "both worlds");
     }
     destroy(second);
+}
+
+TEST(Vst3Editor, ThePresetMenuWorksByMouseAndKeys)
+{
+    auto instance = createInstance();
+    ASSERT_NE(instance, nullptr);
+    {
+        HostedEditor editor(*instance);
+        const auto bar = editor.waitForBar();
+        ASSERT_FALSE(bar.empty());
+        const int menuBefore = flatColourCount(bar, 0x101016);
+        const auto taken = editor.click(presetLabel.x + presetLabel.w / 2, 17, [&] {
+            return flatColourCount(editor.capture(), 0x101016) > menuBefore + 20000;
+        });
+        ASSERT_NE(taken, 0ul) << "the preset button opened no menu";
+        HostedEditor::typeKeys(taken, { XK_Down, XK_Down, XK_Down, XK_Return });
+        for (int i = 0; i < 20 && presetIn(*instance) != "session"; ++i)
+            letRun(100);
+        EXPECT_EQ(presetIn(*instance), "session");
+        letRun(300);
+        EXPECT_LT(flatColourCount(editor.capture(), 0x101016), menuBefore + 2000) << "the menu stayed open";
+    }
+    destroy(instance);
+}
+
+TEST(Vst3Editor, ClosingTheEditorWithAPanelOpenLeavesNothingBehind)
+{
+    auto instance = createInstance();
+    ASSERT_NE(instance, nullptr);
+    onMessageThread([&] { instance->prepareToPlay(48000.0, 256); });
+    AudioPump pump(*instance, 48000.0, 256);
+    pump.start();
+    const int windowsBefore = viewableTopLevelWindows();
+    {
+        HostedEditor editor(*instance);
+        const auto bar = editor.waitForBar();
+        ASSERT_FALSE(bar.empty());
+        // From the right: "?" and SETTINGS.
+        const auto words = barWords(bar, rightButtons.x, bar.width);
+        ASSERT_GE(words.size(), 7u);
+        const int settingsX = words[words.size() - 2];
+        const auto taken = editor.click(settingsX, 17, [&] {
+            return flatColourCount(editor.capture(), 0x111118) > 300 * 300;
+        });
+        ASSERT_NE(taken, 0ul) << "SETTINGS opened no panel";
+        EXPECT_GT(viewableTopLevelWindows(), windowsBefore);
+    }
+    letRun(1000);
+    EXPECT_EQ(viewableTopLevelWindows(), windowsBefore) << "a window was left on the screen";
+    const int blocks = pump.blocks();
+    letRun(300);
+    EXPECT_GT(pump.blocks(), blocks + 20) << "the audio stopped";
+
+    // A new editor opens and works as before.
+    {
+        HostedEditor editor(*instance);
+        ASSERT_FALSE(editor.waitForBar().empty());
+    }
+    pump.stop();
+    EXPECT_EQ(pump.changedBlocks(), 0);
+    onMessageThread([&] { instance->releaseResources(); });
+    destroy(instance);
 }
 
 TEST(Vst3Editor, ClosingTheEditorWhileAudioRunsLeavesThePlugInWorking)
