@@ -2,12 +2,11 @@
 
 #include "editor/BuiltInPresets.h"
 #include "editor/TileList.h"
+#include "editor/VarConversions.h"
 #include "visual/Palette.h"
 #include "visual/TileGrid.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace zivu
 {
@@ -15,32 +14,14 @@ namespace
 {
 constexpr int lastFilmTemplate = 3;
 
-// A stored integer through the framework's conversions, except that a double outside the
-// int range (which the plain conversion would turn into undefined behaviour) is clamped
-// and a non-finite one reads as fallback.
 int readInt(const juce::ValueTree& tree, const juce::Identifier& key, int fallback)
 {
-    const auto& value = tree.getProperty(key, fallback);
-    if (value.isDouble() || value.isInt64())
-    {
-        const double number = value;
-        if (! std::isfinite(number))
-            return fallback;
-        constexpr double lowest = std::numeric_limits<int>::min();
-        constexpr double highest = std::numeric_limits<int>::max();
-        return (int) std::clamp(number, lowest, highest);
-    }
-    return (int) value;
+    return varToInt(tree.getProperty(key, fallback), fallback);
 }
 
-// A look value narrowed to float; a value that is not finite or beyond the float range
-// takes fallback, so nothing undefined or infinite reaches the renderer.
 float readLookValue(const juce::ValueTree& tree, const juce::Identifier& key, float fallback)
 {
-    const double number = tree.getProperty(key, (double) fallback);
-    if (! std::isfinite(number) || std::abs(number) > (double) std::numeric_limits<float>::max())
-        return fallback;
-    return (float) number;
+    return varToFloat(tree.getProperty(key, (double) fallback), fallback);
 }
 
 std::vector<int> readTiles(const juce::ValueTree& tree, int grid)

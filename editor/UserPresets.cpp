@@ -1,42 +1,23 @@
 #include "editor/UserPresets.h"
 
+#include "editor/VarConversions.h"
 #include "visual/TileGrid.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace zivu
 {
 namespace
 {
+// A missing key reads as its default; a present one through the safe conversions.
 int jsonInt(const juce::var& value, int fallback)
 {
-    if (value.isVoid() || value.isUndefined())
-        return fallback;
-    if (value.isDouble())
-    {
-        const double number = value;
-        if (! std::isfinite(number))
-            return fallback;
-        constexpr double lowest = std::numeric_limits<int>::min();
-        constexpr double highest = std::numeric_limits<int>::max();
-        return (int) std::clamp(number, lowest, highest);
-    }
-    if (value.isInt64())
-        return (int) std::clamp((juce::int64) value, (juce::int64) std::numeric_limits<int>::min(),
-                                (juce::int64) std::numeric_limits<int>::max());
-    return (int) value;
+    return value.isVoid() || value.isUndefined() ? fallback : varToInt(value, fallback);
 }
 
 float jsonFloat(const juce::var& value, float fallback)
 {
-    if (value.isVoid() || value.isUndefined())
-        return fallback;
-    const double number = value;
-    if (! std::isfinite(number) || std::abs(number) > (double) std::numeric_limits<float>::max())
-        return fallback;
-    return (float) number;
+    return value.isVoid() || value.isUndefined() ? fallback : varToFloat(value, fallback);
 }
 } // namespace
 

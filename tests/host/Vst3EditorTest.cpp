@@ -144,20 +144,7 @@ public:
             XSetInputFocus(display, target, RevertToParent, CurrentTime);
             XSync(display, False);
             letRun(200);
-            for (const int type : { KeyPress, KeyRelease })
-            {
-                XKeyEvent event {};
-                event.type = type;
-                event.display = display;
-                event.window = target;
-                event.root = DefaultRootWindow(display);
-                event.time = CurrentTime;
-                event.x = event.y = 10;
-                event.same_screen = True;
-                event.keycode = XKeysymToKeycode(display, (KeySym) keysym);
-                XSendEvent(display, target, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, (XEvent*) &event);
-            }
-            XSync(display, False);
+            sendKey(display, target, keysym);
             for (int i = 0; i < 50 && ! done; ++i)
             {
                 letRun(100);
@@ -221,20 +208,7 @@ public:
             return;
         for (const auto keysym : keysyms)
         {
-            for (const int type : { KeyPress, KeyRelease })
-            {
-                XKeyEvent event {};
-                event.type = type;
-                event.display = display;
-                event.window = target;
-                event.root = DefaultRootWindow(display);
-                event.time = CurrentTime;
-                event.x = event.y = 10;
-                event.same_screen = True;
-                event.keycode = XKeysymToKeycode(display, (KeySym) keysym);
-                XSendEvent(display, target, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, (XEvent*) &event);
-            }
-            XSync(display, False);
+            sendKey(display, target, keysym);
             letRun(120);
         }
         XCloseDisplay(display);
@@ -246,6 +220,25 @@ public:
     }
 
 private:
+    // A key pressed and released, sent to the window.
+    static void sendKey(Display* display, ::Window target, unsigned long keysym)
+    {
+        for (const int type : { KeyPress, KeyRelease })
+        {
+            XKeyEvent event {};
+            event.type = type;
+            event.display = display;
+            event.window = target;
+            event.root = DefaultRootWindow(display);
+            event.time = CurrentTime;
+            event.x = event.y = 10;
+            event.same_screen = True;
+            event.keycode = XKeysymToKeycode(display, (KeySym) keysym);
+            XSendEvent(display, target, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, (XEvent*) &event);
+        }
+        XSync(display, False);
+    }
+
     // The windows below root (at any depth) of exactly the given size: the embedding
     // window, the plug-in's window and its GL window. Only the plug-in's window listens
     // for keys.

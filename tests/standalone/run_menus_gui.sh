@@ -4,7 +4,7 @@
 # preset file it writes (read back with Python's json), in the films it makes (ffprobe,
 # ffmpeg) and in the state it keeps when it quits. A stand-in xdg-open first on PATH
 # records the folders the program asks to show. A private PulseAudio daemon is the audio
-# device. The pictures and the two films are kept in OUT_DIR.
+# device. The pictures and the two films are kept in SHOTS_DIR.
 #
 #  1. The preset menu, driven by keys, loads "session": the swatch and the tiles change.
 #  2. "save current as..." with a typed name writes "my look.json"; the preset is then
@@ -19,7 +19,7 @@ set -uo pipefail
 app="$1"
 close_window="$2"
 state_tool="$3"
-out="$4"
+shots="$4"
 
 work=$(mktemp -d)
 cleanup() {
@@ -36,12 +36,13 @@ source "$tools/xvfb.sh"
 source "$tools/pulse.sh"
 source "$tools/zivu_window.sh"
 source "$tools/image_probe.sh"
+source "$tools/top_bar.sh"
 
 export HOME="$work/home" XDG_VIDEOS_DIR="$work/my videos"
 unset XDG_CONFIG_HOME ZIVU_SOURCE ZIVU_TILES ZIVU_LAYOUT ZIVU_PALETTE ZIVU_AUDITION ZIVU_OFFLINE ZIVU_FILM \
     ZIVU_FILM_LOOK
-mkdir -p "$HOME" "$out" "$work/bin"
-rm -f "$out"/*.png "$out"/*.mp4
+mkdir -p "$HOME" "$shots" "$work/bin"
+rm -f "$shots"/*.png "$shots"/*.mp4
 presets="$HOME/.config/Quillfen/ZIVU/presets"
 settings="$HOME/.config/ZIVU.settings"
 films="$XDG_VIDEOS_DIR/ZIVU"
@@ -56,7 +57,6 @@ start_xvfb || fail "no X display"
 "$close_window" --atoms
 # A sound server gives the application an audio device, so films carry audio.
 start_pulse "$work/pulse" || fail "no sound server"
-bar=34
 
 "$app" >"$work/app.out" 2>"$work/app.err" &
 app_pid=$!
@@ -68,16 +68,6 @@ done
 sleep 2
 editor_area || fail "no window"
 
-shoot() {
-    editor_area || fail "the window went away ($1)"
-    read -r ex ey ew eh <<<"$area"
-    import -window root "$out/$1.png" || fail "no screenshot ($1)"
-    shot="$out/$1.png"
-}
-click_at() { xdotool mousemove $((ex + $1)) $((ey + $2)) click "${3:-1}"; }
-# park: the pointer rests over the lowest tiles; without a window manager the keyboard
-# focus follows the pointer.
-park() { xdotool mousemove $((ex + ew - 120)) $((ey + eh - 60)); }
 keys() { xdotool key --delay 60 "$@"; }
 
 # The pieces of the screen that the checks compare.
@@ -111,20 +101,16 @@ panel_box() {
     [ -n "$box" ] || return 1
     read -r px py pw ph <<<"$box"
 }
-eventually() {
-    for _ in $(seq 40); do
-        "$@" && return 0
-        sleep 0.25
-    done
-    return 1
-}
-# bar_word X0 X1 N: the centre x (editor pixels) of the Nth word of the bar between X0 and X1.
-bar_word() {
-    local run
-    run=$(text_runs "$shot" $((ex + $1)) $((ey + 8)) $(($2 - $1)) 18 110 | sed -n "$3p")
-    [ -n "$run" ] || return 1
-    read -r first last <<<"$run"
-    echo $(($1 + (first + last) / 2))
+# choose NAME KEY...: types the keys into the open menu, waits until it has closed, and
+# takes the screenshot NAME with the pointer parked.
+choose() {
+    local name="$1"
+    shift
+    keys "$@"
+    eventually menu_gone "$name-menu-closed" || fail "the menu stayed open ($name, see $shot)"
+    sleep 0.5
+    park
+    shoot "$name"
 }
 # open_menu X NAME: clicks the bar button at X and waits for its menu.
 open_menu() {
@@ -138,13 +124,14 @@ sleep 1
 shoot still
 shoot start
 start_shot="$shot"
-noise=$(differing_pixels "$out/still.png" "$start_shot" "$ex" $((ey + bar)) "$ew" $((eh - bar)))
+noise=$(differing_pixels "$shots/still.png" "$start_shot" "$ex" $((ey + bar)) "$ew" $((eh - bar)))
 changed=$((noise * 8 + 600))
 start_swatch=$(swatch)
 # The right-hand buttons, from the left: LAYOUT PALETTE AUTO FILM HIDE SETTINGS ?
 right0=$((ew - 470))
 for n in 1 2 3 4 5 6 7; do
-    x=$(bar_word "$right0" "$ew" "$n") || fail "the bar shows fewer than seven buttons at the right (see $shot)"
+    read -r x _ <<<"$(bar_word "$right0" "$ew" "$n")"
+    [ -n "$x" ] || fail "the bar shows fewer than seven buttons at the right (see $shot)"
     buttons+=("$x")
 done
 layout_x=${buttons[0]} palette_x=${buttons[1]} film_x=${buttons[3]} settings_x=${buttons[5]}
@@ -153,11 +140,7 @@ echo "ok: the window is up ($noise pixels change by themselves in a second); LAY
 
 # ---- 1. The preset menu by keyboard ----
 open_menu "$preset_x" preset-menu
-keys Down Down Down Return # the third row: "session"
-eventually menu_gone preset-chosen || fail "the preset menu stayed open (see $shot)"
-sleep 0.5
-park
-shoot session
+choose session Down Down Down Return # the third row: "session"
 [ "$(swatch)" != "$start_swatch" ] || fail "the palette swatch did not change (see $shot)"
 tiles_differ "$start_shot" "$shot" || fail "the tiles did not change (see $shot)"
 label_differs "$start_shot" "$shot" || fail "the preset label did not change (see $shot)"
@@ -202,45 +185,29 @@ keys Right # back to the user's preset, after the last built-in one
 sleep 0.5
 shoot my-look
 label_differs "$saved_shot" "$shot" && fail "the right arrow did not step to my look (see $shot)"
-tiles_differ "$out/mastering.png" "$shot" || fail "stepping to my look did not bring its tiles back (see $shot)"
+tiles_differ "$shots/mastering.png" "$shot" || fail "stepping to my look did not bring its tiles back (see $shot)"
 keys Left
 sleep 0.5
 open_menu "$preset_x" preset-menu-yours
-keys Up Up Up Return # above "save current as..." and "delete": the user's "my look"
-eventually menu_gone yours-chosen || fail "the preset menu stayed open (see $shot)"
-sleep 0.5
-park
-shoot from-yours
+choose from-yours Up Up Up Return # above "save current as..." and "delete": the user's "my look"
 label_differs "$saved_shot" "$shot" && fail "the menu's YOURS entry did not load my look (see $shot)"
 echo "ok: the saved preset is in stepping and under YOURS"
 
 # ---- 3. Layout, palette and tile menus ----
 before="$shot"
 open_menu "$layout_x" layout-menu
-keys Down Return # "single"
-eventually menu_gone layout-chosen || fail "the layout menu stayed open"
-sleep 0.5
-park
-shoot single
+choose single Down Return # "single"
 tiles_differ "$before" "$shot" || fail "the layout menu did not change the tiles (see $shot)"
 before="$shot"
 before_swatch=$(swatch)
 open_menu "$palette_x" palette-menu
-keys Down Down Down Down Down Down Return # "ruby"
-eventually menu_gone palette-chosen || fail "the palette menu stayed open"
-sleep 0.5
-park
-shoot ruby
+choose ruby Down Down Down Down Down Down Return # "ruby"
 [ "$(swatch)" != "$before_swatch" ] || fail "the palette menu did not change the swatch (see $shot)"
 tint_shift "$before" "$shot" || fail "the palette menu did not change the tiles' colours (see $shot)"
 before="$shot"
 xdotool mousemove $((ex + ew / 2)) $((ey + eh / 2)) click 3
 eventually menu_shown tile-menu || fail "a right click on the tile opened no menu (see $shot)"
-keys Down Down Down Return # "skyline"
-eventually menu_gone tile-chosen || fail "the tile menu stayed open"
-sleep 0.5
-park
-shoot skyline
+choose skyline Down Down Down Return # "skyline"
 tiles_differ "$before" "$shot" || fail "the tile menu did not change the tile (see $shot)"
 echo "ok: the layout, palette and tile menus change the screen"
 
@@ -296,20 +263,20 @@ menu_gone after-f || fail "F while recording opened a menu (see $shot)"
 for _ in $(seq 80); do [ "$(grep -cxF "$films" "$work/xdg-open.log")" -ge 2 ] && break; sleep 0.25; done
 [ "$(grep -cxF "$films" "$work/xdg-open.log")" -ge 2 ] || fail "F did not end the second film"
 second_film=$(ls "$films"/*.mp4 | grep -vxF "$first_film" | head -1)
-cp "$first_film" "$out/film-plain.mp4"
-cp "$second_film" "$out/film-card.mp4"
+cp "$first_film" "$shots/film-plain.mp4"
+cp "$second_film" "$shots/film-card.mp4"
 for name in plain card; do
-    ffmpeg -v error -ss 1 -i "$out/film-$name.mp4" -frames:v 1 -y "$out/film-$name.png" && [ -f "$out/film-$name.png" ] ||
-        fail "no frame of the $name film: $(ffprobe -v error -show_entries format=duration:stream=nb_frames -of csv=p=0 "$out/film-$name.mp4" 2>&1 | tr '\n' ' ')"
+    ffmpeg -v error -ss 1 -i "$shots/film-$name.mp4" -frames:v 1 -y "$shots/film-$name.png" && [ -f "$shots/film-$name.png" ] ||
+        fail "no frame of the $name film: $(ffprobe -v error -show_entries format=duration:stream=nb_frames -of csv=p=0 "$shots/film-$name.mp4" 2>&1 | tr '\n' ' ')"
 done
 # The cover card's title lies under its artwork card: (0.08 w, 0.17 h + 0.58 w + 0.035 h,
 # 0.84 w, 0.17 w) of a 1080 x 1920 film.
-plain=$(bright_share "$out/film-plain.png" 86 1020 907 184 235)
-card=$(bright_share "$out/film-card.png" 86 1020 907 184 235)
+plain=$(bright_share "$shots/film-plain.png" 86 1020 907 184 235)
+card=$(bright_share "$shots/film-card.png" 86 1020 907 184 235)
 awk -v c="$card" -v p="$plain" 'BEGIN { exit !(c > 0.02 && c > 4 * p) }' ||
     fail "no title on the second film's card (white share $card, $plain without it)"
 # The card itself: the placeholder artwork square at (226.8, 326.4), 626 pixels wide.
-[ "$(differing_pixels "$out/film-plain.png" "$out/film-card.png" 260 360 560 560)" -gt 50000 ] ||
+[ "$(differing_pixels "$shots/film-plain.png" "$shots/film-card.png" 260 360 560 560)" -gt 50000 ] ||
     fail "the second film has no artwork card"
 echo "ok: the texts panel's title goes on the next film's card; F stops the film and opens no menu"
 
@@ -326,4 +293,4 @@ grep -qx 'filmTitle=NIGHT DRIVE' "$work/state.txt" || fail "the film title was n
 grep -qx 'filmArtist=THE BAND' "$work/state.txt" || fail "the film artist was not kept"
 grep -qx 'preset=custom' "$work/state.txt" || fail "the tile change did not make the look custom: $(grep preset "$work/state.txt")"
 echo "ok: the application keeps the slider's glow ($glow), the film's texts and the custom look"
-echo "screenshots in $out"
+echo "screenshots in $shots"

@@ -36,3 +36,24 @@ bar_becomes() {
     done
     return 1
 }
+
+# bar_word X0 X1 N: the centre x (editor pixels) and the width of the Nth word (from 1)
+# of the bar's text between X0 and X1 in the last screenshot.
+bar_word() {
+    local run
+    run=$(text_runs "$shot" $((ex + $1)) $((ey + 8)) $(($2 - $1)) 18 110 | sed -n "$3p")
+    [ -n "$run" ] || return 1
+    read -r first last <<<"$run"
+    echo $(($1 + (first + last) / 2)) $((last - first + 1))
+}
+
+# click_at X Y [BUTTON]: a click at the editor's point.
+click_at() { xdotool mousemove $((ex + $1)) $((ey + $2)) click "${3:-1}"; }
+
+# park: the pointer rests over the lowest tiles, away from the bar: without a window
+# manager the keyboard focus follows the pointer.
+park() {
+    editor_area
+    read -r ex ey ew eh <<<"$area"
+    xdotool mousemove $((ex + ew - 120)) $((ey + eh - 60))
+}
