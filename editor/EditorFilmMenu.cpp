@@ -11,6 +11,19 @@
 // folder films go to.
 namespace zivu
 {
+namespace
+{
+// Replaces the editor's one file chooser (JUCE's own dialog, whatever the desktop has) by
+// a new one opening at start, and shows it. The chooser dies with the editor, so done may
+// hold the plain editor pointer.
+void launchChooser(std::unique_ptr<juce::FileChooser>& slot, const juce::String& title, const juce::File& start,
+                   const juce::String& patterns, int selectWhat, std::function<void(const juce::FileChooser&)> done)
+{
+    slot = std::make_unique<juce::FileChooser>(title, start, patterns, false);
+    slot->launchAsync(juce::FileBrowserComponent::openMode | selectWhat, std::move(done));
+}
+} // namespace
+
 void ZivuEditor::showFilmMenu()
 {
     if (processor.filmWriter.recording.load())
@@ -144,10 +157,9 @@ void ZivuEditor::onFilmTextsSaved(const juce::String& title, const juce::String&
 
 void ZivuEditor::chooseFilmArtwork()
 {
-    fileChooser = std::make_unique<juce::FileChooser>("Artwork for your films", userPicturesFolder(),
-                                                      "*.png;*.jpg;*.jpeg", false);
-    fileChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                             [this](const juce::FileChooser& chooser) { onArtworkChosen(chooser); });
+    launchChooser(fileChooser, "Artwork for your films", userPicturesFolder(), "*.png;*.jpg;*.jpeg",
+                  juce::FileBrowserComponent::canSelectFiles,
+                  [this](const juce::FileChooser& chooser) { onArtworkChosen(chooser); });
 }
 
 void ZivuEditor::onArtworkChosen(const juce::FileChooser& chooser)
@@ -166,10 +178,9 @@ void ZivuEditor::onArtworkChosen(const juce::FileChooser& chooser)
 
 void ZivuEditor::chooseFilmFolder()
 {
-    fileChooser = std::make_unique<juce::FileChooser>("Where should ZIVU save films?", resolveFilmFolder(),
-                                                      juce::String(), false);
-    fileChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                             [this](const juce::FileChooser& chooser) { onFilmFolderChosen(chooser); });
+    launchChooser(fileChooser, "Where should ZIVU save films?", resolveFilmFolder(), {},
+                  juce::FileBrowserComponent::canSelectDirectories,
+                  [this](const juce::FileChooser& chooser) { onFilmFolderChosen(chooser); });
 }
 
 void ZivuEditor::onFilmFolderChosen(const juce::FileChooser& chooser)

@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace zivu::guitest
 {
@@ -50,6 +53,55 @@ protected:
 
     EditorWindow w;
 };
+
+template <typename T>
+T* findInTree(juce::Component& root, const std::function<bool(T&)>& wanted = {})
+{
+    if (auto* found = dynamic_cast<T*>(&root); found != nullptr && (! wanted || wanted(*found)))
+        return found;
+    for (auto* child : root.getChildren())
+        if (auto* found = findInTree<T>(*child, wanted))
+            return found;
+    return nullptr;
+}
+
+// The film menu's items as a person reads them, one line each ("id text").
+std::vector<std::string> menuLinesOf(ZivuEditor& editor)
+{
+    std::vector<std::string> lines;
+    const auto menu = buildFilmMenu(editor.filmMenuFacts());
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        lines.push_back(it.getItem().isSectionHeader ? "# " + it.getItem().text.toStdString()
+                        : it.getItem().isSeparator   ? std::string("---")
+                                                     : std::to_string(it.getItem().itemID) + " "
+                                                           + it.getItem().text.toStdString());
+    return lines;
+}
+
+// The file chooser's dialog on the screen (JUCE's own), or nullptr.
+juce::FileChooserDialogBox* openChooser()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* box = dynamic_cast<juce::FileChooserDialogBox*>(desktop.getComponent(i)))
+            return box;
+    return nullptr;
+}
+
+// Chooses name in folder (an empty name: the folder itself) and presses the dialog's
+// Open or Choose button, as a person would.
+void chooseInDialog(juce::FileChooserDialogBox& dialog, const juce::File& folder, const juce::String& name)
+{
+    auto* browser = findInTree<juce::FileBrowserComponent>(dialog);
+    ASSERT_NE(browser, nullptr);
+    browser->setRoot(folder);
+    browser->setFileName(name);
+    auto* ok = findInTree<juce::TextButton>(dialog, [](juce::TextButton& b) {
+        return b.getButtonText() == "Open" || b.getButtonText() == "Choose";
+    });
+    ASSERT_NE(ok, nullptr);
+    ok->triggerClick();
+}
 
 } // namespace
 
@@ -332,5 +384,48 @@ TEST_F(EditorMenus, ASecondStartWhileAFilmRecordsDoesNothing)
     EXPECT_EQ(videos.getChildFile("ZIVU").getNumberOfChildFiles(juce::File::findFiles), 1);
     ::unsetenv("XDG_VIDEOS_DIR");
     videos.deleteRecursively();
+}
+
+TEST_F(EditorMenus, TheChoosersSetTheArtworkAndTheFilmFolder)
+{
+    const auto place = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("choosers", "");
+    const auto pictures = place.getChildFile("pictures");
+    const auto films = place.getChildFile("my films");
+    ASSERT_TRUE(films.createDirectory());
+    ASSERT_TRUE(pictures.createDirectory());
+    ASSERT_TRUE(pictures.getChildFile("cover.png").replaceWithText("not really a picture"));
+
+    onMessageThread([&] { w.editor().onFilmMenuResult(35); });
+    ASSERT_TRUE(waitUntil([&] { return openChooser() != nullptr; }));
+    onMessageThread([&] { chooseInDialog(*openChooser(), pictures, "cover.png"); });
+    ASSERT_TRUE(waitUntil([&] { return w.processor().getOverlaySettings().artworkPath.isNotEmpty(); }));
+    onMessageThread([&] {
+        const auto settings = w.processor().getOverlaySettings();
+        EXPECT_EQ(settings.artworkPath, pictures.getChildFile("cover.png").getFullPathName());
+        EXPECT_EQ(settings.templateIndex, 1);
+        EXPECT_EQ(w.editor().getToastText(), "artwork: cover.png");
+        EXPECT_EQ(menuLinesOf(w.editor())[12], "35 Artwork...   cover.png");
+        w.editor().onFilmMenuResult(36);
+        EXPECT_TRUE(w.processor().getOverlaySettings().artworkPath.isEmpty());
+        EXPECT_EQ(w.processor().getOverlaySettings().templateIndex, 1);
+        EXPECT_EQ(w.editor().getToastText(), "artwork removed");
+    });
+
+    onMessageThread([&] { w.editor().onFilmMenuResult(20); });
+    ASSERT_TRUE(waitUntil([&] { return openChooser() != nullptr; }));
+    onMessageThread([&] { chooseInDialog(*openChooser(), films, {}); });
+    ASSERT_TRUE(waitUntil([&] { return w.processor().filmControl.filmFolder.isNotEmpty(); }));
+    onMessageThread([&] {
+        EXPECT_EQ(w.processor().filmControl.filmFolder, films.getFullPathName());
+        EXPECT_EQ(w.editor().getToastText(), "films go to my films");
+        EXPECT_EQ(w.editor().resolveFilmFolder(), films);
+    });
+    EXPECT_EQ(prefsValueOnDisk("filmDir"), films.getFullPathName());
+    onMessageThread([&] {
+        appPrefs().removeValue("filmDir");
+        appPrefs().saveIfNeeded();
+        w.processor().filmControl.filmFolder = {};
+    });
+    place.deleteRecursively();
 }
 } // namespace zivu::guitest

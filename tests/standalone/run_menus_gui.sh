@@ -112,6 +112,8 @@ choose() {
     park
     shoot "$name"
 }
+# recording: a film is being written (beside its final name until it is complete).
+recording() { compgen -G "$films/*.mp4.part-*" >/dev/null; }
 # open_menu X NAME: clicks the bar button at X and waits for its menu.
 open_menu() {
     click_at "$1" 17
@@ -226,8 +228,8 @@ echo "ok: a settings slider moved (the kept look is checked at the end)"
 park
 open_menu "$film_x" film-menu
 keys Down Return # "9:16  vertical"
-for _ in $(seq 40); do ls "$films"/*.mp4 >/dev/null 2>&1 && break; sleep 0.25; done
-ls "$films"/*.mp4 >/dev/null 2>&1 || fail "no film is being written in $films"
+for _ in $(seq 80); do recording && break; sleep 0.25; done
+recording || fail "no film is being written in $films: $(ls -a "$films" 2>&1)"
 sleep 3
 click_at "$film_x" 17 # the button reads STOP now
 for _ in $(seq 80); do grep -qxF "$films" "$work/xdg-open.log" 2>/dev/null && break; sleep 0.25; done
@@ -254,8 +256,8 @@ sleep 1
 park
 open_menu "$film_x" film-menu-second
 keys Down Return
-for _ in $(seq 40); do [ "$(ls "$films"/*.mp4 | wc -l)" -ge 2 ] && break; sleep 0.25; done
-[ "$(ls "$films"/*.mp4 | wc -l)" -ge 2 ] || fail "no second film"
+for _ in $(seq 80); do recording && break; sleep 0.25; done
+recording || fail "no second film is being written: $(ls -a "$films" 2>&1)"
 sleep 3
 keys f
 sleep 1
