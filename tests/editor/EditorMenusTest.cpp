@@ -1,6 +1,7 @@
 // The menus, presets, panels and films as the editor window runs them: what each choice
 // changes in the look, the saved state and the files, and that nothing of a menu or panel
 // reaches an editor that has gone.
+#include "../unit/MenuText.h"
 #include "EditorWindow.h"
 #include "MessageThread.h"
 #include "editor/AppPrefs.h"
@@ -63,19 +64,6 @@ T* findInTree(juce::Component& root, const std::function<bool(T&)>& wanted = {})
         if (auto* found = findInTree<T>(*child, wanted))
             return found;
     return nullptr;
-}
-
-// The film menu's items as a person reads them, one line each ("id text").
-std::vector<std::string> menuLinesOf(ZivuEditor& editor)
-{
-    std::vector<std::string> lines;
-    const auto menu = buildFilmMenu(editor.filmMenuFacts());
-    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
-        lines.push_back(it.getItem().isSectionHeader ? "# " + it.getItem().text.toStdString()
-                        : it.getItem().isSeparator   ? std::string("---")
-                                                     : std::to_string(it.getItem().itemID) + " "
-                                                           + it.getItem().text.toStdString());
-    return lines;
 }
 
 // The file chooser's dialog on the screen (JUCE's own), or nullptr.
@@ -404,7 +392,7 @@ TEST_F(EditorMenus, TheChoosersSetTheArtworkAndTheFilmFolder)
         EXPECT_EQ(settings.artworkPath, pictures.getChildFile("cover.png").getFullPathName());
         EXPECT_EQ(settings.templateIndex, 1);
         EXPECT_EQ(w.editor().getToastText(), "artwork: cover.png");
-        EXPECT_EQ(menuLinesOf(w.editor())[12], "35 Artwork...   cover.png");
+        EXPECT_EQ(test::menuLines(buildFilmMenu(w.editor().filmMenuFacts()))[12], "35 Artwork...   cover.png");
         w.editor().onFilmMenuResult(36);
         EXPECT_TRUE(w.processor().getOverlaySettings().artworkPath.isEmpty());
         EXPECT_EQ(w.processor().getOverlaySettings().templateIndex, 1);
