@@ -342,7 +342,7 @@ TEST_F(EditorMenus, ASecondStartWhileAFilmRecordsDoesNothing)
         w.editor().onFilmMenuResult(1);
         EXPECT_EQ(w.editor().getToastText(), "filming in HD, press STOP to finish");
     });
-    ASSERT_TRUE(waitUntil([&] { return w.processor().filmWriter.recording.load(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return w.processor().filmWriter.recording.load(); }));
     onMessageThread([&] { firstPath = w.processor().filmControl.outputPath; });
     letRun(500);
 
@@ -364,7 +364,7 @@ TEST_F(EditorMenus, ASecondStartWhileAFilmRecordsDoesNothing)
     // F stops the film and opens no menu.
     EXPECT_TRUE(w.press('F', {}, 'f'));
     onMessageThread([&] { EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus()) << "F opened the film menu"; });
-    ASSERT_TRUE(waitUntil([&] { return w.editor().getToastText().startsWith("saved "); }, 20000))
+    ASSERT_TRUE(waitUntil([&] { return w.editor().getToastText().startsWith("saved "); }))
         << w.editor().getToastText();
     const juce::File film(firstPath);
     EXPECT_EQ(film.getParentDirectory(), videos.getChildFile("ZIVU"));
