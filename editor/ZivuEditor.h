@@ -6,6 +6,8 @@
 #include "editor/TileOverlay.h"
 #include "editor/UserPresets.h"
 #include "editor/Timeline.h"
+#include "editor/UpdateReply.h"
+#include "editor/UpdateRequestOwner.h"
 #include "editor/ZivuLookAndFeel.h"
 #include "engine/FilmControl.h"
 #include "visual/canvas/Canvas.h"
@@ -20,13 +22,6 @@
 namespace zivu
 {
 class ZivuProcessor;
-
-// The last applied reply of the update check.
-struct UpdateInfo
-{
-    juce::String version, url, page, notes;
-    bool updateAvailable = false;
-};
 
 // The program's window onto one processor: the OpenGL canvas of tiles, the top bar with
 // its fifteen buttons, the tile overlay that takes the mouse over the tiles and the
@@ -129,8 +124,14 @@ public:
 
     // The update check and the about panel, whose contents come later.
     void showAbout();
-    void startUpdateCheck(bool userAsked);
+
+    // The update check: asks the maker's site when due (or forced), else applies the stored
+    // reply; the UPDATE button's menu and its results (0 and 99 do nothing).
+    void startUpdateCheck(bool force);
+    void applyUpdateInfo(const juce::var& reply);
     void showUpdateMenu();
+    void onUpdateMenuResult(int id);
+    const UpdateInfo& getUpdateInfo() const { return updateInfo; }
 
     ZivuProcessor& getProcessor() { return processor; }
     Canvas& getCanvas() { return canvas; }
@@ -165,6 +166,7 @@ private:
     bool chromeHidden = false;
     std::vector<int> tiles;
     UpdateInfo updateInfo;
+    UpdateRequestOwner::Lease updateLease; // a running request ends when the last editor goes
     juce::Rectangle<int> displayLimits;
     SizeCorrectionLimiter sizeCorrection; // corrections posted in the current 3-second window
     BarButton updateButton { "UPDATE" };

@@ -91,4 +91,14 @@ void openFolder(const juce::File& folder)
         return;
     runDetached(program, folder.getFullPathName().toStdString());
 }
+
+void openWebPage(const juce::String& url)
+{
+    if (! url.startsWith("https://") && ! url.startsWith("http://"))
+        return;
+    const auto program = findOnPath("xdg-open");
+    if (program.empty())
+        return;
+    runDetached(program, url.toStdString());
+}
 } // namespace zivu

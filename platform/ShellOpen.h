@@ -14,4 +14,9 @@ void revealInFileManager(const juce::File& file);
 // go to /dev/null and it runs detached (never left as a zombie). Nothing happens when
 // xdg-open is missing or the folder does not exist. They return without waiting for it.
 void openFolder(const juce::File& folder);
+
+// Opens a web page in the user's browser: xdg-open with the address as its only argument,
+// run as above. Only "https://" and "http://" addresses are passed on; the caller decides
+// which of those may be opened.
+void openWebPage(const juce::String& url);
 } // namespace zivu

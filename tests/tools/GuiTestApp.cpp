@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdlib>
 #include <thread>
 
 namespace zivu::guitest
@@ -50,6 +51,8 @@ private:
 int runGuiTests(int argc, char** argv, std::function<void()> beforeTests, std::function<void()> afterTests)
 {
     testing::InitGoogleTest(&argc, argv);
+    // No test reaches the network: a test that serves its own update host sets this itself.
+    ::setenv("ZIVU_UPDATE_BASE", "off", 1);
     setUp = std::move(beforeTests);
     tearDown = std::move(afterTests);
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return new GuiTestApplication(); };

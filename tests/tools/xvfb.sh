@@ -1,6 +1,10 @@
 # Sourced by the test scripts: start_xvfb starts a private Xvfb on a display number that
 # Xvfb picks itself (so parallel tests never collide), exports DISPLAY and sets xvfb_pid;
 # stop_xvfb ends it.
+#
+# Every program on these displays runs with the update check off, so no test reaches the
+# network; a test that serves its own update host sets ZIVU_UPDATE_BASE after this.
+export ZIVU_UPDATE_BASE=off
 
 start_xvfb() {
     local fifo

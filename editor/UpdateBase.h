@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace zivu
+{
+// The maker's web site that the update check asks and whose pages the program may open:
+// "https://host[:port]", or for tests "http://127.0.0.1:port" or "http://localhost:port".
+// Anything else, "off" and empty text leave it disabled. Pure values; any thread.
+struct UpdateBase
+{
+    bool enabled = false;
+    juce::String scheme; // "https" or "http"
+    juce::String host;   // lower case
+    int port = 0;        // 0 when the address gives none
+
+    // "scheme://host[:port]", empty when disabled.
+    juce::String origin() const;
+};
+
+UpdateBase parseUpdateBase(const juce::String& text);
+
+// The build's default address (ZIVU_UPDATE_BASE at configure time).
+juce::String defaultUpdateBaseText();
+
+// ZIVU_UPDATE_BASE when it is set (an empty value included), else the build's default;
+// read at every call.
+UpdateBase currentUpdateBase();
+
+// The version endpoint with the query product, v and os, in that order.
+juce::URL updateRequestUrl(const UpdateBase& base);
+
+// The product's web page on the maker's site.
+juce::String productPageUrl(const UpdateBase& base);
+
+// Whether a link may be handed to the web browser: an "https://" address (or one of the
+// base's own scheme) whose host is the base's host, with no user part, and with no
+// whitespace, control character, quote, backtick, "$" or backslash anywhere. False for
+// every link while the base is disabled.
+bool isOpenableLink(const juce::String& link, const UpdateBase& base);
+
+// Opens the link in the web browser when isOpenableLink holds for it and the current base;
+// false, and nothing opened, otherwise. Message thread.
+bool openMakerPage(const juce::String& link);
+} // namespace zivu

@@ -1,0 +1,103 @@
+#include "editor/UpdateCheck.h"
+
+#include "editor/ProductVersion.h"
+
+namespace zivu
+{
+namespace
+{
+// The deepest nesting of arrays and objects in JSON text, strings skipped.
+int jsonDepth(const juce::String& text)
+{
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (auto c : text)
+    {
+        if (inString)
+        {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+            deepest = std::max(deepest, ++depth);
+        else if (c == ']' || c == '}')
+            --depth;
+    }
+    return deepest;
+}
+} // namespace
+
+juce::int64 versionFieldValue(const juce::String& field)
+{
+    constexpr juce::int64 ceiling = 999'999'999'999'999'999;
+    juce::int64 value = 0;
+    for (auto c : field)
+    {
+        if (c < '0' || c > '9')
+            break;
+        value = value > (ceiling - (c - '0')) / 10 ? ceiling : value * 10 + (c - '0');
+    }
+    return value;
+}
+
+bool isNewerVersion(const juce::String& a, const juce::String& b)
+{
+    juce::StringArray fieldsA, fieldsB;
+    fieldsA.addTokens(a, ".", "");
+    fieldsB.addTokens(b, ".", "");
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto x = versionFieldValue(fieldsA[i]), y = versionFieldValue(fieldsB[i]);
+        if (x != y)
+            return x > y;
+    }
+    return false;
+}
+
+bool isUpdateCheckDue(bool force, bool storedNamesNewer, juce::int64 nowMs, juce::int64 lastMs)
+{
+    return force || storedNamesNewer || lastMs > nowMs || nowMs - lastMs >= updateCheckIntervalMs;
+}
+
+juce::var parseUpdateJson(const juce::String& text)
+{
+    if (jsonDepth(text) > maxJsonDepth)
+        return {};
+    juce::var result;
+    if (juce::JSON::parse(text, result).failed())
+        return {};
+    return result;
+}
+
+UpdateCheckStart beginUpdateCheck(bool force, juce::int64 nowMs, juce::PropertySet& prefs)
+{
+    const auto last = prefs.getValue("lastUpdateCheck", "0").getLargeIntValue();
+    const auto stored = parseUpdateJson(prefs.getValue("updateJson"));
+    const bool storedNamesNewer = stored.isObject() && isNewerVersion(stored["version"].toString(), productVersion);
+
+    UpdateCheckStart start;
+    if (isUpdateCheckDue(force, storedNamesNewer, nowMs, last))
+    {
+        prefs.setValue("lastUpdateCheck", juce::String(nowMs));
+        start.sendRequest = true;
+    }
+    else
+        start.storedReply = stored;
+    return start;
+}
+
+juce::var storeUpdateReply(const juce::String& body, juce::PropertySet& prefs)
+{
+    const auto reply = parseUpdateJson(body);
+    if (! reply.isObject())
+        return {};
+    prefs.setValue("updateJson", body);
+    return reply;
+}
+} // namespace zivu
