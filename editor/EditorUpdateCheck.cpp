@@ -17,7 +17,7 @@ void onUpdateReply(const juce::Component::SafePointer<ZivuEditor>& editor, const
         return;
     auto& prefs = appPrefs();
     const auto reply = storeUpdateReply(body, prefs);
-    if (! reply.isObject())
+    if (! isJsonObject(reply))
         return;
     prefs.saveIfNeeded();
     editor->applyUpdateInfo(reply);

@@ -65,6 +65,11 @@ bool isUpdateCheckDue(bool force, bool storedNamesNewer, juce::int64 nowMs, juce
     return force || storedNamesNewer || lastMs > nowMs || nowMs - lastMs >= updateCheckIntervalMs;
 }
 
+bool isJsonObject(const juce::var& value)
+{
+    return value.getDynamicObject() != nullptr;
+}
+
 juce::var parseUpdateJson(const juce::String& text)
 {
     if (jsonDepth(text) > maxJsonDepth)
@@ -79,7 +84,7 @@ UpdateCheckStart beginUpdateCheck(bool force, juce::int64 nowMs, juce::PropertyS
 {
     const auto last = prefs.getValue("lastUpdateCheck", "0").getLargeIntValue();
     const auto stored = parseUpdateJson(prefs.getValue("updateJson"));
-    const bool storedNamesNewer = stored.isObject() && isNewerVersion(stored["version"].toString(), productVersion);
+    const bool storedNamesNewer = isJsonObject(stored) && isNewerVersion(stored["version"].toString(), productVersion);
 
     UpdateCheckStart start;
     if (isUpdateCheckDue(force, storedNamesNewer, nowMs, last))
@@ -95,7 +100,7 @@ UpdateCheckStart beginUpdateCheck(bool force, juce::int64 nowMs, juce::PropertyS
 juce::var storeUpdateReply(const juce::String& body, juce::PropertySet& prefs)
 {
     const auto reply = parseUpdateJson(body);
-    if (! reply.isObject())
+    if (! isJsonObject(reply))
         return {};
     prefs.setValue("updateJson", body);
     return reply;

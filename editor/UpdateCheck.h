@@ -23,6 +23,9 @@ bool isNewerVersion(const juce::String& a, const juce::String& b);
 // future (a clock set back).
 bool isUpdateCheckDue(bool force, bool storedNamesNewer, juce::int64 nowMs, juce::int64 lastMs);
 
+// A JSON object (the framework counts arrays as objects too).
+bool isJsonObject(const juce::var& value);
+
 // JSON text parsed with the framework's parser; void when the text nests arrays or objects
 // deeper than maxJsonDepth (the parser recurses once per level and a long enough reply would
 // exhaust the stack) or is no JSON at all.

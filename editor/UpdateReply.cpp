@@ -7,7 +7,7 @@ namespace zivu
 {
 std::optional<AppliedUpdate> applyUpdateReply(const juce::var& reply, juce::PropertySet& prefs)
 {
-    if (! reply.isObject() || ! static_cast<bool>(reply["ok"]))
+    if (! isJsonObject(reply) || ! static_cast<bool>(reply["ok"]))
         return std::nullopt;
 
     AppliedUpdate applied;
