@@ -94,6 +94,7 @@ bool readReply(juce::WebInputStream& stream, juce::String& body)
 
 void UpdateRequestOwner::perform(std::shared_ptr<Request> request)
 {
+    juce::Thread::setCurrentThreadName("zivu update");
     {
         juce::WebInputStream stream(request->request.url, false);
         stream.withExtraHeaders(request->request.headers)
@@ -131,6 +132,7 @@ void UpdateRequestOwner::perform(std::shared_ptr<Request> request)
 
 void UpdateRequestOwner::watch(std::shared_ptr<Request> request)
 {
+    juce::Thread::setCurrentThreadName("zivu update wd");
     std::unique_lock<std::mutex> guard(request->lock);
     if (! request->changed.wait_until(guard, request->deadline, [&] { return request->done || request->cancelled; }))
     {

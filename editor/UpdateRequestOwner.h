@@ -24,11 +24,11 @@ inline constexpr juce::int64 maxUpdateReplyBytes = 64 * 1024;
 bool isAcceptableUpdateReply(int status, juce::int64 declaredLength, juce::int64 bytesRead, bool readWhole);
 
 // The one owner, per process (or per loaded plug-in module), of the update check's request:
-// at most one runs at a time, on a thread of its own beside a watchdog that cancels it at
-// its deadline. Editors hold a Lease while they live; when the last lease goes, and when
-// the owner itself goes (the module is unloaded or the process ends), a running request is
-// cancelled and its threads joined, waiting at most joinWaitMs, so no thread of ours runs
-// on after its code may have gone.
+// at most one runs at a time, on a thread of its own ("zivu update") beside a watchdog
+// ("zivu update wd") that cancels it at its deadline. Editors hold a Lease while they live;
+// when the last lease goes, and when the owner itself goes (the module is unloaded or the
+// process ends), a running request is cancelled and its threads joined, waiting at most
+// joinWaitMs, so no thread of ours runs on after its code may have gone.
 class UpdateRequestOwner
 {
 public:

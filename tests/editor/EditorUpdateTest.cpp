@@ -1,0 +1,357 @@
+// The update check from the editor's side, against a local stand-in for the maker's site:
+// what a reply shows and stores, the UPDATE menu's results, the about panel, and the one
+// owner of the request thread (cancel, deadline, editors closing).
+#include "EditorWindow.h"
+#include "FakeBrowser.h"
+#include "LocalUpdateServer.h"
+#include "MessageThread.h"
+
+#include "editor/AboutPanel.h"
+#include "editor/AppPrefs.h"
+#include "editor/UpdateBase.h"
+#include "editor/UpdateCheck.h"
+#include "editor/UpdateRequestOwner.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+
+namespace zivu::guitest
+{
+namespace
+{
+// ZIVU_UPDATE_BASE for the object's life; the tests otherwise run with it "off".
+struct UpdateBaseSetting
+{
+    explicit UpdateBaseSetting(const juce::String& value) { ::setenv("ZIVU_UPDATE_BASE", value.toRawUTF8(), 1); }
+    ~UpdateBaseSetting() { ::setenv("ZIVU_UPDATE_BASE", "off", 1); }
+};
+
+// A clean memory of the check: never asked, nothing stored, skipped or announced.
+void forgetUpdates()
+{
+    onMessageThread([] {
+        auto& prefs = appPrefs();
+        for (const auto& key : prefs.getAllProperties().getAllKeys())
+            if (key.startsWith("noticed_"))
+                prefs.removeValue(key);
+        for (const char* key : { "lastUpdateCheck", "updateJson", "skipVersion" })
+            prefs.removeValue(key);
+        prefs.saveIfNeeded();
+    });
+}
+
+void checkedJustNow()
+{
+    onMessageThread([] { appPrefs().setValue("lastUpdateCheck", juce::String(juce::Time::currentTimeMillis())); });
+}
+
+juce::var reply(const juce::String& body)
+{
+    return juce::JSON::parse(body);
+}
+
+int threadsNamed(const juce::String& prefix)
+{
+    int n = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        if (juce::File(task.path().string() + "/comm").loadFileAsString().trim().startsWith(prefix))
+            ++n;
+    return n;
+}
+
+template <typename T>
+T* findChild(juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<T*>(child))
+            return found;
+        if (auto* deeper = findChild<T>(*child))
+            return deeper;
+    }
+    return nullptr;
+}
+
+UpdateRequest requestTo(const LocalUpdateServer& server, int deadlineMs = 15000)
+{
+    UpdateRequest request;
+    request.url = updateRequestUrl(parseUpdateBase(server.base()));
+    request.deadlineMs = deadlineMs;
+    return request;
+}
+
+// Fetches through the owner on the message thread; counts the replies handed back.
+struct Fetch
+{
+    void start(const UpdateRequest& request)
+    {
+        onMessageThread([this, request] {
+            UpdateRequestOwner::instance().fetch(request, [this](const juce::String& body) {
+                ++replies;
+                lastBody = body;
+            });
+        });
+    }
+    std::atomic<int> replies { 0 };
+    juce::String lastBody;
+};
+
+bool idle()
+{
+    return ! UpdateRequestOwner::instance().busy();
+}
+} // namespace
+
+TEST(EditorUpdateCheck, ANewerVersionIsStoredAnnouncedOnceAndShowsUpdate)
+{
+    const auto body = updateReplyBody("1.2.0", "\"notes\": \"Faster meters\\nA new palette\",\r\n \"page\": \"\"");
+    LocalUpdateServer server({ 200, body });
+    ASSERT_TRUE(server.running());
+    UpdateBaseSetting base(server.base());
+    forgetUpdates();
+    {
+        EditorWindow w;
+        ASSERT_TRUE(waitUntil([&] { return w.editor().getUpdateInfo().updateAvailable; }, 10000));
+        onMessageThread([&] {
+            EXPECT_TRUE(w.buttonVisible("UPDATE"));
+            EXPECT_EQ(w.editor().getToastText(), "ZIVU 1.2.0 is available, click UPDATE");
+            EXPECT_EQ(appPrefs().getValue("updateJson"), body);
+            EXPECT_TRUE(appPrefs().getBoolValue("noticed_1.2.0"));
+        });
+        // Stored at once, not only on the preferences' own timer.
+        EXPECT_EQ(prefsValueOnDisk("updateJson"), body);
+        EXPECT_EQ(server.count("request"), 1);
+        const auto request = server.events("request")[0];
+        EXPECT_EQ(request["target"].toString(), "/wp-json/qlf/v1/plugin/version?product=zivu&v=1.1.2&os=linux");
+    }
+    // The stored reply names a newer version, so the next editor asks again, and says
+    // nothing this time.
+    EditorWindow w;
+    ASSERT_TRUE(waitUntil([&] { return server.count("request") == 2; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return w.editor().getUpdateInfo().updateAvailable; }, 10000));
+    onMessageThread([&] { EXPECT_TRUE(w.editor().getToastText().isEmpty()); });
+}
+
+TEST(EditorUpdateCheck, AFailedOrRefusedReplyChangesNothing)
+{
+    struct Case
+    {
+        const char* what;
+        LocalUpdateServer::Reply reply;
+    };
+    const auto newer = updateReplyBody("1.2.0");
+    const auto padded = updateReplyBody("1.2.0", "\"notes\": \"" + juce::String::repeatedString("x", 70000) + "\"");
+    for (const auto& c : { Case { "a server error", { 500, newer } }, Case { "not found", { 404, newer } },
+                           Case { "over 64 KiB", { 200, padded } },
+                           Case { "over 64 KiB without a length", { 200, padded, false } },
+                           Case { "not JSON", { 200, "<html>hello</html>" } } })
+    {
+        SCOPED_TRACE(c.what);
+        LocalUpdateServer server(c.reply);
+        UpdateBaseSetting base(server.base());
+        forgetUpdates();
+        EditorWindow w;
+        ASSERT_TRUE(waitUntil([&] { return server.count("request") == 1 && idle(); }, 10000));
+        letRun(300);
+        onMessageThread([&] {
+            EXPECT_FALSE(w.editor().getUpdateInfo().updateAvailable);
+            EXPECT_FALSE(w.buttonVisible("UPDATE"));
+            EXPECT_FALSE(appPrefs().containsKey("updateJson"));
+            // A failed request still counts as a check.
+            EXPECT_TRUE(appPrefs().containsKey("lastUpdateCheck"));
+        });
+    }
+}
+
+TEST(EditorUpdateCheck, TheMenuOpensOnlyLinksToTheMakersSite)
+{
+    FakeBrowser browser;
+    UpdateBaseSetting base("http://127.0.0.1:4000");
+    forgetUpdates();
+    checkedJustNow();
+    EditorWindow w;
+    onMessageThread([&] {
+        w.editor().applyUpdateInfo(reply(updateReplyBody("1.2.0", R"j("page": "https://evil/$(touch M)",
+            "mac_url": "/bin/true", "win_url": "file:///etc/passwd")j")));
+        for (int id : { 1, 2, 3 })
+        {
+            w.editor().showMessage({}, 1);
+            w.editor().onUpdateMenuResult(id);
+            EXPECT_EQ(w.editor().getToastText(), "link refused: not on the maker's web site") << id;
+        }
+        w.editor().applyUpdateInfo(reply(updateReplyBody("1.2.0", R"j("page": "https://evil.example.com/zivu",
+            "win_url": "http://127.0.0.1:4000/zivu 1.2.0.deb")j")));
+        w.editor().onUpdateMenuResult(3);
+        w.editor().onUpdateMenuResult(2);
+        // Dismissed menus and note lines do nothing.
+        w.editor().onUpdateMenuResult(0);
+        w.editor().onUpdateMenuResult(99);
+
+        w.editor().applyUpdateInfo(reply(updateReplyBody("1.2.0", R"j("page": "http://127.0.0.1:4000/notes?v=1.2.0&os=linux",
+            "win_url": "http://127.0.0.1:4000/zivu-1.2.0.exe")j")));
+        w.editor().onUpdateMenuResult(3);
+        w.editor().onUpdateMenuResult(2);
+        EXPECT_EQ(w.editor().getToastText(), "installer downloading: quit ZIVU, run it, reopen");
+        // "What is new" without a page opens the product page.
+        w.editor().applyUpdateInfo(reply(updateReplyBody("1.2.0")));
+        w.editor().onUpdateMenuResult(3);
+    });
+    EXPECT_EQ(browser.runs(3), juce::StringArray({ "1 <http://127.0.0.1:4000/notes?v=1.2.0&os=linux>",
+                                                   "1 <http://127.0.0.1:4000/plugins/zivu/>",
+                                                   "1 <http://127.0.0.1:4000/zivu-1.2.0.exe>" }));
+}
+
+TEST(EditorUpdateCheck, SkippingHidesUpdateUntilALaterVersion)
+{
+    UpdateBaseSetting base("http://127.0.0.1:4000");
+    forgetUpdates();
+    checkedJustNow();
+    EditorWindow w;
+    onMessageThread([&] {
+        w.editor().applyUpdateInfo(reply(updateReplyBody("1.2.0")));
+        EXPECT_TRUE(w.buttonVisible("UPDATE"));
+        w.editor().onUpdateMenuResult(4);
+        EXPECT_FALSE(w.buttonVisible("UPDATE"));
+        EXPECT_FALSE(w.editor().getUpdateInfo().updateAvailable);
+        w.editor().applyUpdateInfo(reply(updateReplyBody("1.2.0")));
+        EXPECT_FALSE(w.buttonVisible("UPDATE"));
+        w.editor().applyUpdateInfo(reply(updateReplyBody("1.2.1")));
+        EXPECT_TRUE(w.buttonVisible("UPDATE"));
+        EXPECT_EQ(w.editor().getToastText(), "ZIVU 1.2.1 is available, click UPDATE");
+    });
+    EXPECT_EQ(prefsValueOnDisk("skipVersion"), "1.2.0");
+}
+
+TEST(AboutPanel, TheVersionLineFollowsTheCheck)
+{
+    UpdateBaseSetting base("http://127.0.0.1:4000");
+    forgetUpdates();
+    checkedJustNow();
+    EditorWindow w;
+    const auto versionLine = [&] {
+        return onMessageThreadResult([&] {
+            w.editor().showAbout();
+            auto* panel = findChild<AboutPanel>(w.editor());
+            if (panel == nullptr)
+                return juce::String("no panel");
+            EXPECT_EQ(panel->getLocalBounds(), juce::Rectangle<int>(0, 0, 460, 284));
+            EXPECT_EQ(panel->checkForUpdatesButton().getBounds(), juce::Rectangle<int>(206, 242, 128, 26));
+            EXPECT_EQ(panel->webPageButton().getBounds(), juce::Rectangle<int>(340, 242, 98, 26));
+            EXPECT_EQ(panel->webPageButton().getButtonText(), "127.0.0.1");
+            const auto line = AboutPanel::bodyLines(panel->getStatus())[3];
+            if (auto* box = findChild<juce::CallOutBox>(w.editor()))
+                box->dismiss();
+            return line;
+        });
+    };
+    EXPECT_EQ(versionLine(), "Version 1.1.2   -   not checked yet   -   Quillfen");
+    onMessageThread([&] { w.editor().applyUpdateInfo(reply(updateReplyBody("1.1.2"))); });
+    letRun(200);
+    EXPECT_EQ(versionLine(), "Version 1.1.2   -   up to date   -   Quillfen");
+    onMessageThread([&] { w.editor().applyUpdateInfo(reply(updateReplyBody("1.2.0"))); });
+    letRun(200);
+    EXPECT_EQ(versionLine(), "Version 1.1.2   -   1.2.0 available   -   Quillfen");
+    onMessageThread([&] { w.editor().onUpdateMenuResult(4); });
+    letRun(200);
+    EXPECT_EQ(versionLine(), "Version 1.1.2   -   up to date   -   Quillfen");
+}
+
+TEST(AboutPanel, CheckForUpdatesAsksOnceAndClosesTheBox)
+{
+    LocalUpdateServer server({ 200, updateReplyBody("1.1.2") });
+    UpdateBaseSetting base(server.base());
+    FakeBrowser browser;
+    forgetUpdates();
+    checkedJustNow();
+    EditorWindow w;
+    letRun(500);
+    ASSERT_EQ(server.count("request"), 0) << "a check within six hours asked the server";
+    onMessageThread([&] { w.editor().showAbout(); });
+    ASSERT_TRUE(waitUntil([&] { return findChild<AboutPanel>(w.editor()) != nullptr; }));
+
+    // The web-page button opens the product page and leaves the panel open.
+    onMessageThread([&] { findChild<AboutPanel>(w.editor())->webPageButton().triggerClick(); });
+    EXPECT_EQ(browser.runs(1), juce::StringArray("1 <" + server.base() + "/plugins/zivu/>"));
+    letRun(200);
+    ASSERT_NE(onMessageThreadResult([&] { return findChild<AboutPanel>(w.editor()); }), nullptr);
+
+    onMessageThread([&] { findChild<AboutPanel>(w.editor())->checkForUpdatesButton().triggerClick(); });
+    EXPECT_TRUE(waitUntil([&] { return findChild<juce::CallOutBox>(w.editor()) == nullptr; })) << "the box stayed open";
+    ASSERT_TRUE(waitUntil([&] { return w.editor().getUpdateInfo().version == "1.1.2"; }, 10000));
+    letRun(300);
+    EXPECT_EQ(server.count("request"), 1);
+}
+
+TEST(UpdateRequestOwner, HandsBackOneWholeReplyToEveryoneWhoAsked)
+{
+    const auto body = updateReplyBody("1.2.0", "\"notes\": \"" + juce::String::repeatedString("n", 900) + "\"");
+    LocalUpdateServer server({ 200, body, true, 2000 });
+    Fetch first, second;
+    first.start(requestTo(server));
+    ASSERT_TRUE(waitUntil([&] { return server.count("request") == 1; }));
+    second.start(requestTo(server));
+    ASSERT_TRUE(waitUntil([&] { return first.replies == 1 && second.replies == 1; }, 10000));
+    EXPECT_EQ(first.lastBody, body);
+    EXPECT_EQ(second.lastBody, body);
+    EXPECT_EQ(server.count("request"), 1);
+    onMessageThread([] { UpdateRequestOwner::instance().cancel(); });
+    EXPECT_EQ(threadsNamed("zivu update"), 0);
+}
+
+TEST(UpdateRequestOwner, ARequestPastItsDeadlineIsCutOff)
+{
+    // Fast enough that the connection's own low-speed limit never ends it.
+    LocalUpdateServer server({ 200, updateReplyBody("1.2.0", "\"notes\": \"" + juce::String::repeatedString("n", 60000) + "\""),
+                               true, 400 });
+    Fetch fetch;
+    fetch.start(requestTo(server, 600));
+    ASSERT_TRUE(waitUntil([&] { return server.count("closed") == 1; }, 20000)) << "the reply was not cut off";
+    const auto closed = server.events("closed")[0];
+    EXPECT_LT((int) closed["sent"], (int) closed["of"]);
+    ASSERT_TRUE(waitUntil(idle));
+    letRun(200);
+    EXPECT_EQ(fetch.replies, 0);
+    onMessageThread([] { UpdateRequestOwner::instance().cancel(); });
+    EXPECT_EQ(threadsNamed("zivu update"), 0);
+}
+
+TEST(UpdateRequestOwner, CancelEndsATricklingRequestAndJoinsItsThreads)
+{
+    LocalUpdateServer server({ 200, updateReplyBody("1.2.0"), true, 1 });
+    Fetch fetch;
+    fetch.start(requestTo(server));
+    ASSERT_TRUE(waitUntil([&] { return server.count("request") == 1; }));
+    EXPECT_EQ(threadsNamed("zivu update"), 2);
+    onMessageThread([] { UpdateRequestOwner::instance().cancel(); });
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(threadsNamed("zivu update"), 0);
+    EXPECT_TRUE(waitUntil([&] { return server.count("closed") == 1; }, 10000)) << "the connection stayed open";
+    letRun(200);
+    EXPECT_EQ(fetch.replies, 0);
+}
+
+TEST(UpdateRequestOwner, TheLastEditorClosingEndsTheRequest)
+{
+    LocalUpdateServer server({ 200, updateReplyBody("1.2.0"), true, 1 });
+    UpdateBaseSetting base(server.base());
+    forgetUpdates();
+    EditorWindow first(juce::AudioProcessor::wrapperType_VST3);
+    ASSERT_TRUE(waitUntil([&] { return server.count("request") == 1; }, 10000));
+    {
+        // A second editor asks too (the stored reply is not newer, but nothing is stored
+        // yet and the first check is only just written): it waits for the same request.
+        EditorWindow second(juce::AudioProcessor::wrapperType_VST3);
+        onMessageThread([&] { second.editor().startUpdateCheck(true); });
+        letRun(200);
+        EXPECT_EQ(server.count("request"), 1);
+    }
+    EXPECT_FALSE(idle()) << "closing one of two editors ended the request";
+    first.closeEditor();
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(threadsNamed("zivu update"), 0);
+    EXPECT_TRUE(waitUntil([&] { return server.count("closed") == 1; }, 10000));
+}
+} // namespace zivu::guitest
