@@ -60,7 +60,7 @@ void ZivuEditor::onUpdateMenuResult(int id)
     const auto openOrRefuse = [this](const juce::String& link) {
         if (openMakerPage(link))
             return true;
-        showMessage("link refused: not on the maker's web site", 8.0);
+        showMessage("unsafe link refused", 8.0);
         return false;
     };
 

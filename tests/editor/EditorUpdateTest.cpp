@@ -180,7 +180,7 @@ TEST(EditorUpdateCheck, TheMenuOpensOnlyLinksToTheMakersSite)
         {
             w.editor().showMessage({}, 1);
             w.editor().onUpdateMenuResult(id);
-            EXPECT_EQ(w.editor().getToastText(), "link refused: not on the maker's web site") << id;
+            EXPECT_EQ(w.editor().getToastText(), "unsafe link refused") << id;
         }
         w.editor().applyUpdateInfo(reply(updateReplyBody("1.2.0", R"j("page": "https://evil.example.com/zivu",
             "win_url": "http://127.0.0.1:4000/zivu 1.2.0.deb")j")));
