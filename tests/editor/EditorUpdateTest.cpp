@@ -5,6 +5,7 @@
 #include "FakeBrowser.h"
 #include "LocalUpdateServer.h"
 #include "MessageThread.h"
+#include "ThreadCount.h"
 
 #include "editor/AboutPanel.h"
 #include "editor/AppPrefs.h"
@@ -16,7 +17,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <filesystem>
 
 namespace zivu::guitest
 {
@@ -51,15 +51,6 @@ void checkedJustNow()
 juce::var reply(const juce::String& body)
 {
     return juce::JSON::parse(body);
-}
-
-int threadsNamed(const juce::String& prefix)
-{
-    int n = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-        if (juce::File(task.path().string() + "/comm").loadFileAsString().trim().startsWith(prefix))
-            ++n;
-    return n;
 }
 
 template <typename T>
@@ -298,7 +289,7 @@ TEST(UpdateRequestOwner, HandsBackOneWholeReplyToEveryoneWhoAsked)
     EXPECT_EQ(second.lastBody, body);
     EXPECT_EQ(server.count("request"), 1);
     onMessageThread([] { UpdateRequestOwner::instance().cancel(); });
-    EXPECT_EQ(threadsNamed("zivu update"), 0);
+    EXPECT_EQ(threadCount("zivu update"), 0);
 }
 
 TEST(UpdateRequestOwner, ARequestPastItsDeadlineIsCutOff)
@@ -315,7 +306,7 @@ TEST(UpdateRequestOwner, ARequestPastItsDeadlineIsCutOff)
     letRun(200);
     EXPECT_EQ(fetch.replies, 0);
     onMessageThread([] { UpdateRequestOwner::instance().cancel(); });
-    EXPECT_EQ(threadsNamed("zivu update"), 0);
+    EXPECT_EQ(threadCount("zivu update"), 0);
 }
 
 TEST(UpdateRequestOwner, CancelEndsATricklingRequestAndJoinsItsThreads)
@@ -324,10 +315,10 @@ TEST(UpdateRequestOwner, CancelEndsATricklingRequestAndJoinsItsThreads)
     Fetch fetch;
     fetch.start(requestTo(server));
     ASSERT_TRUE(waitUntil([&] { return server.count("request") == 1; }));
-    EXPECT_EQ(threadsNamed("zivu update"), 2);
+    EXPECT_EQ(threadCount("zivu update"), 2);
     onMessageThread([] { UpdateRequestOwner::instance().cancel(); });
     EXPECT_TRUE(idle());
-    EXPECT_EQ(threadsNamed("zivu update"), 0);
+    EXPECT_EQ(threadCount("zivu update"), 0);
     EXPECT_TRUE(waitUntil([&] { return server.count("closed") == 1; }, 10000)) << "the connection stayed open";
     letRun(200);
     EXPECT_EQ(fetch.replies, 0);
@@ -351,7 +342,7 @@ TEST(UpdateRequestOwner, TheLastEditorClosingEndsTheRequest)
     EXPECT_FALSE(idle()) << "closing one of two editors ended the request";
     first.closeEditor();
     EXPECT_TRUE(idle());
-    EXPECT_EQ(threadsNamed("zivu update"), 0);
+    EXPECT_EQ(threadCount("zivu update"), 0);
     EXPECT_TRUE(waitUntil([&] { return server.count("closed") == 1; }, 10000));
 }
 } // namespace zivu::guitest

@@ -1,11 +1,14 @@
 // The built ZIVU.vst3 with its editor open in a host window under Xvfb: what the editor
 // shows of the plug-in, a look chosen in the editor travelling through the host's saved
-// state into a new instance, and the editor closing while the host's audio runs. The
-// editor's pixels are read back from the X server.
+// state into a new instance, the editor closing while the host's audio runs, and editors
+// opened and closed while the maker's site trickles its reply. The editor's pixels are read
+// back from the X server.
 #include "AudioPump.h"
 #include "GuiTestApp.h"
+#include "LocalUpdateServer.h"
 #include "MessageThread.h"
 #include "ScreenPixels.h"
+#include "ThreadCount.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -15,8 +18,12 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace zivu::guitest
@@ -495,9 +502,80 @@ TEST(Vst3Editor, ClosingTheEditorWhileAudioRunsLeavesThePlugInWorking)
     onMessageThread([&] { instance->releaseResources(); });
     destroy(instance);
 }
+
+// The plug-in's preferences before its first editor: a stored reply that names a newer
+// version, so that every editor it opens asks the site again.
+void storeNewerReply()
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    ASSERT_NE(config, nullptr);
+    const auto file = juce::File(config).getChildFile("Quillfen/ZIVU/prefs.xml");
+    ASSERT_TRUE(file.getParentDirectory().createDirectory());
+    juce::XmlElement xml("PROPERTIES");
+    auto* value = xml.createNewChildElement("VALUE");
+    value->setAttribute("name", "updateJson");
+    value->setAttribute("val", updateReplyBody("1.2.0"));
+    ASSERT_TRUE(xml.writeTo(file));
+}
+
+TEST(Vst3EditorUpdate, FiftyEditorsWhileTheSiteTricklesLeaveNoThreadBehind)
+{
+    LocalUpdateServer server({ 200, updateReplyBody("1.2.0"), true, 1 });
+    ASSERT_TRUE(server.running());
+    ::setenv("ZIVU_UPDATE_BASE", server.base().toRawUTF8(), 1);
+    storeNewerReply();
+    auto instance = createInstance();
+    ASSERT_NE(instance, nullptr);
+
+    int threadsAfterFirst = 0;
+    for (int cycle = 1; cycle <= 50; ++cycle)
+    {
+        {
+            HostedEditor editor(*instance);
+            ASSERT_TRUE(editor.opened());
+            ASSERT_TRUE(waitUntil([&] { return server.count("request") == cycle; }, 10000))
+                << "editor " << cycle << " sent no request";
+            EXPECT_EQ(threadCount("zivu update"), 2);
+        }
+        letRun(100);
+        EXPECT_EQ(threadCount("zivu update"), 0) << "after editor " << cycle;
+        if (cycle == 1)
+            threadsAfterFirst = threadCount();
+    }
+    EXPECT_EQ(threadCount(), threadsAfterFirst);
+    // Every trickling reply was cut off by its editor closing, none ran to its end.
+    EXPECT_TRUE(waitUntil([&] { return server.count("closed") == 50; }, 10000)) << server.count("closed");
+    EXPECT_EQ(server.count("done"), 0);
+    destroy(instance);
+}
+
+// The last test of its process: the host closes the editor and drops the plug-in while a
+// request trickles; the module is unloaded when the process shuts the framework down, and
+// main checks that none of its threads is left.
+TEST(Vst3EditorUpdate, TheHostDropsThePlugInDuringARequest)
+{
+    LocalUpdateServer server({ 200, updateReplyBody("1.2.0"), true, 1 });
+    ::setenv("ZIVU_UPDATE_BASE", server.base().toRawUTF8(), 1);
+    auto instance = createInstance();
+    ASSERT_NE(instance, nullptr);
+    auto editor = std::make_unique<HostedEditor>(*instance);
+    ASSERT_TRUE(waitUntil([&] { return server.count("request") > 0; }, 10000));
+    editor.reset();
+    destroy(instance);
+    EXPECT_EQ(threadCount("zivu update"), 0);
+}
 } // namespace zivu::guitest
 
 int main(int argc, char** argv)
 {
-    return zivu::guitest::runGuiTests(argc, argv);
+    const int result = zivu::guitest::runGuiTests(argc, argv);
+    // The framework has shut down and the plug-in's module is unloaded: a thread of its update
+    // check still running now would run unloaded code. Give one time to show itself.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    if (const int left = zivu::guitest::threadCount("zivu update"); left > 0)
+    {
+        std::fprintf(stderr, "FAIL: %d update-check threads outlived the plug-in\n", left);
+        return 1;
+    }
+    return result;
 }
