@@ -55,36 +55,9 @@ screen_w=$(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1] }')
 screen_h=$(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[2] }')
 app_env=() # extra environment of the application
 
-start_app() {
-    env "${app_env[@]}" "$app" >"$work/app.out" 2>"$work/app.err" &
-    app_pid=$!
-    for _ in $(seq 600); do
-        if editor_area; then
-            sleep 2
-            editor_area
-            return 0
-        fi
-        kill -0 "$app_pid" 2>/dev/null || fail "the application ended before its window opened ($1)"
-        sleep 0.1
-    done
-    fail "no window ($1)"
-}
-
-# quit_app NAME [SIGNAL]: closes the window as a window manager does, or sends SIGNAL;
-# the application must end cleanly and keep its settings.
-quit_app() {
-    kill -0 "$app_pid" 2>/dev/null || fail "the application ended on its own ($1)"
-    if [ -n "${2:-}" ]; then
-        kill "-$2" "$app_pid"
-    else
-        for w in $(xdotool search --name '^ZIVU$'); do "$close_window" "$w"; done
-    fi
-    for _ in $(seq 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$app_pid" 2>/dev/null && fail "still running a minute after it was asked to quit ($1)"
-    wait "$app_pid"
-    local status=$?
-    app_pid=
-    [ "$status" -eq 0 ] || fail "exit status $status ($1)"
+# quit_and_keep NAME [SIGNAL]: quit_app, and the application kept its settings.
+quit_and_keep() {
+    quit_app "$@"
     grep -q 'name="filterState"' "$settings" || fail "the plug-in state was not saved ($1)"
 }
 
@@ -182,7 +155,7 @@ for _ in $(seq 80); do
 done
 [ "$moved" = yes ] || fail "the play time and the playhead do not move (see $shot)"
 echo "ok: O opens the file dialog; the chosen file plays with the timeline and its name and time in the bar"
-quit_app first
+quit_and_keep first
 echo "ok: closed cleanly"
 
 # ---- Run 2 ----
@@ -209,7 +182,7 @@ eventually pinned_top_right || fail "the pinned window is at $geometry, not top 
 shoot pinned
 [ "$ew" -eq 560 ] && [ "$eh" -eq 320 ] || fail "the pinned editor is ${ew}x$eh, not 560x320"
 echo "ok: INPUT and PIN write the preferences at once; PIN moves the window to the top right"
-quit_app second
+quit_and_keep second
 
 # ---- Run 3 ----
 [ "$(pref source)" = 1 ] || fail "source 1 was not kept"
@@ -224,7 +197,7 @@ read -r _ unpin_width <<<"$(bar_word 80 300 2)"
 [ "$(pref source)" = 0 ] || fail "the failed system source was kept: $(pref source)"
 [ "$(pref pinned)" = 1 ] || fail "the pin was lost"
 echo "ok: the next start comes up pinned; a stored system source falls back to the input without a crash"
-quit_app third TERM
+quit_and_keep third TERM
 echo "ok: SIGTERM quits cleanly and keeps the settings"
 
 # ---- Run 4 ----
@@ -241,5 +214,5 @@ read -r wx wy ww wh <<<"$geometry"
     || fail "the window $geometry leaves the ${screen_w}x$screen_h screen"
 [ "$ww" -eq "$screen_w" ] || fail "the stored width was not used up to the screen: window $geometry"
 echo "ok: a stored size of $((screen_w * 2))x$((screen_h * 2)) gives an editor of ${ew}x$eh at $ex,$ey (window $geometry)"
-quit_app fourth
+quit_and_keep fourth
 echo "screenshots in $out"

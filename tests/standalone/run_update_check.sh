@@ -4,9 +4,9 @@
 # on PATH that records what it is asked to open. Screenshots stay in OUT_DIR.
 #
 # Run 1: the request's path, query and headers; a reply naming 1.2.0 is stored byte for
-#        byte, announced once and shows UPDATE; its menu opens "What is new" as one
-#        argument and "Skip this version" hides UPDATE; the about panel opens the product
-#        page and CHECK FOR UPDATES asks once and closes the panel.
+#        byte, announced (and remembered as announced) and shows UPDATE; its menu opens
+#        "What is new" as one argument and "Skip this version" hides UPDATE; the about
+#        panel opens the product page and CHECK FOR UPDATES asks once and closes it.
 # Run 2: hostile links in a reply never reach xdg-open and run nothing.
 # Run 3: a reply naming our own version; a second start within six hours asks nothing.
 # Run 4: a 500 reply, a 1 MiB reply and one trickling a byte a second change nothing; the
@@ -31,10 +31,11 @@ tools="$(dirname "$0")/../tools"
 source "$tools/xvfb.sh"
 source "$tools/zivu_window.sh"
 source "$tools/image_probe.sh"
+shots="$out"
+source "$tools/top_bar.sh"
 unset XDG_CONFIG_HOME PULSE_SERVER ZIVU_SOURCE ZIVU_TILES ZIVU_LAYOUT ZIVU_PALETTE ZIVU_AUDITION ZIVU_OFFLINE
 mkdir -p "$out" "$work/bin"
-rm -f "$out"/update-*.png
-bar=34
+rm -f "$out"/*.png
 
 # ---- the stand-in site and browser ----
 plan="$work/plan.json"
@@ -72,7 +73,6 @@ body() {
         "$(json_text "${6:-}")" >"$1"
 }
 events() { grep -c "\"event\": \"$1\"" "$log" 2>/dev/null; }
-eventually() { for _ in $(seq 40); do "$@" && return 0; sleep 0.25; done; return 1; }
 requests_are() { [ "$(events request)" -eq "$1" ]; }
 replies_ended() { [ $(($(events done) + $(events closed))) -ge "$1" ]; }
 
@@ -91,42 +91,6 @@ for v in root.iter("VALUE"):
     if v.get("name") == sys.argv[2]: sys.stdout.write(v.get("val"))' "$prefs" "$1"
 }
 has_pref() { [ -n "$(pref "$1")" ]; }
-
-start_app() {
-    "$app" >"$work/app.out" 2>"$work/app.err" &
-    app_pid=$!
-    for _ in $(seq 100); do
-        if editor_area; then
-            sleep 2
-            editor_area
-            read -r ex ey ew eh <<<"$area"
-            return 0
-        fi
-        kill -0 "$app_pid" 2>/dev/null || fail "the application ended before its window opened ($1)"
-        sleep 0.1
-    done
-    fail "no window ($1)"
-}
-
-# quit_app NAME: closes the window as a window manager does; the application must end
-# cleanly within 10 seconds (a generous limit for a hang, not a measure of speed).
-quit_app() {
-    kill -0 "$app_pid" 2>/dev/null || fail "the application ended on its own ($1)"
-    for w in $(xdotool search --name '^ZIVU$'); do "$close_window" "$w"; done
-    for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$app_pid" 2>/dev/null && fail "still running 10 s after its window was closed ($1)"
-    wait "$app_pid"
-    local status=$?
-    app_pid=
-    [ "$status" -eq 0 ] || fail "exit status $status ($1)"
-}
-
-shoot() {
-    editor_area || fail "the window went away ($1)"
-    read -r ex ey ew eh <<<"$area"
-    shot="$out/update-$1.png"
-    import -window root "$shot" || fail "no screenshot ($1)"
-}
 
 # box IMAGE X Y W H COLOUR FUZZ: "W H X Y" of the pixels of COLOUR in the region (relative
 # to it); empty when there are none.
@@ -163,8 +127,6 @@ opened_runs() { grep -c . "$opened"; }
 opened_at_least() { [ "$(opened_runs)" -ge "$1" ]; }
 pref_is() { [ "$(pref "$1")" = "$2" ]; }
 closed_more_than() { [ "$(events closed)" -gt "$1" ]; }
-bar_hidden() { shoot "$1" && below "$(colour_share "$shot" "$ex" "$ey" "$ew" "$bar" '#0b0b0f')" 0.1; }
-bar_shown() { shoot "$1" && at_least "$(colour_share "$shot" "$ex" "$ey" "$ew" "$bar" '#0b0b0f')" 0.6; }
 
 start_xvfb || fail "no X display"
 "$close_window" --atoms
@@ -288,10 +250,10 @@ start_app trickle
 eventually requests_are $((asked + 1)) || fail "no request (trickle)"
 xdotool mousemove $((ex + ew - 120)) $((ey + eh - 60))
 xdotool key h
-eventually bar_hidden trickle-hidden ||
+bar_becomes trickle-hidden hidden ||
     fail "H did not hide the bar while the request trickled (see $shot)"
 xdotool key Escape
-eventually bar_shown trickle-shown ||
+bar_becomes trickle-shown shown ||
     fail "ESC did not bring the bar back while the request trickled (see $shot)"
 [ "$(events closed)" -eq "$closed" ] || fail "the trickling reply ended before the window closed"
 quit_app trickle

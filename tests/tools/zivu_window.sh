@@ -1,5 +1,7 @@
 # Sourced by the standalone test scripts (after xvfb.sh): finds the application's window
-# on the display. Windows are those named exactly "ZIVU".
+# on the display, starts the application and closes it. Windows are those named exactly
+# "ZIVU". start_app and quit_app expect app, close_window, work and fail of the script, and
+# take app_env, when the script sets it, as extra environment of the application.
 
 # editor_area: sets area to "X Y W H", the screen area of the editor (the GL window
 # inside the top-level window; its line of "xwininfo -children" reads
@@ -26,4 +28,40 @@ window_geometry() {
     info=$(xwininfo -id "$main_window") || return 1
     geometry="$(echo "$info" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
         /^ +Width:/ { w = $NF } /^ +Height:/ { h = $NF } END { print x, y, w, h }')"
+}
+
+# start_app NAME: starts the application (its output in WORK/app.out and app.err; its pid
+# in app_pid) and waits until its editor is on the screen, then 2 s more for it to settle;
+# sets area, and ex ey ew eh to its parts.
+start_app() {
+    env "${app_env[@]}" "$app" >"$work/app.out" 2>"$work/app.err" &
+    app_pid=$!
+    for _ in $(seq 600); do
+        if editor_area; then
+            sleep 2
+            editor_area
+            read -r ex ey ew eh <<<"$area"
+            return 0
+        fi
+        kill -0 "$app_pid" 2>/dev/null || fail "the application ended before its window opened ($1)"
+        sleep 0.1
+    done
+    fail "no window ($1)"
+}
+
+# quit_app NAME [SIGNAL]: closes the window as a window manager does, or sends SIGNAL; the
+# application must end within a minute (a limit that only ends a hung test) with status 0.
+quit_app() {
+    kill -0 "$app_pid" 2>/dev/null || fail "the application ended on its own ($1)"
+    if [ -n "${2:-}" ]; then
+        kill "-$2" "$app_pid"
+    else
+        for w in $(xdotool search --name '^ZIVU$'); do "$close_window" "$w"; done
+    fi
+    for _ in $(seq 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$app_pid" 2>/dev/null && fail "still running a minute after it was asked to quit ($1)"
+    wait "$app_pid"
+    local status=$?
+    app_pid=
+    [ "$status" -eq 0 ] || fail "exit status $status ($1)"
 }
