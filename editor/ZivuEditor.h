@@ -122,11 +122,10 @@ public:
     void applyFilmLookEnv(OverlaySettings& settings);
     void scheduleTimedFilm();
 
-    // The update check and the about panel, whose contents come later.
+    // The about panel of "?" (AboutPanel.h). The update check: asks the maker's site when
+    // due (or forced), else applies the stored reply; the UPDATE button's menu and its
+    // results (0 and 99 do nothing).
     void showAbout();
-
-    // The update check: asks the maker's site when due (or forced), else applies the stored
-    // reply; the UPDATE button's menu and its results (0 and 99 do nothing).
     void startUpdateCheck(bool force);
     void applyUpdateInfo(const juce::var& reply);
     void showUpdateMenu();
