@@ -113,8 +113,11 @@ choose() {
     xdotool key Return
     sleep 0.5
 }
-# The message of the bar, drawn between PIN and LAYOUT at 1100 pixels.
-message_share() { bright_share "$shot" $((ex + 430)) $((ey + 8)) 110 18 110; }
+# UPDATE and the bar's message (drawn between PIN and LAYOUT at 1100 pixels) in one shot,
+# once the window shows.
+announced_soon() {
+    editor_area && update_shown announced && at_least "$(bright_share "$shot" $((ex + 430)) $((ey + 8)) 110 18 110)" 0.02
+}
 # The about panel's own background, below the bar's right half: "W H X Y" in the editor.
 about_box() {
     local found
@@ -135,8 +138,12 @@ start_xvfb || fail "no X display"
 use_home first
 body "$work/newer.json" 1.2.0 "$site/notes/1.2.0?from=zivu&os=linux" "" "" $'Faster meters\n\n  A new palette  '
 reply 200 "$work/newer.json"
-start_app first
+# The notice lasts 8 s from the moment the reply is applied, together with UPDATE: both are
+# looked for in the same screenshots, from the moment the window shows.
+"$app" >"$work/app.out" 2>"$work/app.err" &
+app_pid=$!
 eventually requests_are 1 || fail "no request reached the server"
+eventually announced_soon || fail "no UPDATE button, or no message beside it, after a reply naming 1.2.0 (see ${shot:-})"
 python3 - "$log" <<'EOF' || fail "the request differs from the update check's: $(head -1 "$log")"
 import json, sys
 request = json.loads(open(sys.argv[1]).readline())
@@ -151,9 +158,6 @@ eventually has_pref updateJson || fail "the reply was not stored: $(cat "$prefs"
 pref updateJson >"$work/stored.json"
 cmp -s "$work/stored.json" "$work/newer.json" || fail "the stored reply differs from the one sent"
 [ "$(pref noticed_1.2.0)" = 1 ] || fail "the notice of 1.2.0 was not remembered"
-eventually update_shown announced || fail "no UPDATE button after a reply naming 1.2.0 (see $shot)"
-announced_share=$(message_share)
-at_least "$announced_share" 0.02 || fail "no message in the bar (see $shot)"
 echo "ok: the reply is stored byte for byte, announced in the bar and UPDATE shows"
 
 click_update menu
