@@ -332,9 +332,11 @@ TEST(UpdateRequestOwner, TheLastEditorClosingEndsTheRequest)
     EditorWindow first(juce::AudioProcessor::wrapperType_VST3);
     ASSERT_TRUE(waitUntil([&] { return server.count("request") == 1; }, 10000));
     {
-        // A second editor asks too (the stored reply is not newer, but nothing is stored
-        // yet and the first check is only just written): it waits for the same request.
+        // A second editor opens within six hours of the first check and asks nothing; asked
+        // at once, it waits for the request that runs.
         EditorWindow second(juce::AudioProcessor::wrapperType_VST3);
+        letRun(200);
+        EXPECT_EQ(server.count("request"), 1);
         onMessageThread([&] { second.editor().startUpdateCheck(true); });
         letRun(200);
         EXPECT_EQ(server.count("request"), 1);
