@@ -105,7 +105,7 @@ TEST(EditorUpdateCheck, ANewerVersionIsStoredAnnouncedOnceAndShowsUpdate)
     forgetUpdates();
     {
         EditorWindow w;
-        ASSERT_TRUE(waitUntil([&] { return w.editor().getUpdateInfo().updateAvailable; }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return w.editor().getUpdateInfo().updateAvailable; }));
         onMessageThread([&] {
             EXPECT_TRUE(w.buttonVisible("UPDATE"));
             EXPECT_EQ(w.editor().getToastText(), "ZIVU 1.2.0 is available, click UPDATE");
@@ -121,8 +121,8 @@ TEST(EditorUpdateCheck, ANewerVersionIsStoredAnnouncedOnceAndShowsUpdate)
     // The stored reply names a newer version, so the next editor asks again, and says
     // nothing this time.
     EditorWindow w;
-    ASSERT_TRUE(waitUntil([&] { return server.count("request") == 2; }, 10000));
-    ASSERT_TRUE(waitUntil([&] { return w.editor().getUpdateInfo().updateAvailable; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return server.count("request") == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return w.editor().getUpdateInfo().updateAvailable; }));
     onMessageThread([&] { EXPECT_TRUE(w.editor().getToastText().isEmpty()); });
 }
 
@@ -145,7 +145,7 @@ TEST(EditorUpdateCheck, AFailedOrRefusedReplyChangesNothing)
         UpdateBaseSetting base(server.base());
         forgetUpdates();
         EditorWindow w;
-        ASSERT_TRUE(waitUntil([&] { return server.count("request") == 1 && idle(); }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return server.count("request") == 1 && idle(); }));
         letRun(300);
         onMessageThread([&] {
             EXPECT_FALSE(w.editor().getUpdateInfo().updateAvailable);
@@ -271,7 +271,7 @@ TEST(AboutPanel, CheckForUpdatesAsksOnceAndClosesTheBox)
 
     onMessageThread([&] { findChild<AboutPanel>(w.editor())->checkForUpdatesButton().triggerClick(); });
     EXPECT_TRUE(waitUntil([&] { return findChild<juce::CallOutBox>(w.editor()) == nullptr; })) << "the box stayed open";
-    ASSERT_TRUE(waitUntil([&] { return w.editor().getUpdateInfo().version == "1.1.2"; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return w.editor().getUpdateInfo().version == "1.1.2"; }));
     letRun(300);
     EXPECT_EQ(server.count("request"), 1);
 }
@@ -284,7 +284,7 @@ TEST(UpdateRequestOwner, HandsBackOneWholeReplyToEveryoneWhoAsked)
     first.start(requestTo(server));
     ASSERT_TRUE(waitUntil([&] { return server.count("request") == 1; }));
     second.start(requestTo(server));
-    ASSERT_TRUE(waitUntil([&] { return first.replies == 1 && second.replies == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return first.replies == 1 && second.replies == 1; }));
     EXPECT_EQ(first.lastBody, body);
     EXPECT_EQ(second.lastBody, body);
     EXPECT_EQ(server.count("request"), 1);
@@ -299,7 +299,7 @@ TEST(UpdateRequestOwner, ARequestPastItsDeadlineIsCutOff)
                                true, 400 });
     Fetch fetch;
     fetch.start(requestTo(server, 600));
-    ASSERT_TRUE(waitUntil([&] { return server.count("closed") == 1; }, 20000)) << "the reply was not cut off";
+    ASSERT_TRUE(waitUntil([&] { return server.count("closed") == 1; })) << "the reply was not cut off";
     const auto closed = server.events("closed")[0];
     EXPECT_LT((int) closed["sent"], (int) closed["of"]);
     ASSERT_TRUE(waitUntil(idle));
@@ -319,7 +319,7 @@ TEST(UpdateRequestOwner, CancelEndsATricklingRequestAndJoinsItsThreads)
     onMessageThread([] { UpdateRequestOwner::instance().cancel(); });
     EXPECT_TRUE(idle());
     EXPECT_EQ(threadCount("zivu update"), 0);
-    EXPECT_TRUE(waitUntil([&] { return server.count("closed") == 1; }, 10000)) << "the connection stayed open";
+    EXPECT_TRUE(waitUntil([&] { return server.count("closed") == 1; })) << "the connection stayed open";
     letRun(200);
     EXPECT_EQ(fetch.replies, 0);
 }
@@ -330,7 +330,7 @@ TEST(UpdateRequestOwner, TheLastEditorClosingEndsTheRequest)
     UpdateBaseSetting base(server.base());
     forgetUpdates();
     EditorWindow first(juce::AudioProcessor::wrapperType_VST3);
-    ASSERT_TRUE(waitUntil([&] { return server.count("request") == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return server.count("request") == 1; }));
     {
         // A second editor opens within six hours of the first check and asks nothing; asked
         // at once, it waits for the request that runs.
@@ -345,6 +345,6 @@ TEST(UpdateRequestOwner, TheLastEditorClosingEndsTheRequest)
     first.closeEditor();
     EXPECT_TRUE(idle());
     EXPECT_EQ(threadCount("zivu update"), 0);
-    EXPECT_TRUE(waitUntil([&] { return server.count("closed") == 1; }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return server.count("closed") == 1; }));
 }
 } // namespace zivu::guitest

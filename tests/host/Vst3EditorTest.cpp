@@ -533,7 +533,7 @@ TEST(Vst3EditorUpdate, FiftyEditorsWhileTheSiteTricklesLeaveNoThreadBehind)
         {
             HostedEditor editor(*instance);
             ASSERT_TRUE(editor.opened());
-            ASSERT_TRUE(waitUntil([&] { return server.count("request") == cycle; }, 10000))
+            ASSERT_TRUE(waitUntil([&] { return server.count("request") == cycle; }))
                 << "editor " << cycle << " sent no request";
             EXPECT_EQ(threadCount("zivu update"), 2);
         }
@@ -544,7 +544,7 @@ TEST(Vst3EditorUpdate, FiftyEditorsWhileTheSiteTricklesLeaveNoThreadBehind)
     }
     EXPECT_EQ(threadCount(), threadsAfterFirst);
     // Every trickling reply was cut off by its editor closing, none ran to its end.
-    EXPECT_TRUE(waitUntil([&] { return server.count("closed") == 50; }, 10000)) << server.count("closed");
+    EXPECT_TRUE(waitUntil([&] { return server.count("closed") == 50; })) << server.count("closed");
     EXPECT_EQ(server.count("done"), 0);
     destroy(instance);
 }
@@ -559,7 +559,7 @@ TEST(Vst3EditorUpdate, TheHostDropsThePlugInDuringARequest)
     auto instance = createInstance();
     ASSERT_NE(instance, nullptr);
     auto editor = std::make_unique<HostedEditor>(*instance);
-    ASSERT_TRUE(waitUntil([&] { return server.count("request") > 0; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return server.count("request") > 0; }));
     editor.reset();
     destroy(instance);
     EXPECT_EQ(threadCount("zivu update"), 0);
