@@ -41,14 +41,8 @@ void ZivuEditor::showUpdateMenu()
             case UpdateMenuItem::Kind::item: menu.addItem(row.id, row.text, row.enabled); break;
         }
     }
-    const auto options = juce::PopupMenu::Options()
-                             .withTargetComponent(&updateButton)
-                             .withParentComponent(this)
-                             .withStandardItemHeight(22)
-                             .withMinimumWidth(160)
-                             .withMaximumNumColumns(3);
     juce::Component::SafePointer<ZivuEditor> safe(this);
-    menu.showMenuAsync(options, [safe](int id) {
+    menu.showMenuAsync(menuOptionsFor(updateButton), [safe](int id) {
         if (safe != nullptr)
             safe->onUpdateMenuResult(id);
     });
