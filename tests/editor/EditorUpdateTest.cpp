@@ -315,7 +315,8 @@ TEST(UpdateRequestOwner, CancelEndsATricklingRequestAndJoinsItsThreads)
     Fetch fetch;
     fetch.start(requestTo(server));
     ASSERT_TRUE(waitUntil([&] { return server.count("request") == 1; }));
-    EXPECT_EQ(threadCount("zivu update"), 2);
+    // The watchdog may start a moment after the request reaches the server.
+    EXPECT_TRUE(waitUntil([] { return threadCount("zivu update") == 2; }));
     onMessageThread([] { UpdateRequestOwner::instance().cancel(); });
     EXPECT_TRUE(idle());
     EXPECT_EQ(threadCount("zivu update"), 0);

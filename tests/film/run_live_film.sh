@@ -37,6 +37,7 @@ here="$(dirname "$0")"
 source "$here/../tools/xvfb.sh"
 source "$here/../tools/pulse.sh"
 source "$here/film_tools.sh"
+source "$here/../tools/zivu_window.sh"
 start_xvfb || exit 1
 "$close_window" --atoms
 start_pulse "$work/pulse" || exit 1
@@ -127,12 +128,8 @@ EOF
     echo "ok: $(basename "$film"): $got, $frames frames in $video s, audio $audio s at $rms dB RMS, announced"
 
     # Quit as a user does, through the window's close button.
-    local window status
-    for window in $(xdotool search --name '^ZIVU$' 2>/dev/null); do
-        "$close_window" "$window" || { echo "could not close the window"; return 1; }
-    done
-    for _ in $(seq 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$app_pid" 2>/dev/null && { echo "still running a minute after its window was closed"; return 1; }
+    local status
+    close_until_ended "$close_window" "$app_pid" || { echo "still running a minute after its window was closed"; return 1; }
     wait "$app_pid"
     status=$?
     app_pid=

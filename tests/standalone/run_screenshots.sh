@@ -36,6 +36,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 tools="$(dirname "$0")/../tools"
 source "$tools/xvfb.sh"
 source "$tools/pulse.sh"
+source "$tools/zivu_window.sh"
 
 bar_top=34
 file_top=$((bar_top + 30))
@@ -74,7 +75,7 @@ capture() {
         echo "$app_pid" >>"$work/$name.pids"
         local area=""
         for _ in $(seq 600); do
-            area=$(editor_area) && break
+            editor_area && break
             kill -0 "$app_pid" 2>/dev/null || job_fail "the application ended before its window opened"
             sleep 0.1
         done
@@ -84,18 +85,15 @@ capture() {
         local x y w h
         for k in $(seq "$shots"); do
             [ "$k" -gt 1 ] && sleep "$interval"
-            read -r x y w h <<<"$(editor_area)" || job_fail "the window went away"
+            editor_area || job_fail "the window went away"
+            read -r x y w h <<<"$area"
             import -window root -crop "${w}x${h}+${x}+${y}" +repage -depth 8 "$work/$name-$k.ppm" \
                 || job_fail "no screenshot"
         done
         echo "0 0 $w $h" >"$work/$name.area"
 
         kill -0 "$app_pid" 2>/dev/null || job_fail "the application ended on its own"
-        for window in $(xdotool search --name '^ZIVU$'); do
-            "$close_window" "$window" || job_fail "could not close the window"
-        done
-        for _ in $(seq 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-        kill -0 "$app_pid" 2>/dev/null && job_fail "still running a minute after its window was closed"
+        close_until_ended "$close_window" "$app_pid" || job_fail "still running a minute after its window was closed"
         wait "$app_pid"
         local status=$?
         app_pid=
@@ -106,22 +104,6 @@ capture() {
 # keep NAME-K: the picture as OUT/NAME.png for a developer.
 keep() {
     convert "$work/$1.ppm" "$out/${1%-[0-9]*}.png"
-}
-
-# editor_area: the screen area "X Y W H" of the GL window inside the application's window,
-# from its line of "xwininfo -children": "0x... (has no name): ()  WxH+x+y  +absX+absY".
-# The first top-level window the framework makes can be a temporary one, so every one is
-# asked.
-editor_area() {
-    local window child
-    for window in $(xdotool search --name '^ZIVU$' 2>/dev/null); do
-        child=$(xwininfo -children -id "$window" 2>/dev/null | grep -E '^ +0x[0-9a-f]+ ' | head -1)
-        if [ -n "$child" ]; then
-            echo "$child" | sed -E 's/.* ([0-9]+)x([0-9]+)[-+][0-9]+[-+][0-9]+ +\+([0-9]+)\+([0-9]+).*/\3 \4 \1 \2/'
-            return 0
-        fi
-    done
-    return 1
 }
 
 # Four at a time: each application renders continuously and takes a core or more.

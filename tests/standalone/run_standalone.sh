@@ -28,6 +28,7 @@ grep -q "display" "$work/nodisplay.err" || fail "no message about the display: $
 
 # 2. Under Xvfb, with an ALSA configuration that has no devices at all.
 source "$(dirname "$0")/../tools/xvfb.sh"
+source "$(dirname "$0")/../tools/zivu_window.sh"
 start_xvfb || fail "no X display"
 "$close_window" --atoms
 
@@ -45,11 +46,8 @@ for alsa in default empty; do
     sleep 3
     kill -0 "$app_pid" 2>/dev/null || fail "the application ended on its own ($alsa ALSA)"
 
-    for window in $(xdotool search --name '^ZIVU$'); do
-        "$close_window" "$window" || fail "could not close the window"
-    done
-    for _ in $(seq 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$app_pid" 2>/dev/null && fail "still running a minute after its window was closed ($alsa ALSA)"
+    close_until_ended "$close_window" "$app_pid" ||
+        fail "still running a minute after its window was closed ($alsa ALSA)"
     wait "$app_pid"
     status=$?
     app_pid=

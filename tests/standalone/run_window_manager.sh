@@ -49,15 +49,13 @@ xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did 
 
 "$app" >"$work/app.out" 2>"$work/app.err" &
 app_pid=$!
-for _ in $(seq 600); do
-    editor_area && break
-    kill -0 "$app_pid" 2>/dev/null || fail "the application ended before its window opened"
-    sleep 0.1
-done
-editor_area || fail "no window"
-# The framework re-creates its first window (for the title-bar buttons): look it up anew.
+window_or_end() { editor_area || ! kill -0 "$app_pid" 2>/dev/null; }
+eventually window_or_end
+kill -0 "$app_pid" 2>/dev/null || fail "the application ended before its window opened"
+# The framework re-creates its first window (for the title-bar buttons), so the window
+# found first may be gone a moment later: look it up anew once it has settled.
 sleep 2
-editor_area || fail "the window went away"
+eventually editor_area || fail "no window"
 # The pointer stays away from the window: only the window manager gives it the focus.
 xdotool mousemove 5 5
 

@@ -65,3 +65,20 @@ quit_app() {
     app_pid=
     [ "$status" -eq 0 ] || fail "exit status $status ($1)"
 }
+
+# close_until_ended CLOSE_TOOL PID: asks every window named "ZIVU" to close, and asks again
+# every 5 s (on a busy machine the framework may still be replacing its first window, which
+# then never hears the request), until the process ends. False if it still runs after a minute.
+close_until_ended() {
+    local close_tool="$1" pid="$2" attempt window
+    for attempt in $(seq 0 599); do
+        kill -0 "$pid" 2>/dev/null || return 0
+        if [ $((attempt % 50)) -eq 0 ]; then
+            for window in $(xdotool search --name '^ZIVU$' 2>/dev/null); do
+                "$close_tool" "$window" 2>/dev/null
+            done
+        fi
+        sleep 0.1
+    done
+    ! kill -0 "$pid" 2>/dev/null
+}
