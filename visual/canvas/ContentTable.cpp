@@ -1,6 +1,11 @@
 #include "visual/canvas/ContentTable.h"
 
+#include "visual/meters/HistoryMeters.h"
 #include "visual/meters/LevelMeters.h"
+#include "visual/meters/Spectrogram.h"
+#include "visual/meters/SpectrumMeters.h"
+#include "visual/meters/StereoMeters.h"
+#include "visual/meters/SummaryMeters.h"
 #include "visual/visuals/BandFigureVisuals.h"
 #include "visual/visuals/HistoryMotionVisuals.h"
 #include "visual/visuals/LoudnessVisualMeters.h"
@@ -71,17 +76,17 @@ const std::array<ContentKind, visualCount + meterCount> contentKinds { {
     { 100, "level", make<M_Level> },
     { 101, "true peak", make<M_TruePeak> },
     { 102, "loudness", make<M_Loudness> },
-    { 103, "loudness history", nullptr },
-    { 104, "spectrum", nullptr },
-    { 105, "spectrogram", nullptr },
-    { 106, "goniometer", nullptr },
-    { 107, "correlation", nullptr },
-    { 108, "stereo width", nullptr },
-    { 109, "oscilloscope", nullptr },
-    { 110, "dynamics", nullptr },
-    { 111, "status", nullptr },
-    { 112, "tonal balance", nullptr },
-    { 113, "numbers", nullptr },
+    { 103, "loudness history", make<M_LoudHist> },
+    { 104, "spectrum", make<M_Spectrum> },
+    { 105, "spectrogram", make<M_Spectrogram> },
+    { 106, "goniometer", make<M_Gonio> },
+    { 107, "correlation", make<M_CorrHist> },
+    { 108, "stereo width", make<M_Width> },
+    { 109, "oscilloscope", make<M_Scope> },
+    { 110, "dynamics", make<M_Dynamics> },
+    { 111, "status", make<M_Status> },
+    { 112, "tonal balance", make<M_Balance> },
+    { 113, "numbers", make<M_Numbers> },
 } };
 
 const std::array<const char*, visualCount>& visualDisplayNames()

@@ -90,6 +90,18 @@ void MBase::overflowCount(const DrawContext& ctx, const std::string& count, floa
     label(ctx, count, right, y + 0.5f * (size - fitted), fitted, inkColour, alpha, Align::right);
 }
 
+float MBase::title(const DrawContext& ctx, std::string_view text, float inset)
+{
+    const float s = ctx.scale;
+    return label(ctx, text, ctx.x + inset * s, ctx.y + inset * s, 10.0f * s, inkColour, 0.45f);
+}
+
+float MBase::cornerLabel(const DrawContext& ctx, std::string_view text, float inset, float alpha)
+{
+    const float s = ctx.scale;
+    return label(ctx, text, ctx.x + ctx.w - inset * s, ctx.y + inset * s, 10.0f * s, inkColour, alpha, Align::right);
+}
+
 void MBase::drawDashedLine(const DrawContext& ctx, float x0, float x1, float y, Rgb colour, float alpha)
 {
     const float d = 5.0f * ctx.scale;

@@ -35,6 +35,13 @@ public:
     float number(const DrawContext& ctx, std::string_view text, float x, float y, float size, Rgb colour,
                  float alpha, Align align = Align::left);
 
+    // The meter's title at the top-left corner, inset * s in from both edges: size 10 s,
+    // ink alpha 0.45. Returns the width.
+    float title(const DrawContext& ctx, std::string_view text, float inset);
+    // A label right-aligned at the top-right corner, inset * s in from both edges: size
+    // 10 s, ink at alpha. Returns the width.
+    float cornerLabel(const DrawContext& ctx, std::string_view text, float inset, float alpha);
+
     // Room for texts in small tiles. Every label and number drawn since beginTexts is kept as
     // a box (its width by the size's height); a text fits where its box lies inside the tile
     // and touches none of them. Meters draw their numbers first and give way with labels:
