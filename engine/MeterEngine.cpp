@@ -11,10 +11,10 @@ namespace
 constexpr uint64_t ringMask = MeterEngine::ringSize - 1;
 constexpr int32_t historyMask = MeterEngine::historySize - 1;
 constexpr int momentaryBlocks = 4;   // 400 ms
-constexpr int shortTermBlocks = 30;  // 3 s
 constexpr int statisticsBlocks = 3;  // RMS, correlation and balance window
 
 static_assert(BlockRecords::capacity == MeterEngine::blockRecords);
+constexpr int shortTermBlocks = MeterEngine::shortTermBlocks;
 
 float toDb(double linear) noexcept
 {
@@ -77,6 +77,10 @@ void MeterEngine::reset()
 
     for (int ch = 0; ch < 2; ++ch)
     {
+        // The last call's peaks go too: a reader that sees the reset must not see a peak
+        // measured before it.
+        lastPeak[ch].exchange(0.0f);
+        lastTruePeak[ch].exchange(0.0f);
         clipCount[ch].exchange(0);
         rmsDb[ch].exchange(-120.0f);
         dcOffset[ch].exchange(0.0f);

@@ -26,6 +26,7 @@ public:
     static constexpr int ringSize = 65536;
     static constexpr int historySize = 2048;
     static constexpr int blockRecords = 30;
+    static constexpr int shortTermBlocks = 30; // 3 s: a short-term window is whole from the 30th block on
 
     MeterEngine();
     ~MeterEngine();
@@ -33,8 +34,9 @@ public:
     // Designs the filters for the rate, sets the block length and resets. Not while feeding.
     void prepare(double sampleRate);
 
-    // Clears the measurement; called on the feeding thread (by prepare, or by process when
-    // resetPending was raised).
+    // Clears the measurement, the last call's peaks included; called on the feeding thread
+    // (by prepare, or by process when resetPending was raised). Every published value is
+    // cleared before historyResetCount counts the reset.
     void reset();
 
     // Feeding thread only. left and right may be the same pointer (mono); they are only read.

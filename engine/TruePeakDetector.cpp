@@ -81,7 +81,8 @@ float truePeakSample(TruePeakDetector& detector, float x) noexcept
         best = std::max(best, std::abs(y));
     }
     detector.index = (index + 1) & historyMask;
-    return best;
+    // No phase falls on the input samples themselves: a peak exactly on a sample counts too.
+    return std::max(best, std::abs(x));
 }
 
 #if defined(__SSE2__)
@@ -113,7 +114,7 @@ void runChunk(TruePeakDetector& d, const float* x, float* out, int n) noexcept
         for (int k = 0; k < TruePeakDetector::taps; ++k)
             v[k] = _mm_loadu_ps(newest - k);
 
-        __m128 best = _mm_setzero_ps();
+        __m128 best = _mm_andnot_ps(signMask, v[0]); // the new samples themselves
 #pragma GCC unroll 4
         for (int p = 0; p < TruePeakDetector::phases; ++p)
         {

@@ -5,7 +5,8 @@
 namespace zivu
 {
 // 4x oversampling true-peak detector for one channel: a 48-tap windowed-sinc interpolator
-// split into four 12-tap phases. Owned and run by one thread (the feeder). Until
+// split into four 12-tap phases, whose points lie 1/8, 3/8, 5/8 and 7/8 of a sample between
+// the input samples; the input samples count as points as well. Owned and run by one thread (the feeder). Until
 // designTruePeakFilter runs, every coefficient is 0 and the detector outputs 0.
 struct TruePeakDetector
 {
@@ -30,7 +31,8 @@ struct TruePeakDetector
 void designTruePeakFilter(TruePeakDetector& detector) noexcept;
 
 // Feeds one sample and returns the largest absolute value among the four interpolated
-// phases (linear). Single precision.
+// phases and the sample itself (linear), so a block's true peak is never below its sample
+// peak. Single precision.
 float truePeakSample(TruePeakDetector& detector, float x) noexcept;
 
 // Feeds n samples (n >= 0); out[i] receives exactly what truePeakSample would return for

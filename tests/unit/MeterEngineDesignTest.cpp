@@ -57,11 +57,11 @@ TEST(MeterEngineKWeighting, ResponseFollowsTheKCurveAtEveryRate)
     }
 }
 
-TEST(MeterEngineTruePeak, UndesignedDetectorOutputsZero)
+TEST(MeterEngineTruePeak, UndesignedDetectorReadsOnlyTheSamplesThemselves)
 {
     TruePeakDetector d;
     for (const float x : { 1.0f, -3.0f, 0.5f })
-        EXPECT_EQ(truePeakSample(d, x), 0.0f);
+        EXPECT_EQ(truePeakSample(d, x), std::abs(x));
 }
 
 TEST(MeterEngineTruePeak, PhasesAreUnityGainAndMirrored)

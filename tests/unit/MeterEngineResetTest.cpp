@@ -31,7 +31,7 @@ void expectDefaults(const MeterEngine& e)
     EXPECT_EQ(e.overCount.load(), 0);
 }
 
-TEST(MeterEngine, ResetPublishesDefaultsAndKeepsRingsCountAndLastPeaks)
+TEST(MeterEngine, ResetPublishesDefaultsAndClearsTheLastPeaksButKeepsRingsAndCount)
 {
     auto engine = preparedEngine();
     const auto loud = sine(48000, 48000.0, 3000.0, 1.3, 0.3);
@@ -39,7 +39,8 @@ TEST(MeterEngine, ResetPublishesDefaultsAndKeepsRingsCountAndLastPeaks)
     ASSERT_GT(engine->clipCount[0].load(), 0);
     ASSERT_GT(engine->overCount.load(), 0);
     const uint64_t written = engine->writeCount.load();
-    const float lastPeak = engine->lastPeak[0].load();
+    ASSERT_GT(engine->lastPeak[0].load(), 1.0f);
+    ASSERT_GT(engine->lastTruePeak[1].load(), 1.0f);
     const float newest = engine->getRingLeft()[(written - 1) % MeterEngine::ringSize];
     const uint32_t resets = engine->historyResetCount.load();
 
@@ -47,7 +48,11 @@ TEST(MeterEngine, ResetPublishesDefaultsAndKeepsRingsCountAndLastPeaks)
     engine->reset();
     expectDefaults(*engine);
     EXPECT_EQ(engine->writeCount.load(), written);
-    EXPECT_EQ(engine->lastPeak[0].load(), lastPeak);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        EXPECT_EQ(engine->lastPeak[ch].load(), 0.0f) << "a reader that sees the reset sees no peak from before it";
+        EXPECT_EQ(engine->lastTruePeak[ch].load(), 0.0f);
+    }
     EXPECT_EQ(engine->getRingLeft()[(written - 1) % MeterEngine::ringSize], newest);
     EXPECT_EQ(engine->sampleRate.load(), 48000.0);
     EXPECT_EQ(engine->channels.load(), 1);

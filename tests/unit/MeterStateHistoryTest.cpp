@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace zivu
@@ -47,15 +50,21 @@ TEST(MeterStateReset, RequestPutsTheValuesBackAndResetsTheEngine)
     ASSERT_EQ(rig.state.history.size(), 30u);
     ASSERT_GT(rig.state.integrated, -10.0f);
 
+    // One more block arrives before the request and is still waiting in the ring.
+    testing::feed(*rig.engine, full.data(), full.data(), blockSamples);
     rig.meterResetRequest = true;
     rig.frame(0.1);
     EXPECT_FALSE(rig.meterResetRequest.load());
     EXPECT_TRUE(rig.engine->resetPending.load());
     const MeterState& s = rig.state;
-    // Defaults, with this frame's published values applied on top.
-    EXPECT_NEAR(s.peakHoldDb[0], dbOf(0.3), 0.01);
-    EXPECT_EQ(s.peakHoldDb[0], s.peakDb[0]);
-    EXPECT_LT(s.truePeakMax, -9.0f);
+    // Defaults: the engine has not reset yet, so nothing it publishes or holds is taken.
+    EXPECT_EQ(s.peakHoldDb[0], -120.0f);
+    EXPECT_EQ(s.peakDb[0], -120.0f);
+    EXPECT_EQ(s.truePeakMax, -120.0f);
+    EXPECT_EQ(s.samplePeakMax, -120.0f);
+    EXPECT_EQ(s.rmsDb[0], -120.0f);
+    EXPECT_EQ(s.momentary, -120.0f);
+    EXPECT_EQ(s.clipCount[0], 0);
     EXPECT_EQ(s.holdAge[0], 0.0);
     EXPECT_EQ(s.minCorrelation, 1.0f);
     EXPECT_TRUE(s.history.empty());
@@ -74,6 +83,9 @@ TEST(MeterStateReset, RequestPutsTheValuesBackAndResetsTheEngine)
         EXPECT_EQ(s.history[static_cast<size_t>(i)].momentary, -120.0f) << i;
     EXPECT_NEAR(s.history[4].momentary, dbOf(0.3), 0.1);
     EXPECT_EQ(s.clipCount[0], 0);
+    EXPECT_NEAR(s.peakHoldDb[0], dbOf(0.3), 0.01);
+    EXPECT_LT(s.truePeakMax, -9.0f) << "the full-scale block before the reset is not in the maximum";
+    EXPECT_LT(s.maxMomentary, -9.0f);
 }
 
 TEST(MeterStateReset, LoadingAFileResetsOnlyTheEngine)
@@ -107,6 +119,104 @@ TEST(MeterStateReset, LoadingAFileResetsOnlyTheEngine)
     EXPECT_NEAR(s.integrated, integratedBefore, 0.01);
     EXPECT_NEAR(s.secondsSinceReset, 2.1, 1e-9);
 }
+
+// Feeds the signal in calls of `call` samples with a frame after each, as a display does.
+void playInCalls(MeterStateRig& rig, const std::vector<float>& signal, int call)
+{
+    for (size_t at = 0; at < signal.size(); at += (size_t) call)
+    {
+        const int n = std::min(call, (int) (signal.size() - at));
+        testing::feed(*rig.engine, signal.data() + at, signal.data() + at, n);
+        rig.frame(call / 48000.0);
+    }
+}
+
+void expectSameValues(const MeterState& a, const MeterState& b)
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        EXPECT_EQ(a.peakDb[c], b.peakDb[c]) << c;
+        EXPECT_EQ(a.peakHoldDb[c], b.peakHoldDb[c]) << c;
+        EXPECT_EQ(a.rmsDb[c], b.rmsDb[c]) << c;
+        EXPECT_EQ(a.truePeakDb[c], b.truePeakDb[c]) << c;
+        EXPECT_EQ(a.truePeakHoldDb[c], b.truePeakHoldDb[c]) << c;
+        EXPECT_EQ(a.dcOffset[c], b.dcOffset[c]) << c;
+        EXPECT_EQ(a.clipCount[c], b.clipCount[c]) << c;
+    }
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(a.holdAge[k], b.holdAge[k]) << k;
+    EXPECT_EQ(a.truePeakMax, b.truePeakMax);
+    EXPECT_EQ(a.samplePeakMax, b.samplePeakMax);
+    EXPECT_EQ(a.momentary, b.momentary);
+    EXPECT_EQ(a.shortTerm, b.shortTerm);
+    EXPECT_EQ(a.integrated, b.integrated);
+    EXPECT_EQ(a.loudnessRange, b.loudnessRange);
+    EXPECT_EQ(a.plr, b.plr);
+    EXPECT_EQ(a.psr, b.psr);
+    EXPECT_EQ(a.maxMomentary, b.maxMomentary);
+    EXPECT_EQ(a.maxShortTerm, b.maxShortTerm);
+    EXPECT_EQ(a.correlation, b.correlation);
+    EXPECT_EQ(a.minCorrelation, b.minCorrelation);
+    EXPECT_EQ(a.balance, b.balance);
+    EXPECT_EQ(a.truePeakOvers, b.truePeakOvers);
+    EXPECT_EQ(a.secondsSinceReset, b.secondsSinceReset);
+    ASSERT_EQ(a.history.size(), b.history.size());
+    for (size_t i = 0; i < a.history.size(); ++i)
+        ASSERT_TRUE(samePoint(a.history[i], b.history[i])) << "history point " << i;
+}
+
+struct ResetPhase
+{
+    int phase; // samples into the engine's 4800-sample block when the request comes
+    int call;  // samples per processing call, one frame after each
+};
+
+class MeterStateResetPhase : public ::testing::TestWithParam<ResetPhase>
+{
+};
+
+// A -1 dBFS tone, RESET, then a -23 dBFS tone (-23 LUFS) from the engine's reset on: the
+// meters show exactly what they show for the second tone alone, whatever the phase of the
+// block cycle and whatever waits in the ring or in the engine's last values.
+TEST_P(MeterStateResetPhase, GivesExactlyTheSecondTonesValues)
+{
+    const auto [phase, call] = GetParam();
+    const auto loud = testing::sine(20 * blockSamples + phase, 48000.0, 1000.0, std::pow(10.0, -1.0 / 20.0));
+    const auto second = testing::sine(12 * 48000, 48000.0, 1000.0, std::pow(10.0, -23.0 / 20.0));
+
+    MeterStateRig reset;
+    playInCalls(reset, loud, call);
+    ASSERT_GT(reset.state.truePeakMax, -2.0f);
+    reset.meterResetRequest = true;
+    reset.frame(call / 48000.0);
+    playInCalls(reset, second, call);
+
+    MeterStateRig fresh; // the reset frame's counterpart: a frame without audio
+    fresh.frame(call / 48000.0);
+    playInCalls(fresh, second, call);
+
+    ASSERT_NEAR(fresh.state.integrated, -23.0f, 0.1f);
+    ASSERT_NEAR(fresh.state.truePeakMax, -23.0f, 0.1f);
+    expectSameValues(reset.state, fresh.state);
+}
+
+// Every 100th sample of the cycle with 512-sample calls, and the edges with other calls.
+std::vector<ResetPhase> resetPhases()
+{
+    std::vector<ResetPhase> phases;
+    for (int phase = 0; phase < blockSamples; phase += 100)
+        phases.push_back({ phase, 512 });
+    for (const ResetPhase edge : { ResetPhase { 1, 512 }, ResetPhase { 4799, 512 }, ResetPhase { 0, 480 },
+                                   ResetPhase { 4320, 480 }, ResetPhase { 4799, 4096 }, ResetPhase { 0, 4800 },
+                                   ResetPhase { 3000, 4800 }, ResetPhase { 17, 64 } })
+        phases.push_back(edge);
+    return phases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPhase, MeterStateResetPhase, ::testing::ValuesIn(resetPhases()),
+                         [](const auto& info) {
+                             return "Phase" + std::to_string(info.param.phase) + "Calls" + std::to_string(info.param.call);
+                         });
 
 // Noise whose level changes every block, so that every history point differs.
 testing::Stereo varyingNoise(int seconds)

@@ -116,7 +116,7 @@ private:
             best = std::max(best, std::abs(y));
         }
         hIndex[ch] = (hIndex[ch] + 1) % 16;
-        return best;
+        return std::max(best, std::abs(x)); // the sample itself is a point of the signal too
     }
 
     static float dB(double v) { return v > 1e-12 ? static_cast<float>(20.0 * std::log10(v)) : -120.0f; }

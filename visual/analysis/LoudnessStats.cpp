@@ -20,7 +20,7 @@ double levelOfMean(double meanEnergy)
 bool isMeasured(float value) { return std::isfinite(value) && value > noValueBelow; }
 } // namespace
 
-void LoudnessStats::addHistoryPoint(const HistoryPoint& point) noexcept
+void LoudnessStats::addHistoryPoint(const HistoryPoint& point, bool wholeShortTermWindow) noexcept
 {
     const float momentary = point.momentary;
     if (isMeasured(momentary))
@@ -35,7 +35,7 @@ void LoudnessStats::addHistoryPoint(const HistoryPoint& point) noexcept
     }
 
     const float shortTerm = point.shortTerm;
-    if (isMeasured(shortTerm))
+    if (wholeShortTermWindow && isMeasured(shortTerm))
     {
         shortTermLevels.add(shortTerm);
         maxShortTerm = std::max(maxShortTerm, shortTerm);

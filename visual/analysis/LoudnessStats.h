@@ -42,8 +42,11 @@ struct LoudnessStats
     int32_t pointsSinceRange = 0;
 
     // Adds one point's momentary, short-term and block true-peak values; recomputes the
-    // integrated loudness, and the range every pointsPerRange points.
-    void addHistoryPoint(const HistoryPoint& point) noexcept;
+    // integrated loudness, and the range every pointsPerRange points. The short-term value
+    // counts towards the range and maxShortTerm only when it is the mean of a whole 3 s
+    // window (wholeShortTermWindow): the engine's first 29 blocks after a reset average
+    // fewer blocks, and their values are no short-term loudness in the range's sense.
+    void addHistoryPoint(const HistoryPoint& point, bool wholeShortTermWindow = true) noexcept;
 
     // Recomputes loudnessRange: the 10th to 95th percentile spread of the short-term
     // values above -70 LUFS and above their mean level - 20 LU; 0 with fewer than two.

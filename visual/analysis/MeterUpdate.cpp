@@ -42,12 +42,13 @@ void followHold(float& hold, double& age, float level, float fallStep, double dt
         hold = std::max(hold - fallStep, level);
 }
 
-void takeResetRequest(MeterState& state, MeterEngine& engine, std::atomic<bool>& meterResetRequest)
+void takeResetRequest(MeterState& state, MeterEngine& engine, HistoryConsumer& consumer,
+                      std::atomic<bool>& meterResetRequest)
 {
     if (!meterResetRequest.exchange(false))
         return;
     state.resetValues();
-    engine.resetPending.exchange(true);
+    consumer.requestReset(engine);
 }
 
 void updateLevels(MeterState& state, const MeterEngine& engine, float dt, double frameSeconds)
@@ -94,11 +95,15 @@ void updateSmoothed(MeterState& state, const MeterEngine& engine, float dt)
         state.dcOffset[c] = engine.dcOffset[c].load();
 }
 
-void copyCounters(MeterState& state, const MeterEngine& engine, const MeterHostValues& host)
+void copyCounters(MeterState& state, const MeterEngine& engine)
 {
     for (int c = 0; c < 2; ++c)
         state.clipCount[c] = engine.clipCount[c].load();
     state.truePeakOvers = engine.overCount.load();
+}
+
+void copyContext(MeterState& state, const MeterEngine& engine, const MeterHostValues& host)
+{
     state.sampleRate = engine.sampleRate.load();
     state.channels = engine.channels.load();
     state.bufferSize = host.bufferSize;
@@ -111,9 +116,9 @@ void drainHistory(MeterState& state, MeterEngine& engine, HistoryConsumer& consu
 {
     // Points are appended first and the oldest dropped once per frame, so a full history
     // costs one shift per frame, not one per point; the reserve covers a whole drain.
-    consumer.drain(engine, [&state](const HistoryPoint& point) {
+    consumer.drain(engine, [&state](const HistoryPoint& point, int64_t blocksSinceReset) {
         state.history.push_back(point);
-        state.stats.addHistoryPoint(point);
+        state.stats.addHistoryPoint(point, blocksSinceReset >= MeterEngine::shortTermBlocks);
         state.psr = point.psr;
     });
     const size_t size = state.history.size();
@@ -143,13 +148,19 @@ void updateMeters(MeterState& state, MeterEngine& engine, HistoryConsumer& histo
                   const MeterHostValues& host, std::atomic<bool>& meterResetRequest,
                   int loudnessTarget, double dt)
 {
-    takeResetRequest(state, engine, meterResetRequest);
-    const auto frameStep = static_cast<float>(dt);
-    updateLevels(state, engine, frameStep, dt);
-    updateSmoothed(state, engine, frameStep);
-    copyCounters(state, engine, host);
-    drainHistory(state, engine, historyConsumer);
-    copyStats(state);
+    takeResetRequest(state, engine, historyConsumer, meterResetRequest);
+    // Until the engine has taken a reset asked for here, everything it publishes and every
+    // point in its ring is from before the reset, and the values stay at their defaults.
+    if (!historyConsumer.awaitingReset(engine))
+    {
+        const auto frameStep = static_cast<float>(dt);
+        updateLevels(state, engine, frameStep, dt);
+        updateSmoothed(state, engine, frameStep);
+        copyCounters(state, engine);
+        drainHistory(state, engine, historyConsumer);
+        copyStats(state);
+    }
+    copyContext(state, engine, host);
     state.secondsSinceReset += dt;
     state.targetIndex = std::clamp(loudnessTarget, 0, loudnessTargetCount - 1);
 }

@@ -27,10 +27,14 @@ MeterHostValues meterHostValuesOf(const ZivuProcessor& processor) noexcept;
 // analysis and before the tiles draw. dt is the frame's real-time step in seconds.
 //
 // Takes meterResetRequest (exchange to false); when it was set, puts the state back to
-// its defaults and raises the engine's resetPending. Then turns the engine's published
-// values into display values with ballistics, copies the counters and host values, drains
-// every waiting history point through historyConsumer (the engine's only consumer) into
-// the history and the statistics, and clamps loudnessTarget to a row of the target table.
+// its defaults and raises the engine's resetPending through historyConsumer. Then, once
+// the engine has taken such a reset (until then its values and points are from before it
+// and the state keeps its defaults), turns the engine's published values into display
+// values with ballistics, copies the counters, and drains every waiting history point
+// through historyConsumer (the engine's only consumer) into the history and the
+// statistics, which take short-term values only of whole 3 s windows (from the 30th block
+// after the engine's reset on). Always copies the rate, channels and host values and
+// clamps loudnessTarget to a row of the target table.
 //
 // Allocates nothing while the history is full, except on the frame that takes a reset.
 void updateMeters(MeterState& state, MeterEngine& engine, HistoryConsumer& historyConsumer,
