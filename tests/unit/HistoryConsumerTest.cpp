@@ -184,3 +184,68 @@ TEST(HistoryConsumer, PointsCarryTheBlockValues)
 }
 } // namespace
 } // namespace zivu
+
+namespace zivu
+{
+namespace
+{
+// The blocks since the engine's reset that each delivered point closes.
+std::vector<int64_t> blockCounts(OneSampleBlocks& f)
+{
+    std::vector<int64_t> counts;
+    f.consumer.drain(*f.engine, [&](const HistoryPoint&, int64_t blocks) { counts.push_back(blocks); });
+    return counts;
+}
+
+std::vector<int64_t> countingFrom(int64_t first, int n)
+{
+    std::vector<int64_t> v;
+    for (int i = 0; i < n; ++i)
+        v.push_back(first + i);
+    return v;
+}
+
+TEST(HistoryConsumer, EachPointCarriesTheBlocksSinceTheEnginesReset)
+{
+    OneSampleBlocks f; // prepared: one reset before the first block
+    f.produce(3);
+    EXPECT_EQ(blockCounts(f), countingFrom(1, 3));
+    f.produce(2);
+    EXPECT_EQ(blockCounts(f), countingFrom(4, 2)) << "counting carries on across drains";
+
+    f.produce(4);
+    f.engine->reset();
+    f.produce(3);
+    EXPECT_EQ(blockCounts(f), countingFrom(1, 3)) << "the skipped points do not count";
+
+    // A drain that began just before a reset delivered two points after its mark already.
+    f.engine->reset(); // mark at the current write slot
+    f.produce(2);
+    const int32_t mark = f.engine->historyResetMark.load();
+    f.engine->historyRead.store((mark + 2) & (MeterEngine::historySize - 1));
+    f.produce(2);
+    EXPECT_EQ(blockCounts(f), countingFrom(3, 2));
+}
+
+TEST(HistoryConsumer, AwaitsTheResetItAskedForUntilTheEngineTakesIt)
+{
+    OneSampleBlocks f;
+    EXPECT_FALSE(f.consumer.awaitingReset(*f.engine)) << "nothing asked for yet";
+    f.produce(5);
+    f.consumer.requestReset(*f.engine);
+    EXPECT_TRUE(f.engine->resetPending.load());
+    EXPECT_TRUE(f.consumer.awaitingReset(*f.engine));
+    EXPECT_TRUE(f.consumer.awaitingReset(*f.engine)) << "asking again changes nothing";
+
+    f.produce(1); // the engine takes the reset before this block
+    EXPECT_FALSE(f.engine->resetPending.load());
+    EXPECT_FALSE(f.consumer.awaitingReset(*f.engine));
+    EXPECT_EQ(blockCounts(f), countingFrom(1, 1));
+
+    // A reset for another reason (the rate changed) ends the wait as well.
+    f.consumer.requestReset(*f.engine);
+    f.engine->prepare(4.0);
+    EXPECT_FALSE(f.consumer.awaitingReset(*f.engine));
+}
+} // namespace
+} // namespace zivu
