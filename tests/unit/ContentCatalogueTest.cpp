@@ -50,6 +50,17 @@ const std::vector<Expectation> expectations {
     { 39, { "Broadcast R128  -23", "SHORT TERM" } },
     { 40, { "+0." } }, // the correlation: about 0 in silence, near 1 with the music
     { 41, { "TO TARGET", "TO CEILING", " LU", " dB" } },
+    { 103, { "LOUDNESS", "LAST ", "-36", "TARGET" } },
+    { 104, { "SPECTRUM", "4.5 DB/OCT", "1k", "-72" }, 1 },
+    { 105, { "SPECTROGRAM", "10k", "50" } },
+    { 106, { "GONIOMETER", "WIDTH ", "L", "R", "M", "-1", "+1" } },
+    { 107, { "CORRELATION", "MIN ", "+0.5" } },
+    { 108, { "STEREO WIDTH", "MONO ", "WIDE", "20-80", "5-20k" } },
+    { 109, { "OSCILLOSCOPE", "20 MS" }, 1 },
+    { 110, { "DYNAMICS", "PSR", "PLR", "CREST", "PEAK TO SHORT-TERM, LU" } },
+    { 111, { "STATUS", "RESET", "SAMPLE PEAK", "OVERS L / R", "124.0 BPM PLAYING", "SINCE RESET" }, 1 },
+    { 112, { "TONAL BALANCE", "ELECTRONIC", "GUIDE", "SUB", "AIR" }, 1 },
+    { 113, { "SHORT TERM LUFS", "INTEGRATED LUFS", "TRUE PEAK dBTP", "PLR", "CORRELATION", "LRA" } },
 };
 
 // Contents that show nothing in silence: the constellation has no star without sound.
@@ -243,6 +254,15 @@ bool showsText(const Drawing& drawing, const std::string& part)
 class ContentCatalogue : public ::testing::TestWithParam<Signal>
 {
 };
+
+TEST(ContentCatalogue, EveryMeterIsBuilt)
+{
+    for (int id = firstMeterId; id < firstMeterId + meterCount; ++id)
+    {
+        EXPECT_NE(contentKinds[(size_t) (visualCount + id - firstMeterId)].make, nullptr) << id;
+        EXPECT_NE(createMeter(id), nullptr) << id;
+    }
+}
 
 TEST_P(ContentCatalogue, EveryBuiltContentDrawsFiniteGeometryOfItsOwnAndRepeatsIt)
 {
