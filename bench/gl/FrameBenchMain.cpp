@@ -1,9 +1,10 @@
 // Frame-time benchmark of the canvas on the machine's OpenGL (Mesa's software renderer
 // under Xvfb): one window frame at 1280 x 720 with 1, 4 and 9 tiles of the built contents,
 // split into analysis, tile geometry, upload and post-process; then every built content of
-// the content table alone in the whole window, with the CPU time of its draw call. Prints
-// median and 95th percentile per frame in milliseconds. Run it through run_frame_bench.sh; with a folder as
-// argument it also writes each scenario's last frame there as a PNG.
+// the content table, nine at a time in the tiles of "3 x 3", with the CPU time of its draw
+// call and the goals some contents have. Prints median and 95th percentile per frame in
+// milliseconds. Run it through run_frame_bench.sh; with a folder as argument it also writes
+// each scenario's last frame there as a PNG.
 //
 // A GUI application, so that the framework sets up Xlib for threads and installs its
 // tolerant X error handlers; the frames run on the GL harness's render thread.
@@ -23,8 +24,6 @@ namespace
 {
 constexpr int warmUpFrames = 120;
 constexpr int measuredFrames = 300;
-constexpr int contentWarmUpFrames = 60; // the content alone: a second of music first
-constexpr int contentMeasuredFrames = 240;
 
 struct Scenario
 {
@@ -37,7 +36,20 @@ const std::vector<Scenario> scenarios {
     { "1 tile", 0, { 1 } },
     { "4 tiles", 9, { 1, 8, 100, 102 } },
     { "9 tiles", 14, { 1, 8, 9, 16, 18, 19, 100, 101, 102 } },
+    { "9 meters", 14, { 103, 104, 105, 106, 107, 108, 109, 110, 112 } },
 };
+
+// Contents whose draw call has a CPU-time goal per frame, milliseconds on one core.
+struct DrawGoal
+{
+    int id;
+    double ms;
+};
+const std::vector<DrawGoal> drawGoals { { 105, 0.3 }, { 106, 0.3 } };
+
+constexpr int threeByThree = 14;
+constexpr int perContentWarmUp = 60;
+constexpr int perContentFrames = 200;
 
 struct Summary
 {
@@ -67,27 +79,43 @@ void printRow(const char* name, Summary s)
     std::printf("  %-34s %8.2f %8.2f\n", name, s.median, s.p95);
 }
 
-// Each content that the content table makes, alone in the single tile of the window: the
-// CPU time its draw call takes on the render thread, per frame.
+// Every content the table makes, nine at a time in the tiles of "3 x 3": the CPU time the
+// render thread spends in each content's draw call, per frame.
 void runEachContent(gltest::GlHarness& harness, FrameRig& rig)
 {
-    std::printf("Each content alone in the whole window (1278 x 684 drawing rectangle): CPU time of its draw\n"
-                "call per frame, %d frames after %d.                       median      p95\n",
-                contentMeasuredFrames, contentWarmUpFrames);
+    std::vector<int> ids;
     for (const ContentKind& row : contentKinds)
+        if (row.make != nullptr)
+            ids.push_back(row.id);
+
+    std::printf("Each content's draw call alone in a \"3 x 3\" tile (426 x 228), CPU time of the render thread per\n"
+                "frame over %d frames after %d warm-up frames, milliseconds:\n", perContentFrames, perContentWarmUp);
+    std::printf("  %-34s %8s %8s\n", "", "median", "p95");
+    for (size_t first = 0; first < ids.size(); first += 9)
     {
-        if (row.make == nullptr)
-            continue;
+        std::vector<int> group(ids.begin() + (std::ptrdiff_t) first,
+                               ids.begin() + (std::ptrdiff_t) std::min(first + 9, ids.size()));
         std::vector<PhaseTimes> frames;
         harness.run([&] {
-            rig.setTiles(0, { row.id });
-            for (int i = 0; i < contentWarmUpFrames; ++i)
+            rig.setTiles(threeByThree, group);
+            for (int i = 0; i < perContentWarmUp; ++i)
                 rig.renderFrame(false);
-            for (int i = 0; i < contentMeasuredFrames; ++i)
+            for (int i = 0; i < perContentFrames; ++i)
                 frames.push_back(rig.renderFrame(false));
         }, 600000);
-        const auto name = std::to_string(row.id) + " " + row.displayName;
-        printRow(name.c_str(), phase(frames, [](auto& f) { return f.tileGeometry[0]; }));
+
+        for (size_t t = 0; t < group.size(); ++t)
+        {
+            const int id = group[t];
+            const Summary cpu = phase(frames, [t](auto& f) { return f.tileCpu[t]; });
+            const size_t row = (size_t) (isMeterId(id) ? visualCount + id - firstMeterId : id);
+            const auto name = std::to_string(id) + " " + contentKinds[row].displayName;
+            std::printf("  %-34s %8.3f %8.3f", name.c_str(), cpu.median, cpu.p95);
+            for (const DrawGoal& goal : drawGoals)
+                if (goal.id == id)
+                    std::printf("   goal under %.1f: %s", goal.ms, cpu.median < goal.ms ? "met" : "MISSED");
+            std::printf("\n");
+        }
         std::fflush(stdout);
     }
     std::printf("\n");

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 
 namespace zivu::bench
 {
@@ -38,6 +39,14 @@ public:
         lap(phase);
     }
     double sinceStart() const { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+
+    // Milliseconds of CPU time this thread has used.
+    static double threadCpu()
+    {
+        timespec t {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
+    }
 
 private:
     bool fenced;
@@ -129,12 +138,17 @@ PhaseTimes FrameRig::renderFrame(bool fenced)
         laps.glLap(times.upload);
 
         const double before = times.geometry;
+        const double cpuBefore = Laps::threadCpu();
         if (auto* content = tiles.contentAt(i))
             content->draw(tileContext(gfx, analysis, meters, palette, inset, i, clock, look, 1.0f, &frameHotSpots));
         setAdditive(gfx, false);
+        const double cpu = Laps::threadCpu() - cpuBefore;
         laps.lap(times.geometry);
         if (i < (int) times.tileGeometry.size())
+        {
             times.tileGeometry[(size_t) i] = times.geometry - before;
+            times.tileCpu[(size_t) i] = cpu;
+        }
     }
 
     gfx.flush();

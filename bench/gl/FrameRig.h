@@ -28,6 +28,7 @@ struct PhaseTimes
     double postProcess = 0.0; // endFrame: bloom, background, starfield, composite
     double total = 0.0;       // the whole frame, the tile sync and frame set-up included
     std::array<double, 9> tileGeometry {}; // geometry per tile position
+    std::array<double, 9> tileCpu {};      // CPU time of the render thread in each tile's draw call
 };
 
 // One window frame of the canvas at 1280 x 720, drawn the way Canvas::renderOpenGL and
