@@ -7,6 +7,7 @@
 // Loudness signals are 1 kHz sines on both channels in phase, levels given as the peak of
 // each channel in dBFS (a stereo sine at -23 dBFS reads -23 LUFS).
 
+#include "tests/unit/ExactLoudness.h"
 #include "tests/unit/MeterStateRig.h"
 
 #include <gtest/gtest.h>
@@ -257,10 +258,8 @@ TEST(Tech3342, LoudnessRangeOfTheMinimumRequirementSignals)
         EXPECT_NEAR(measure(toneOf(c.signal)).loudnessRange, c.range, 1.0) << c.name;
 }
 
-// The loudness range of Tech 3342 and the largest short-term value computed plainly from the
-// levels of whole 100 ms blocks: short-term values of every whole 3 s window, the absolute
-// gate at -70 LUFS, the relative gate 20 LU below their mean, then the 10th to 95th
-// percentile spread (linear interpolation).
+// The largest short-term value and the loudness range of Tech 3342 computed plainly from the
+// levels of whole 100 ms blocks: the short-term values of every whole 3 s window.
 struct PlainRange
 {
     double range = 0.0, maxShortTerm = -120.0;
@@ -268,36 +267,20 @@ struct PlainRange
 
 PlainRange plainRangeOf(const std::vector<double>& blockLufs)
 {
-    std::vector<double> shortTerm;
+    PlainRange result;
+    testing::ExactLoudness exact;
     for (size_t end = 30; end <= blockLufs.size(); ++end)
     {
         double energy = 0.0;
         for (size_t b = end - 30; b < end; ++b)
             energy += std::pow(10.0, blockLufs[b] / 10.0) / 30.0;
-        shortTerm.push_back(10.0 * std::log10(energy));
+        const double shortTerm = 10.0 * std::log10(energy);
+        result.maxShortTerm = std::max(result.maxShortTerm, shortTerm);
+        HistoryPoint point;
+        point.shortTerm = (float) shortTerm;
+        exact.add(point);
     }
-    PlainRange result;
-    for (double s : shortTerm)
-        result.maxShortTerm = std::max(result.maxShortTerm, s);
-
-    std::vector<double> gated;
-    double energy = 0.0;
-    for (double s : shortTerm)
-        if (s > -70.0)
-        {
-            gated.push_back(s);
-            energy += std::pow(10.0, s / 10.0);
-        }
-    const double relativeGate = 10.0 * std::log10(energy / (double) gated.size()) - 20.0;
-    std::erase_if(gated, [&](double s) { return s <= relativeGate; });
-    std::sort(gated.begin(), gated.end());
-    const auto percentile = [&](double p) {
-        const double position = (double) (gated.size() - 1) * p;
-        const auto i = (size_t) position;
-        const double f = position - (double) i;
-        return i + 1 < gated.size() ? gated[i] * (1.0 - f) + gated[i + 1] * f : gated[i];
-    };
-    result.range = percentile(0.95) - percentile(0.10);
+    result.range = exact.range();
     return result;
 }
 

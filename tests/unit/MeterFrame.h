@@ -237,6 +237,7 @@ struct MeterRig
         ctx.w = w;
         ctx.h = h;
         ctx.scale = scale;
+        ctx.dt = dt;
         ctx.tile = ctx.hotSpotTile = tile;
         ctx.hotSpots = withHotSpots ? &hotSpots : nullptr;
         meter.draw(ctx);
@@ -252,6 +253,7 @@ struct MeterRig
     MeterState meters;
     int paletteIndex = 1; // "twilight": every palette position has its own colour
     int tile = 3;
+    float dt = 0.016f;        // the frame step the context carries, seconds (speed-scaled)
     bool withHotSpots = true; // false: the context carries no hot-spot list
 };
 } // namespace zivu::test

@@ -23,30 +23,11 @@ struct SpectrogramRig : test::MeterRig
 {
     SpectrogramRig() { analysis.setSampleRate(48000.0); }
 
-    DrawnFrame drawWithStep(M_Spectrogram& meter, float dt)
+    DrawnFrame drawWithStep(M_Spectrogram& meter, float step)
     {
-        step = dt;
+        dt = step;
         return draw(meter, X, Y, W, H, S);
     }
-
-    // The rig draws with the context's default step; this one sets it.
-    DrawnFrame draw(Content& meter, float x, float y, float w, float h, float scale)
-    {
-        gfx.vertices.clear();
-        gfx.commands.clear();
-        gfx.currentMode = -1;
-        DrawContext ctx { gfx, analysis, meters, palettes[(size_t) paletteIndex] };
-        ctx.x = x;
-        ctx.y = y;
-        ctx.w = w;
-        ctx.h = h;
-        ctx.scale = scale;
-        ctx.dt = step;
-        meter.draw(ctx);
-        return test::readFrame(gfx, scale);
-    }
-
-    float step = 0.016f;
 };
 
 TEST(Spectrogram, OneColumnForEveryWholeThirtiethOfASecond)

@@ -184,7 +184,8 @@ TEST(BalanceMeter, StartsFromTheFirstFrameThenEasesAt0Point6PerSecond)
 
     for (int k = 1706; k < 3413; ++k)
         rig.analysis.fftMagnitudes[(size_t) k] = 0.1f; // AIR 20 dB down
-    rig.draw(meter, X, Y, W, H, S); // the rig's frame step is the context's default, 0.016 s
+    rig.dt = 0.016f;
+    rig.draw(meter, X, Y, W, H, S);
     const float target = first - 20.0f;
     EXPECT_NEAR(meter.smoothed[6], first + (target - first) * 0.6f * 0.016f, 1e-3f);
 }

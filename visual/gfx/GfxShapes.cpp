@@ -158,9 +158,20 @@ void GfxBatch::glowDot(float x, float y, float radius, Rgb c, float alpha)
     const float feather = std::min(1.5f / r, 0.95f);
     setMode(gfxDisc, 0);
 
+    // Written in place: clouds of thousands of dots a frame (the goniometer's) spend most of
+    // their time here.
     const float corners[6][2] = { { -1, -1 }, { 1, -1 }, { 1, 1 }, { -1, -1 }, { 1, 1 }, { -1, 1 } };
+    const size_t at = vertices.size();
+    vertices.resize(at + 6 * floatsPerVertex);
+    float* out = vertices.data() + at;
     for (const auto& corner : corners)
-        pushVertex(x + corner[0] * r, y + corner[1] * r, c.r, c.g, c.b, alpha, corner[0], corner[1], feather);
+    {
+        const float vertex[floatsPerVertex] = { x + corner[0] * r, y + corner[1] * r, c.r, c.g, c.b, alpha,
+                                                corner[0], corner[1], feather };
+        std::copy(vertex, vertex + floatsPerVertex, out);
+        out += floatsPerVertex;
+    }
+    commands.back().count += 6 * floatsPerVertex;
 }
 
 void GfxBatch::fillArea(const float* points, int count, float baseY, Rgb c, float alphaTop, float alphaBottom)
