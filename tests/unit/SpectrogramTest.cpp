@@ -14,7 +14,7 @@ namespace zivu
 {
 namespace
 {
-using test::DrawnFrame;
+using namespace test;
 using namespace test::tile;
 
 constexpr float tol = test::drawnTolerance;

@@ -13,10 +13,7 @@ namespace zivu
 {
 namespace
 {
-using test::DrawnFrame;
-using test::DrawnText;
-using test::expectRect;
-using test::expectText;
+using namespace test;
 using namespace test::tile;
 
 constexpr float tol = test::drawnTolerance;
