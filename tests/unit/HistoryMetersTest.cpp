@@ -206,7 +206,8 @@ TEST(HistoryMeters, CrestFactorIsTakenPerChannelAndTheLargerShown)
         std::copy(std::begin(c.hold), std::end(c.hold), rig.meters.peakHoldDb);
         std::copy(std::begin(c.rms), std::end(c.rms), rig.meters.rmsDb);
         M_Dynamics meter;
-        const auto values = dynamicsValues(rig.draw(meter, X, Y, W, H, S));
+        const DrawnFrame frame = rig.draw(meter, X, Y, W, H, S);
+        const auto values = dynamicsValues(frame);
         ASSERT_EQ(values.size(), 3u);
         EXPECT_EQ(values[2]->text, c.shown);
     }
@@ -225,7 +226,8 @@ TEST(HistoryMeters, CrestOfALeftOnlySineThroughTheEngineIsAbout3Db)
     test::MeterRig rig;
     rig.meters = std::move(engine.state);
     M_Dynamics meter;
-    const auto values = dynamicsValues(rig.draw(meter, X, Y, W, H, S));
+    const DrawnFrame frame = rig.draw(meter, X, Y, W, H, S);
+    const auto values = dynamicsValues(frame);
     ASSERT_EQ(values.size(), 3u);
     EXPECT_EQ(values[2]->text, "3.0");
 }
