@@ -178,10 +178,7 @@ TEST(LevelMeter, ClipsMarkTheirBarAndAddTheOversCountWithItsHotSpot)
             EXPECT_TRUE(frame.hotSpots.empty());
             continue;
         }
-        const DrawnText* overs = frame.text(c.overs);
-        ASSERT_NE(overs, nullptr);
-        expectText(overs, overs->x, Y + 16 * S, 10 * S, fontSans, inkColour, 0.7f);
-        EXPECT_NEAR(overs->right(), X + W - 16 * S, tol);
+        expectCornerText(frame.text(c.overs), 16, 0.7f);
         ASSERT_EQ(frame.hotSpots.size(), 1u);
         EXPECT_TRUE(isCornerBox(frame.hotSpots[0], 106));
     }

@@ -147,10 +147,7 @@ TEST(LoudnessMeter, TargetLineShowsNameTargetAndDeviationWithItsHotSpots)
             for (const auto& t : frame.texts)
                 EXPECT_FALSE(t.text.ends_with(" LU"));
 
-        const DrawnText* reset = frame.text("RESET");
-        ASSERT_NE(reset, nullptr);
-        expectText(reset, reset->x, Y + loudMargin, 10 * S, fontSans, inkColour, 0.35f);
-        EXPECT_NEAR(reset->right(), X + W - loudMargin, tol);
+        expectCornerText(frame.text("RESET"), loudMargin / S, 0.35f);
         ASSERT_EQ(frame.hotSpots.size(), 2u);
         EXPECT_TRUE(test::sameHotSpot(frame.hotSpots[0], X, targetLineY - 8 * S, W, 30 * S, 2, 3));
         EXPECT_TRUE(isCornerBox(frame.hotSpots[1], 68));

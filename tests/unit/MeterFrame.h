@@ -16,6 +16,7 @@
 #include "visual/gfx/Gfx.h"
 #include "visual/analysis/MeterState.h"
 #include "visual/Palette.h"
+#include "visual/kit/MeterColours.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,15 @@ constexpr float X = 10.0f, Y = 20.0f, W = 400.0f, H = 300.0f, S = 1.5f;
 inline bool isCornerBox(const HotSpot& h, float width)
 {
     return sameHotSpot(h, X + W - width * S, Y, width * S, 30 * S, 1, 3);
+}
+
+// A corner text as the meters draw it: sans, 10 px before scaling, ink at the given alpha,
+// its top and right edge the given inset (before scaling) from the tile's top-right corner.
+inline void expectCornerText(const DrawnText* t, float inset, float alpha)
+{
+    ASSERT_NE(t, nullptr);
+    expectText(t, t->x, Y + inset * S, 10 * S, fontSans, inkColour, alpha);
+    EXPECT_NEAR(t->right(), X + W - inset * S, drawnTolerance) << t->text;
 }
 } // namespace tile
 

@@ -48,10 +48,7 @@ TEST(SpectrumMeter, ClicksStepTheSlopeAndTheCurvePivotsAt1Khz)
     {
         SCOPED_TRACE(step.shown);
         const DrawnFrame frame = rig.draw(meter, X, Y, W, H, S);
-        const DrawnText* mode = frame.text(step.shown);
-        ASSERT_NE(mode, nullptr);
-        expectText(mode, mode->x, Y + 14 * S, 10 * S, fontSans, inkColour, 0.5f);
-        EXPECT_NEAR(mode->right(), X + W - 14 * S, tol);
+        test::tile::expectCornerText(frame.text(step.shown), 14, 0.5f);
         // The peak curve is the last one collected: its point at 1 kHz never moves, the one
         // at 2 kHz rises by the slope.
         EXPECT_NEAR(meter.points[2 * 128 + 1], spectrumY(-40.0f), tol);
@@ -107,8 +104,7 @@ TEST(BalanceMeter, FiveClicksComeBackToElectronic)
         const DrawnFrame frame = rig.draw(meter, X, Y, W, H, S);
         const DrawnText* shown = frame.text(name);
         ASSERT_NE(shown, nullptr);
-        expectText(shown, shown->x, Y + 16 * S, 10 * S, fontSans, inkColour, 0.6f);
-        EXPECT_NEAR(shown->right(), X + W - 16 * S, tol);
+        test::tile::expectCornerText(shown, 16, 0.6f);
         const DrawnText* guide = frame.text("GUIDE");
         ASSERT_NE(guide, nullptr);
         expectText(guide, guide->x, Y + 16 * S, 8 * S, fontSans, inkColour, 0.3f);

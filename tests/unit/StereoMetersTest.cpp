@@ -124,9 +124,7 @@ TEST(Goniometer, NegativeCorrelationBarAndTheMeanWidth)
     expectText(value, value->x, barY + 9.1f * S + 6 * S, 11 * S, fontMono, alertColour, 0.9f);
     EXPECT_NEAR(value->centre(), centre, tol);
     EXPECT_NEAR(frame.text("-1")->right(), 70 - 6 * S, tol);
-    const DrawnText* width = frame.text("WIDTH 50%");
-    ASSERT_NE(width, nullptr);
-    EXPECT_NEAR(width->right(), X + W - 14 * S, tol);
+    expectCornerText(frame.text("WIDTH 50%"), 14, 0.45f);
     expectText(frame.text("GONIOMETER"), X + 14 * S, Y + 14 * S, 10 * S, fontSans, inkColour, 0.45f);
 }
 
@@ -205,10 +203,7 @@ TEST_P(ScopeWindows, DrawTheWindowAndLabelTheLengthDrawn)
     EXPECT_EQ(meter.windowSamples(c.rate), c.samples);
     const DrawnFrame frame = rig.draw(meter, X, Y, W, H, S);
     EXPECT_EQ(meter.points.size(), 2u * (size_t) c.pointsPerTrace);
-    const DrawnText* label = frame.text(c.label);
-    ASSERT_NE(label, nullptr);
-    expectText(label, label->x, Y + 14 * S, 10 * S, fontSans, inkColour, 0.5f);
-    EXPECT_NEAR(label->right(), X + W - 14 * S, tol);
+    expectCornerText(frame.text(c.label), 14, 0.5f);
     ASSERT_EQ(frame.hotSpots.size(), 1u);
     EXPECT_TRUE(isCornerBox(frame.hotSpots[0], 74));
 }

@@ -73,7 +73,7 @@ TEST(StatusMeter, AfterAResetShowsDashesZerosAndNoHostRow)
     expectRect(separators[2], X + 16 * S, Y + 40 * S + 2 * 17 * S + 15 * S, W - 32 * S, 1);
 
     expectText(frame.text("STATUS"), X + 16 * S, Y + 16 * S, 10 * S, fontSans, inkColour, 0.45f);
-    EXPECT_NEAR(frame.text("RESET")->right(), X + W - 16 * S, tol);
+    expectCornerText(frame.text("RESET"), 16, 0.35f);
     ASSERT_EQ(frame.hotSpots.size(), 1u);
     EXPECT_TRUE(isCornerBox(frame.hotSpots[0], 66));
 }

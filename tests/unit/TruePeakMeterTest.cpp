@@ -147,10 +147,7 @@ TEST(TruePeakMeter, BarsHoldsAndOversFollowEachChannel)
     expectRect(red[0], peakX(-0.04f) - S, peakBarTop[0], 2 * S, 30);
     expectRect(ink[0], peakX(-0.05f) - S, peakBarTop[1], 2 * S, 30);
 
-    const DrawnText* overs = frame.text("12 OVERS");
-    ASSERT_NE(overs, nullptr);
-    expectText(overs, overs->x, Y + 16 * S, 10 * S, fontSans, inkColour, 0.8f);
-    EXPECT_NEAR(overs->right(), X + W - 16 * S, tol);
+    expectCornerText(frame.text("12 OVERS"), 16, 0.8f);
 }
 
 } // namespace
