@@ -43,7 +43,7 @@ start_xvfb || exit 1
 start_pulse "$work/pulse" || exit 1
 
 tone_db=-15.05 # 20 log10(0.25 / sqrt 2)
-sox -q -n -r 48000 -c 2 -b 16 "$work/tone.wav" synth 40 sine 1000 vol 0.25 || { echo "FAIL: no tone"; exit 1; }
+sox -R -q -n -r 48000 -c 2 -b 16 "$work/tone.wav" synth 40 sine 1000 vol 0.25 || { echo "FAIL: no tone"; exit 1; }
 
 # film_run DIR: the whole run in DIR; prints "ok: ..." lines, or the reason and returns 1.
 film_run() {

@@ -42,7 +42,7 @@ checksum() { md5sum <"$1" | cut -d' ' -f1; }
 part_files() { find "$1" -name '*.part-*' | wc -l; }
 
 # ---- the files ----
-sox -q -n -r 48000 -c 2 -b 16 "$work/song.wav" synth 3 pinknoise vol 0.5 || { echo "FAIL: no song"; exit 1; }
+sox -R -q -n -r 48000 -c 2 -b 16 "$work/song.wav" synth 3 pinknoise vol 0.5 || { echo "FAIL: no song"; exit 1; }
 song_sum=$(checksum "$work/song.wav")
 ln -s "$work/song.wav" "$work/song link.wav"
 head -c 60000 /dev/urandom >"$work/noise.mp3"
@@ -50,20 +50,20 @@ ffmpeg -v error -i "$work/song.wav" -c:a aac -b:a 128k "$work/whole.m4a" || { ec
 head -c $(($(stat -c %s "$work/whole.m4a") / 2)) "$work/whole.m4a" >"$work/cut.m4a"
 mkfifo "$work/pipe.wav"
 mkdir "$work/folder.wav"
-sox -q -n -r 48000 -c 2 -b 16 "$work/short.wav" synth 0.2 sine 440 vol 0.5 || { echo "FAIL: no short file"; exit 1; }
+sox -R -q -n -r 48000 -c 2 -b 16 "$work/short.wav" synth 0.2 sine 440 vol 0.5 || { echo "FAIL: no short file"; exit 1; }
 # 5.1: L, R, Ls, Rs pink noise, dialogue-like 1 kHz in the centre, a 40 Hz LFE.
-sox -q -n -r 48000 -c 6 -b 24 "$work/surround.wav" synth 6 pinknoise pinknoise sine 1000 sine 40 pinknoise pinknoise \
+sox -R -q -n -r 48000 -c 6 -b 24 "$work/surround.wav" synth 6 pinknoise pinknoise sine 1000 sine 40 pinknoise pinknoise \
     remix 1v0.2 2v0.2 3v0.5 4v0.5 5v0.15 6v0.15 || { echo "FAIL: no 5.1 file"; exit 1; }
 ffmpeg -v error -i "$work/surround.wav" -ac 2 -c:a pcm_f32le "$work/surround-ffmpeg-stereo.wav" ||
     { echo "FAIL: no downmix"; exit 1; }
-sox -q -n -r 48000 -c 6 -b 24 "$work/centre.wav" synth 4 sine 1000 remix 0 0 1v0.5 0 0 0 || { echo "FAIL: no centre file"; exit 1; }
+sox -R -q -n -r 48000 -c 6 -b 24 "$work/centre.wav" synth 4 sine 1000 remix 0 0 1v0.5 0 0 0 || { echo "FAIL: no centre file"; exit 1; }
 fade='min(1,min(t/0.25,(3-t)/0.25))'
 ffmpeg -v error -f lavfi -i "aevalsrc='0.891*sin(2*PI*30000*t)*$fade|0.891*sin(2*PI*30000*t)*$fade':s=96000:d=3" \
     -c:a pcm_f32le "$work/ultrasonic.wav" || { echo "FAIL: no 30 kHz tone"; exit 1; }
-sox -q -n -r 22050 -c 2 -b 16 "$work/low-rate.wav" synth 5 pinknoise vol 0.5 || { echo "FAIL: no 22.05 kHz file"; exit 1; }
+sox -R -q -n -r 22050 -c 2 -b 16 "$work/low-rate.wav" synth 5 pinknoise vol 0.5 || { echo "FAIL: no 22.05 kHz file"; exit 1; }
 # The reference: SoX's own band-limited resampling to the film's rate, through the film's
 # AAC encoder and bit rate (the codec alone moves pink noise by about 0.13 LU).
-sox "$work/low-rate.wav" -r 48000 -e floating-point -b 32 "$work/low-rate-sox-48k.wav" &&
+sox -R "$work/low-rate.wav" -r 48000 -e floating-point -b 32 "$work/low-rate-sox-48k.wav" &&
     ffmpeg -v error -i "$work/low-rate-sox-48k.wav" -c:a aac -b:a 192k "$work/low-rate-reference.m4a" ||
     { echo "FAIL: no resampled reference"; exit 1; }
 

@@ -12,7 +12,7 @@ here="$(dirname "$0")"
 source "$here/film_tools.sh"
 begin_offline_test
 
-sox -q -n -r 48000 -c 2 -b 16 "$work/music.wav" synth 3 pinknoise vol 0.5 || { echo "FAIL: no test signal"; exit 1; }
+sox -R -q -n -r 48000 -c 2 -b 16 "$work/music.wav" synth 3 pinknoise vol 0.5 || { echo "FAIL: no test signal"; exit 1; }
 mkdir -p "$work/a folder"
 
 # name | ZIVU_OUT | ZIVU_DUR

@@ -18,7 +18,7 @@ source "$here/film_tools.sh"
 begin_offline_test
 
 # A busy stereo signal for the pictures, and the rising tone for the loudness.
-sox -q -n -r 48000 -c 2 -b 16 "$work/music.wav" synth 4 pinknoise synth 4 sine mix 110 tremolo 2 90 vol 0.5 ||
+sox -R -q -n -r 48000 -c 2 -b 16 "$work/music.wav" synth 4 pinknoise synth 4 sine mix 110 tremolo 2 90 vol 0.5 ||
     { echo "FAIL: no test signal"; exit 1; }
 ffmpeg -v error -f lavfi \
     -i "aevalsrc='pow(10,(-40+3*t)/20)*sin(2*PI*1000*t)|pow(10,(-43+3*t)/20)*sin(2*PI*997*t)':s=44100:d=8" \

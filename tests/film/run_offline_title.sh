@@ -16,7 +16,7 @@ here="$(dirname "$0")"
 source "$here/film_tools.sh"
 begin_offline_test
 
-sox -q -n -r 48000 -c 2 -b 16 "$work/music.wav" synth 3 pinknoise synth 3 sine mix 110 tremolo 2 90 vol 0.5 ||
+sox -R -q -n -r 48000 -c 2 -b 16 "$work/music.wav" synth 3 pinknoise synth 3 sine mix 110 tremolo 2 90 vol 0.5 ||
     { echo "FAIL: no test signal"; exit 1; }
 
 runs=3

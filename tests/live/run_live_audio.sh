@@ -28,7 +28,7 @@ pactl set-default-sink zivu_out
 pactl set-default-source zivu_tone.monitor
 
 # A 1 kHz sine at amplitude 0.25: RMS 20 log10(0.25 / sqrt 2) = -15.05 dBFS.
-sox -q -n -r 48000 -c 2 -b 16 "$work/tone.wav" synth 30 sine 1000 vol 0.25
+sox -R -q -n -r 48000 -c 2 -b 16 "$work/tone.wav" synth 30 sine 1000 vol 0.25
 paplay --device=zivu_tone "$work/tone.wav" &
 player_pid=$!
 sleep 0.5

@@ -20,8 +20,8 @@ export HOME="$work/home"
 mkdir -p "$HOME"
 start_pulse "$work/pulse" || exit 1
 
-sox -q -n -r 48000 -c 2 -e floating-point -b 32 "$work/tone.wav" synth 120 sine 997 vol 0.5 &&
-    sox -q -n -r 48000 -c 1 -e floating-point -b 32 "$work/mono.wav" synth 60 sine 997 vol 0.5 &&
+sox -R -q -n -r 48000 -c 2 -e floating-point -b 32 "$work/tone.wav" synth 120 sine 997 vol 0.5 &&
+    sox -R -q -n -r 48000 -c 1 -e floating-point -b 32 "$work/mono.wav" synth 60 sine 997 vol 0.5 &&
     sox -q "$work/mono.wav" "$work/centre.wav" remix 0 0 0 0 1 0 || { echo "FAIL: no test tones"; exit 1; }
 
 ZIVU_LIVE_TONE="$work/tone.wav" ZIVU_LIVE_CENTRE_TONE="$work/centre.wav" "$binary" "$@"

@@ -249,6 +249,10 @@ sleep 0.5
 xdotool type --delay 40 "NIGHT DRIVE"
 keys Return
 sleep 0.5
+# The click makes sure of the field on a busy machine, where a letter typed right after
+# Return could still reach the title.
+click_at $((px + 150)) $((py + 61)) # the artist field
+sleep 0.5
 xdotool type --delay 40 "THE BAND"
 sleep 0.3
 keys Return

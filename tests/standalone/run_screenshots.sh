@@ -46,7 +46,7 @@ contents=(1 8 9 16 18 19 100 101 102)
 mkdir -p "$out"
 rm -f "$out"/*.png
 signal="$work/signal.wav"
-sox -q -n -r 48000 -c 2 -b 16 "$signal" synth 10 pinknoise synth 10 sine mix 220 vol 0.4 || fail "no test signal"
+sox -R -q -n -r 48000 -c 2 -b 16 "$signal" synth 10 pinknoise synth 10 sine mix 220 vol 0.4 || fail "no test signal"
 start_pulse "$work/pulse" || fail "no sound server"
 
 # capture NAME SHOTS INTERVAL VAR=VALUE...: on a display of its own, starts the application

@@ -46,7 +46,7 @@ rm -f "$out"/*.png
 prefs="$HOME/.config/Quillfen/ZIVU/prefs.xml"
 settings="$HOME/.config/ZIVU.settings"
 tone="$HOME/Music/tone.wav"
-sox -q -n -r 48000 -c 2 -b 16 "$tone" synth 30 sine 440 vol 0.5 || fail "no test file"
+sox -R -q -n -r 48000 -c 2 -b 16 "$tone" synth 30 sine 440 vol 0.5 || fail "no test file"
 
 start_xvfb || fail "no X display"
 "$close_window" --atoms

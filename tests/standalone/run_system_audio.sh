@@ -39,7 +39,7 @@ unset XDG_CONFIG_HOME ZIVU_SOURCE ZIVU_TILES ZIVU_LAYOUT ZIVU_PALETTE ZIVU_AUDIT
 mkdir -p "$out"
 rm -f "$out"/*.png
 tone_db=-9.03 # 20 log10(0.5 / sqrt 2)
-sox -q -n -r 48000 -c 2 -e floating-point -b 32 "$work/tone.wav" synth 120 sine 997 vol 0.5 || fail "no tone"
+sox -R -q -n -r 48000 -c 2 -e floating-point -b 32 "$work/tone.wav" synth 120 sine 997 vol 0.5 || fail "no tone"
 
 start_xvfb || fail "no X display"
 "$close_window" --atoms

@@ -72,7 +72,7 @@ body() {
         "$(json_text "$2")" "$(json_text "${3:-}")" "$(json_text "${4:-}")" "$(json_text "${5:-}")" \
         "$(json_text "${6:-}")" >"$1"
 }
-events() { grep -c "\"event\": \"$1\"" "$log" 2>/dev/null; }
+events() { local count; count=$(grep -c "\"event\": \"$1\"" "$log" 2>/dev/null); echo "${count:-0}"; }
 requests_are() { [ "$(events request)" -eq "$1" ]; }
 replies_ended() { [ $(($(events done) + $(events closed))) -ge "$1" ]; }
 
@@ -246,28 +246,35 @@ for failure in 500 huge; do
 done
 echo "ok: a 500 reply and a 1 MiB reply change nothing"
 
-use_home trickle
+# The request's own 15 s deadline ends a trickle; on a machine so busy that the keys take
+# longer than that, the attempt shows nothing and is made again.
 reply 200 "$work/newer.json" 1
-asked=$(events request)
-closed=$(events closed)
-start_app trickle
-eventually requests_are $((asked + 1)) || fail "no request (trickle)"
-xdotool mousemove $((ex + ew - 120)) $((ey + eh - 60))
-xdotool key h
-bar_becomes trickle-hidden hidden ||
-    fail "H did not hide the bar while the request trickled (see $shot)"
-xdotool key Escape
-bar_becomes trickle-shown shown ||
-    fail "ESC did not bring the bar back while the request trickled (see $shot)"
-[ "$(events closed)" -eq "$closed" ] || fail "the trickling reply ended before the window closed"
-quit_app trickle
-eventually closed_more_than "$closed" || fail "the trickling connection stayed open after the application quit"
-has_pref updateJson && fail "the trickled reply was stored"
+for attempt in 1 2 3; do
+    use_home "trickle-$attempt"
+    asked=$(events request)
+    closed=$(events closed)
+    start_app trickle
+    eventually requests_are $((asked + 1)) || fail "no request (trickle)"
+    xdotool mousemove $((ex + ew - 120)) $((ey + eh - 60))
+    xdotool key h
+    bar_becomes trickle-hidden hidden ||
+        fail "H did not hide the bar while the request trickled (see $shot)"
+    xdotool key Escape
+    bar_becomes trickle-shown shown ||
+        fail "ESC did not bring the bar back while the request trickled (see $shot)"
+    answered_in_time=0
+    [ "$(events closed)" -eq "$closed" ] && answered_in_time=1
+    quit_app trickle
+    eventually closed_more_than "$closed" || fail "the trickling connection stayed open after the application quit"
+    has_pref updateJson && fail "the trickled reply was stored"
+    [ "$answered_in_time" -eq 1 ] && break
+    [ "$attempt" -eq 3 ] && fail "the trickling reply ended before the keys were answered, three times"
+done
 echo "ok: while a reply trickles the window answers keys; closing it ends the application and the request"
 
 # ---- Run 5 ----
 use_home offline
-sox -q -n -r 48000 -c 2 -b 16 "$work/tone.wav" synth 2 sine 440 vol 0.5 || fail "no test file"
+sox -R -q -n -r 48000 -c 2 -b 16 "$work/tone.wav" synth 2 sine 440 vol 0.5 || fail "no test file"
 reply 200 "$work/newer.json"
 asked=$(events request)
 ZIVU_OFFLINE=1 ZIVU_AUDITION="$work/tone.wav" ZIVU_OUT="$work/film.mp4" ZIVU_DUR=1 ZIVU_W=320 ZIVU_H=240 \

@@ -5,8 +5,15 @@
 bar=34
 
 # shoot NAME: the screen into SHOTS/NAME.png (shot); sets ex ey ew eh to the editor's area.
+# The window is given a few seconds to be found: the framework replaces its first window
+# soon after the start, and pinning replaces it too.
 shoot() {
-    editor_area || fail "the window went away ($1)"
+    local found=0
+    for _ in $(seq 40); do
+        editor_area && { found=1; break; }
+        sleep 0.25
+    done
+    [ "$found" -eq 1 ] || fail "the window went away ($1)"
     read -r ex ey ew eh <<<"$area"
     import -window root "$shots/$1.png" || fail "no screenshot ($1)"
     shot="$shots/$1.png"
