@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
+#include <string>
 
 using namespace zivu;
 
@@ -99,6 +101,55 @@ TEST_F(BoardFixture, AutomaticChangeLeavesMetersAndEmptyTilesAndNeverRepeats)
         for (size_t i = 0; i < list.size(); ++i)
             for (size_t j = i + 1; j < list.size(); ++j)
                 EXPECT_NE(list[i], list[j]);
+    }
+}
+
+// 2000 bars of music on a 3 x 3 grid of nine visuals ("patchwork"), from the board's own
+// seed, at every period the AUTO button offers: every one of the 42 visuals comes up at
+// least once and no list ever shows one visual in two tiles.
+TEST(AutomaticChangeOverTwoThousandBars, VisitsEveryVisualAndNeverShowsOneTwice)
+{
+    const std::vector<int> patchwork { 0, 3, 12, 6, 1, 9, 11, 35, 28 };
+    for (int every : { 2, 4, 8, 16 })
+    {
+        SCOPED_TRACE("every " + std::to_string(every) + " bars");
+        TileBoard board { [](int) { return std::unique_ptr<Content>(); } };
+        Gfx gfx;
+        CanvasSettings settings;
+        board.setTiles(patchwork);
+        board.syncTiles(gfx, settings);
+
+        std::set<int> seen(patchwork.begin(), patchwork.end());
+        std::vector<int> previous = patchwork;
+        int changes = 0;
+        for (int bar = 1; bar <= 2000; ++bar)
+        {
+            board.autoCycleVisuals(true, every);
+            board.syncTiles(gfx, settings);
+            const auto list = board.copyCurrentTiles();
+            ASSERT_EQ(list.size(), 9u);
+            if (list != previous)
+            {
+                EXPECT_EQ(bar % every, 0) << "the visuals changed between periods, at bar " << bar;
+                ++changes;
+            }
+            for (size_t i = 0; i < list.size(); ++i)
+            {
+                ASSERT_TRUE(list[i] >= 0 && list[i] < 42) << "bar " << bar << ": " << list[i];
+                for (size_t j = i + 1; j < list.size(); ++j)
+                    ASSERT_NE(list[i], list[j]) << "bar " << bar << ": one visual in tiles " << i << " and " << j;
+            }
+            previous = list;
+            seen.insert(list.begin(), list.end());
+        }
+        EXPECT_EQ(changes, 2000 / every);
+        EXPECT_EQ(seen.size(), 42u) << "visuals never shown: " << [&] {
+            std::string missing;
+            for (int id = 0; id < 42; ++id)
+                if (seen.count(id) == 0)
+                    missing += std::to_string(id) + " ";
+            return missing;
+        }();
     }
 }
 
