@@ -37,6 +37,8 @@ const std::vector<Scenario> scenarios {
     { "4 tiles", 9, { 1, 8, 100, 102 } },
     { "9 tiles", 14, { 1, 8, 9, 16, 18, 19, 100, 101, 102 } },
     { "9 meters", 14, { 103, 104, 105, 106, 107, 108, 109, 110, 112 } },
+    // The heaviest 3 x 3 grid; goals: CPU side at most 2 ms, whole frame at most 33 ms.
+    { "heaviest 3 x 3", 14, { 106, 22, 32, 30, 105, 13, 15, 104, 7 } },
 };
 
 // Contents whose draw call has a CPU-time goal per frame, milliseconds on one core.
