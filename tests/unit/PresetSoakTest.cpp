@@ -1,5 +1,5 @@
-// An hour of window frames at 60 a second over the built-in presets "meter wall" and
-// "patchwork", without GL and faster than real time: the frame of the canvas (analysis,
+// An hour of window frames at 60 a second over each of the built-in presets "meter wall"
+// and "patchwork", without GL and faster than real time: the frame of the canvas (analysis,
 // meter update, tile sync, every tile's draw into the batch at 1280 x 720) with scripted
 // music, five seconds of silence every half minute, fed in blocks of 1024 samples (longer
 // than a frame, so some frames see no new sample). Every value the frame produces stays
@@ -8,8 +8,8 @@
 // process's resident memory at the end is within 5 % of what it was after the first minute.
 //
 // Contents that are not built yet leave their tiles empty; each built one is checked as it
-// comes. A long test: it runs in the release suite on its own (label "soak"), not in the
-// sanitizer pass.
+// comes. Long tests: each preset runs in the release suite as a process of its own (label
+// "soak"), not in the sanitizer pass.
 #include "bench/gl/ScriptedAudio.h"
 #include "editor/BuiltInPresets.h"
 #include "engine/HistoryConsumer.h"
@@ -33,7 +33,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -117,16 +116,6 @@ std::string firstNonFinite(const MeterState& m, const AnalyserSnapshot& a)
     return {};
 }
 
-// One editor's tiles: a preset's grid and contents, drawn as the canvas draws them.
-struct PresetTiles
-{
-    const BuiltInPreset* preset = nullptr;
-    TileBoard board;
-    std::vector<RectF> rects;
-    std::vector<HotSpot> hotSpots;
-    size_t built = 0; // tiles with a content
-};
-
 const BuiltInPreset* presetNamed(const std::string& name)
 {
     for (const auto& row : builtInPresets)
@@ -134,13 +123,24 @@ const BuiltInPreset* presetNamed(const std::string& name)
             return &row;
     return nullptr;
 }
+
+class PresetSoak : public ::testing::TestWithParam<const char*>
+{
+};
 } // namespace
 
-TEST(PresetSoak, AnHourOfFramesOverMeterWallAndPatchworkStaysFiniteWithFlatMemory)
+TEST_P(PresetSoak, AnHourOfFramesStaysFiniteWithFlatMemory)
 {
     constexpr double sampleRate = 48000.0, frameTime = 1.0 / 60.0;
     constexpr int width = 1280, height = 720, top = 34, blockSize = 1024;
     constexpr int frames = 60 * 60 * 60, firstMinute = 60 * 60;
+
+    const BuiltInPreset* preset = presetNamed(GetParam());
+    ASSERT_NE(preset, nullptr);
+    std::vector<RectF> rects;
+    gridRects(preset->grid, 0.0f, (float) top, (float) width, (float) (height - top), rects);
+    ASSERT_EQ(rects.size(), 9u);
+    const Palette& palette = paletteFor(preset->palette);
 
     MeterEngine engine;
     engine.prepare(sampleRate);
@@ -154,21 +154,13 @@ TEST(PresetSoak, AnHourOfFramesOverMeterWallAndPatchworkStaysFiniteWithFlatMemor
     CanvasSettings settings;
     FrameClock clock;
     FiniteCheckingGfx gfx;
-
-    std::vector<std::unique_ptr<PresetTiles>> editors;
-    for (const char* name : { "meter wall", "patchwork" })
-    {
-        auto tiles = std::make_unique<PresetTiles>();
-        tiles->preset = presetNamed(name);
-        ASSERT_NE(tiles->preset, nullptr) << name;
-        tiles->board.setTiles(presetTiles(*tiles->preset));
-        gridRects(tiles->preset->grid, 0.0f, (float) top, (float) width, (float) (height - top), tiles->rects);
-        ASSERT_EQ(tiles->rects.size(), 9u) << name;
-        editors.push_back(std::move(tiles));
-    }
+    TileBoard tiles;
+    tiles.setTiles(presetTiles(*preset));
+    std::vector<HotSpot> hotSpots;
 
     long residentAfterFirstMinute = 0;
     int64_t samplesFed = 0;
+    size_t built = 0; // tiles with a content
     for (int frame = 0; frame < frames; ++frame)
     {
         const double now = 1.0 + (frame + 1) * frameTime;
@@ -184,6 +176,7 @@ TEST(PresetSoak, AnHourOfFramesOverMeterWallAndPatchworkStaysFiniteWithFlatMemor
             samplesFed += blockSize;
         }
 
+        // The window frame of the canvas, its clock on the scripted time.
         const LookValues look = LookValues::read(settings);
         clock.advance(now, look.speed);
         analysis.analyseFrame(engine, now, HostInfo {}, look.sensitivity);
@@ -194,31 +187,23 @@ TEST(PresetSoak, AnHourOfFramesOverMeterWallAndPatchworkStaysFiniteWithFlatMemor
             const std::string broken = firstNonFinite(meters, analysis);
             ASSERT_TRUE(broken.empty()) << broken << " is not finite at frame " << frame;
         }
-
-        for (auto& tiles : editors)
+        tiles.syncTiles(gfx, settings);
+        tiles.autoCycleVisuals(analysis.barWrap, settings.autoCycleBars.load());
+        gfx.beginFrame(width, height);
+        hotSpots.clear();
+        for (int i = 0; i < 9; ++i)
         {
-            tiles->board.syncTiles(gfx, settings);
-            tiles->board.autoCycleVisuals(analysis.barWrap, settings.autoCycleBars.load());
-            const Palette& palette = paletteFor(tiles->preset->palette);
-            gfx.beginFrame(width, height);
-            tiles->hotSpots.clear();
-            for (int i = 0; i < 9; ++i)
-            {
-                Content* content = tiles->board.contentAt(i);
-                if (content == nullptr)
-                    continue;
-                gfx.allFinite = true;
-                gfx.additive = false;
-                content->draw(tileContext(gfx, analysis, meters, palette, insetTile(tiles->rects[(size_t) i]), i, clock,
-                                          look, 1.0f, &tiles->hotSpots));
-                gfx.flush();
-                ASSERT_TRUE(gfx.allFinite) << "\"" << tiles->preset->name << "\" tile " << i << " (content "
-                                           << tiles->board.slot(i).contentId << ") drew a value that is not finite at frame "
-                                           << frame;
-            }
-            if (frame == 0)
-                for (int i = 0; i < 9; ++i)
-                    tiles->built += tiles->board.contentAt(i) != nullptr ? 1u : 0u;
+            Content* content = tiles.contentAt(i);
+            if (content == nullptr)
+                continue;
+            gfx.allFinite = true;
+            gfx.additive = false;
+            content->draw(tileContext(gfx, analysis, meters, palette, insetTile(rects[(size_t) i]), i, clock, look, 1.0f,
+                                      &hotSpots));
+            gfx.flush();
+            ASSERT_TRUE(gfx.allFinite) << "tile " << i << " (content " << tiles.slot(i).contentId
+                                       << ") drew a value that is not finite at frame " << frame;
+            built += frame == 0 ? 1u : 0u;
         }
 
         if (frame == firstMinute - 1)
@@ -228,11 +213,14 @@ TEST(PresetSoak, AnHourOfFramesOverMeterWallAndPatchworkStaysFiniteWithFlatMemor
     const long residentAtEnd = residentBytes();
     ASSERT_GT(residentAfterFirstMinute, 0) << "no resident size from /proc/self/statm";
     const double growth = (double) (residentAtEnd - residentAfterFirstMinute) / (double) residentAfterFirstMinute;
-    std::printf("resident memory after the first minute %.1f MB, after the hour %.1f MB (%+.2f %%); "
-                "tiles with a built content: \"meter wall\" %zu of 9, \"patchwork\" %zu of 9; %zu vertices drawn\n",
-                residentAfterFirstMinute / 1e6, residentAtEnd / 1e6, growth * 100.0, editors[0]->built,
-                editors[1]->built, gfx.vertexCount);
+    std::printf("\"%s\": resident memory after the first minute %.1f MB, after the hour %.1f MB (%+.2f %%); "
+                "%zu of 9 tiles with a built content drew %zu vertices\n",
+                preset->name, residentAfterFirstMinute / 1e6, residentAtEnd / 1e6, growth * 100.0, built,
+                gfx.vertexCount);
     EXPECT_LE(std::abs(growth), 0.05);
     EXPECT_GT(gfx.vertexCount, 0u) << "no tile drew anything";
 }
+
+INSTANTIATE_TEST_SUITE_P(Presets, PresetSoak, ::testing::Values("meter wall", "patchwork"),
+                         [](const auto& info) { return std::string(info.param) == "meter wall" ? "MeterWall" : "Patchwork"; });
 } // namespace zivu
