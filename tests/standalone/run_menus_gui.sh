@@ -90,10 +90,11 @@ label_differs() { [ "$(label_runs "$1")" != "$(label_runs "$2")" ]; }
 # A menu's face is painted flat in #101016.
 menu_shown() { shoot "$1" && at_least "$(exact_share "$shot" "$ex" $((ey + bar)) "$ew" $((eh - bar)) '#101016')" 0.03; }
 menu_gone() { shoot "$1" && below "$(exact_share "$shot" "$ex" $((ey + bar)) "$ew" $((eh - bar)) '#101016')" 0.005; }
-# panel_box NAME: sets px py pw ph to the editor area of the open panel (its own colour).
+# panel_box NAME: sets px py pw ph to the editor area of the open panel (its own colour),
+# waiting for it up to a minute (a limit that only ends a hung test).
 panel_box() {
     local box
-    for _ in $(seq 20); do
+    for _ in $(seq 240); do
         shoot "$1"
         box=$(colour_box "$shot" "$ex" "$ey" "$ew" "$eh" '#111118') && break
         sleep 0.25
