@@ -7,11 +7,14 @@
 #include "visual/meters/StereoMeters.h"
 #include "visual/meters/SummaryMeters.h"
 #include "visual/visuals/BandFigureVisuals.h"
+#include "visual/visuals/DepthHistoryVisuals.h"
 #include "visual/visuals/HistoryMotionVisuals.h"
 #include "visual/visuals/LoudnessVisualMeters.h"
+#include "visual/visuals/MotionFieldVisuals.h"
 #include "visual/visuals/RadialParticleVisuals.h"
 #include "visual/visuals/SpectrumShapeVisuals.h"
 #include "visual/visuals/TonalPeakStereoVisualMeters.h"
+#include "visual/visuals/WaveformVisuals.h"
 
 namespace zivu
 {
@@ -31,27 +34,27 @@ std::unique_ptr<Content> makeFromRow(int index)
 } // namespace
 
 const std::array<ContentKind, visualCount + meterCount> contentKinds { {
-    { 0, "seabed", nullptr },
+    { 0, "seabed", make<V_Floor> },
     { 1, "flare", make<V_Burst> },
-    { 2, "skyline", nullptr },
-    { 3, "corona", nullptr },
-    { 4, "trace", nullptr },
-    { 5, "scatter", nullptr },
-    { 6, "mesa", nullptr },
-    { 7, "vortex", nullptr },
+    { 2, "skyline", make<V_Ridges> },
+    { 3, "corona", make<V_Ring> },
+    { 4, "trace", make<V_Scope> },
+    { 5, "scatter", make<V_Stereo> },
+    { 6, "mesa", make<V_Terrain> },
+    { 7, "vortex", make<V_Tunnel> },
     { 8, "wings", make<V_Mirror> },
     { 9, "coil", make<V_Helix> },
-    { 10, "satellite", nullptr },
-    { 11, "shower", nullptr },
-    { 12, "ripple", nullptr },
-    { 13, "pendulum", nullptr },
-    { 14, "mesh", nullptr },
-    { 15, "topo", nullptr },
+    { 10, "satellite", make<V_Orbit> },
+    { 11, "shower", make<V_Rain> },
+    { 12, "ripple", make<V_Moire> },
+    { 13, "pendulum", make<V_Harmonograph> },
+    { 14, "mesh", make<V_Lattice> },
+    { 15, "topo", make<V_Contour> },
     { 16, "layers", make<V_Strata> },
-    { 17, "streak", nullptr },
+    { 17, "streak", make<V_Comet> },
     { 18, "columns", make<V_Bands> },
     { 19, "bloom", make<V_Bloom> },
-    { 20, "weave", nullptr },
+    { 20, "weave", make<V_Weave> },
     { 21, "pulse", make<V_Pulse> },
     { 22, "nebula", make<V_Nebula> },
     { 23, "dune", make<V_Dune> },
