@@ -6,7 +6,7 @@
 //
 // A content joins by getting its maker in the content table; a row of `expectations` adds
 // what it must show. Contents that keep state or draw from their generator also run for
-// minutes of scripted frames (longRunContents).
+// minutes of scripted frames (longRunGroups).
 #include "engine/HistoryConsumer.h"
 #include "engine/MeterEngine.h"
 #include "tests/unit/AllocationCounter.h"
@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -63,8 +64,9 @@ const std::vector<Expectation> expectations {
     { 113, { "SHORT TERM LUFS", "INTEGRATED LUFS", "TRUE PEAK dBTP", "PLR", "CORRELATION", "LRA" } },
 };
 
-// Contents that show nothing in silence: the constellation has no star without sound.
-const std::set<int> blankInSilence { 24 };
+// Contents that show nothing in silence: the shower spawns no drop, the topo's flat history
+// has no contour, the constellation has no star without sound.
+const std::set<int> blankInSilence { 11, 15, 24 };
 
 enum class Signal { silence, music };
 
@@ -367,19 +369,42 @@ void runLong(const LongRun& run, const std::vector<int>& ids)
     }
 }
 
-// The contents of the long runs.
-const std::vector<int> longRunContents { 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35,
-                                          36, 37, 38, 39, 40, 41 };
-
-TEST(ContentLongRuns, TenMinutesAtSixtyFramesASecondStayFiniteAndBounded)
+// The contents of the long runs, by family: each family runs as a test of its own (so the
+// families can run side by side), its contents side by side on one analysis.
+struct LongRunGroup
 {
-    runLong({ 1.0 / 60.0, 1.0f, 10 * 60 * 60 }, longRunContents);
+    const char* name;
+    std::vector<int> ids;
+};
+
+void PrintTo(const LongRunGroup& group, std::ostream* out) { *out << group.name; }
+
+const std::vector<LongRunGroup> longRunGroups {
+    { "DepthHistory", { 0, 2, 6, 7, 15 } },
+    { "Waveform", { 3, 4, 5, 20 } },
+    { "MotionField", { 10, 11, 12, 13, 14, 17 } },
+    { "BandFigure", { 23, 25, 29, 31, 32 } },
+    { "RadialParticle", { 21, 22, 24, 28, 33 } },
+    { "HistoryMotion", { 26, 27, 30, 34, 35 } },
+    { "VisualMeters", { 36, 37, 38, 39, 40, 41 } },
+};
+
+class ContentLongRuns : public ::testing::TestWithParam<LongRunGroup>
+{
+};
+
+TEST_P(ContentLongRuns, TenMinutesAtSixtyFramesASecondStayFiniteAndBounded)
+{
+    runLong({ 1.0 / 60.0, 1.0f, 10 * 60 * 60 }, GetParam().ids);
 }
 
-TEST(ContentLongRuns, TwoMinutesOfTenthSecondFramesAtSpeedThreeStayFiniteAndBounded)
+TEST_P(ContentLongRuns, TwoMinutesOfTenthSecondFramesAtSpeedThreeStayFiniteAndBounded)
 {
-    runLong({ 0.1, 3.0f, 2 * 60 * 10 }, longRunContents);
+    runLong({ 0.1, 3.0f, 2 * 60 * 10 }, GetParam().ids);
 }
+
+INSTANTIATE_TEST_SUITE_P(Groups, ContentLongRuns, ::testing::ValuesIn(longRunGroups),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Signals, ContentCatalogue, ::testing::Values(Signal::silence, Signal::music),
                          [](const auto& info) { return info.param == Signal::silence ? "Silence" : "Music"; });
