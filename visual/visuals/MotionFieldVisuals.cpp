@@ -159,31 +159,41 @@ void V_Lattice::draw(const DrawContext& ctx)
     const int columns = std::max(8, std::min(40, (int) (W / cell)));
     const int rows = std::max(6, std::min(30, (int) (H / cell)));
 
-    // A grid point pushed radially by the waves, with its colour and alpha.
-    const auto addDisplaced = [&](float gx, float gy) {
-        const float dx = gx - cx, dy = gy - cy;
-        const float q = std::sqrt(dx * dx + dy * dy) / (f * 0.5f) + 0.0001f;
-        const float a = std::sin(T * 1.3f + gx * 0.02f) * std::cos(gy * 0.02f - T) * an.mid * f * 0.02f
-                        + std::sin(q * 7.5f - T * 5.0f) * std::exp(-q * 0.7f) * an.bassEnv * f * 0.06f;
-        const float push = a / (q * f * 0.5f);
-        const float z = std::min(std::abs(a) / (f * 0.03f), 1.0f);
-        addPoint(gx + dx * push, gy + dy * push, colourAt(ctx, z), z * 0.6f + 0.18f);
+    // Every grid point pushed radially by the waves, and its intensity, worked out once for
+    // the row lines and the column lines.
+    struct Displaced
+    {
+        float x, y, z;
     };
-    const auto gridX = [&](int j) { return X + (float) j * W / (float) (columns - 1); };
-    const auto gridY = [&](int r) { return Y + (float) r * H / (float) (rows - 1); };
+    std::array<std::array<Displaced, 40>, 30> grid;
+    for (int r = 0; r < rows; ++r)
+        for (int j = 0; j < columns; ++j)
+        {
+            const float gx = X + (float) j * W / (float) (columns - 1), gy = Y + (float) r * H / (float) (rows - 1);
+            const float dx = gx - cx, dy = gy - cy;
+            const float q = std::sqrt(dx * dx + dy * dy) / (f * 0.5f) + 0.0001f;
+            const float a = std::sin(T * 1.3f + gx * 0.02f) * std::cos(gy * 0.02f - T) * an.mid * f * 0.02f
+                            + std::sin(q * 7.5f - T * 5.0f) * std::exp(-q * 0.7f) * an.bassEnv * f * 0.06f;
+            const float push = a / (q * f * 0.5f);
+            grid[(size_t) r][(size_t) j] = { gx + dx * push, gy + dy * push, std::min(std::abs(a) / (f * 0.03f), 1.0f) };
+        }
+    const auto addGridPoint = [&](int r, int j) {
+        const Displaced& p = grid[(size_t) r][(size_t) j];
+        addPoint(p.x, p.y, colourAt(ctx, p.z), p.z * 0.6f + 0.18f);
+    };
 
     for (int r = 0; r < rows; ++r)
     {
         clearPoints();
         for (int j = 0; j < columns; ++j)
-            addDisplaced(gridX(j), gridY(r));
+            addGridPoint(r, j);
         strokeColouredPoints(ctx, 0.9f, false);
     }
     for (int j = 0; j < columns; ++j)
     {
         clearPoints();
         for (int r = 0; r < rows; ++r)
-            addDisplaced(gridX(j), gridY(r));
+            addGridPoint(r, j);
         strokeColouredPoints(ctx, 0.9f, false);
     }
 }
