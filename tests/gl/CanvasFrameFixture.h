@@ -53,14 +53,4 @@ protected:
     static inline std::unique_ptr<bench::FrameRig> rig;
     static inline bool ready = false;
 };
-
-// The ids of the content table's rows that make a content, in table order.
-inline std::vector<int> builtContentIds()
-{
-    std::vector<int> ids;
-    for (const ContentKind& row : contentKinds)
-        if (row.make != nullptr)
-            ids.push_back(row.id);
-    return ids;
-}
 } // namespace zivu::gltest

@@ -7,9 +7,9 @@
 #include "ScriptedAudio.h"
 
 #include "engine/MeterEngine.h"
+#include "tests/tools/BuiltContents.h"
 #include "visual/analysis/AnalyserSnapshot.h"
 #include "visual/analysis/MeterState.h"
-#include "visual/canvas/ContentTable.h"
 
 #include <memory>
 #include <string>
@@ -34,15 +34,6 @@ DrawContext contextFor(Gfx& gfx, const AnalyserSnapshot& analysis, const MeterSt
     ctx.dt = 1.0f / 60.0f;
     ctx.scale = tileScale(ctx.w, ctx.h);
     return ctx;
-}
-
-std::vector<int> builtVisualIds()
-{
-    std::vector<int> ids;
-    for (const ContentKind& row : contentKinds)
-        if (row.make != nullptr && row.id < visualCount)
-            ids.push_back(row.id);
-    return ids;
 }
 
 class ContentPalette : public GfxGl, public ::testing::WithParamInterface<int>
@@ -106,7 +97,7 @@ TEST_P(ContentPalette, FirstAndLastPalettesGiveDifferentPictures)
                                     << " drawn pixels differ between the palettes";
 }
 
-INSTANTIATE_TEST_SUITE_P(BuiltVisuals, ContentPalette, ::testing::ValuesIn(builtVisualIds()),
+INSTANTIATE_TEST_SUITE_P(BuiltVisuals, ContentPalette, ::testing::ValuesIn(test::builtVisualIds()),
                          [](const auto& info) { return "visual" + std::to_string(info.param); });
 } // namespace
 } // namespace zivu::gltest

@@ -3,6 +3,7 @@
 // no GL error is left. A content joins by getting its maker in the content table.
 #include "CanvasFrameFixture.h"
 
+#include "tests/tools/BuiltContents.h"
 #include "visual/canvas/TileDrawing.h"
 #include "visual/TileGrid.h"
 
@@ -83,7 +84,7 @@ TEST_P(ContentStaysInTile, PixelsOutsideTheTileEqualAFrameWithTheTileEmpty)
     EXPECT_GT(inside, 0) << "the content drew nothing in its tile";
 }
 
-INSTANTIATE_TEST_SUITE_P(BuiltContents, ContentStaysInTile, ::testing::ValuesIn(builtContentIds()),
+INSTANTIATE_TEST_SUITE_P(BuiltContents, ContentStaysInTile, ::testing::ValuesIn(test::builtContentIds()),
                          [](const auto& info) { return "content" + std::to_string(info.param); });
 } // namespace
 } // namespace zivu::gltest

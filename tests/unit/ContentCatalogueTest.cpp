@@ -9,6 +9,7 @@
 // minutes of scripted frames (longRunGroups).
 #include "engine/HistoryConsumer.h"
 #include "engine/MeterEngine.h"
+#include "tests/tools/BuiltContents.h"
 #include "tests/unit/AllocationCounter.h"
 #include "tests/unit/MeterFrame.h"
 #include "visual/analysis/AnalyserSnapshot.h"
@@ -142,15 +143,6 @@ struct Entry
 
 using Catalogue = std::map<int, Entry>;
 
-std::vector<int> builtContentIds()
-{
-    std::vector<int> ids;
-    for (const ContentKind& row : contentKinds)
-        if (row.make != nullptr)
-            ids.push_back(row.id);
-    return ids;
-}
-
 // The canvas's audio side: the engine, the analysis and the meter values, at 48 kHz.
 struct Analysis
 {
@@ -201,7 +193,7 @@ Catalogue drawCatalogue(Signal signal)
         Drawing drawing;
     };
     std::map<int, std::array<Instance, 2>> instances;
-    for (int id : builtContentIds())
+    for (int id : test::builtContentIds())
         for (Instance& instance : instances[id])
             instance = { createContent(id), std::make_unique<RecordingGfx>(), {} };
 

@@ -26,6 +26,15 @@ void setAllBands(Rig& rig, float level)
 }
 } // namespace
 
+TEST(DepthHistoryVisuals, FactoryMakesEachForItsId)
+{
+    expectVisualMade<V_Floor>(0, "seabed");
+    expectVisualMade<V_Ridges>(2, "skyline");
+    expectVisualMade<V_Terrain>(6, "mesa");
+    expectVisualMade<V_Tunnel>(7, "vortex");
+    expectVisualMade<V_Contour>(15, "topo");
+}
+
 TEST(DepthHistoryVisuals, SeabedFirstFrameIsOneLineLowAndWide)
 {
     Rig rig;
@@ -75,7 +84,7 @@ TEST(DepthHistoryVisuals, SeabedAddsARowEverySecondFrameUpToSixteen)
         V_Floor seabed;
         for (int f = 0; f < c.frames; ++f)
         {
-            rig.gfx.vertices.clear();
+            rig.clearBatch();
             seabed.draw(rig.context(0, 0, 300, 200));
         }
         EXPECT_EQ(seabed.rows.size(), c.rows) << c.frames;
@@ -87,7 +96,7 @@ TEST(DepthHistoryVisuals, SeabedAddsARowEverySecondFrameUpToSixteen)
     V_Floor seabed;
     for (int f = 0; f < 31; ++f)
     {
-        rig.gfx.vertices.clear();
+        rig.clearBatch();
         seabed.draw(rig.context(0, 0, 300, 200));
     }
     const auto oldest = strokeLine(rig.gfx, 0, 128, false);
@@ -141,7 +150,7 @@ TEST(DepthHistoryVisuals, SkylineStackGrowsUpwardsToTwentySixRows)
         V_Ridges skyline;
         for (int f = 0; f < frames; ++f)
         {
-            rig.gfx.vertices.clear();
+            rig.clearBatch();
             rig.gfx.commands.clear();
             skyline.draw(rig.context(0, 0, 400, 300));
         }
@@ -177,7 +186,7 @@ TEST(DepthHistoryVisuals, MesaHoldsThirtySixRowsAndProjectsThem)
         V_Terrain mesa;
         for (int f = 0; f < c.frames; ++f)
         {
-            rig.gfx.vertices.clear();
+            rig.clearBatch();
             mesa.draw(rig.context(0, 0, 400, 300));
         }
         EXPECT_EQ(mesa.rows.size(), c.rows);
@@ -206,9 +215,8 @@ TEST(DepthHistoryVisuals, VortexInSilenceSpawnsTwentyTwoRingsInTenSeconds)
     int spawned = 0;
     for (int f = 0; f < 100; ++f)
     {
-        rig.gfx.vertices.clear();
-        auto ctx = rig.context(0, 0, 400, 300, (float) f * 0.1f);
-        ctx.dt = 0.1f;
+        rig.clearBatch();
+        auto ctx = rig.steppedContext(0, 0, 400, 300, 0.1f, (float) f * 0.1f);
         vortex.draw(ctx);
         for (const TunnelRing& ring : vortex.rings)
             spawned += std::abs(ring.depth - (1.0f - 0.042f)) < 1e-6f ? 1 : 0;
@@ -219,9 +227,8 @@ TEST(DepthHistoryVisuals, VortexInSilenceSpawnsTwentyTwoRingsInTenSeconds)
     EXPECT_LE(vortex.rings.size(), 6);
 
     // In silence every ring is an ellipse: radius G across, 0.85 G up and down.
-    rig.gfx.vertices.clear();
-    auto ctx = rig.context(0, 0, 400, 300, 10.0f);
-    ctx.dt = 0.0f;
+    rig.clearBatch();
+    auto ctx = rig.steppedContext(0, 0, 400, 300, 0.0f, 10.0f);
     vortex.draw(ctx);
     const TunnelRing& oldest = vortex.rings.oldest();
     const float q = 1.0f - oldest.depth, across = std::pow(q, 2.1f) * 300 * 0.62f + 2.0f;
@@ -237,8 +244,7 @@ TEST(DepthHistoryVisuals, VortexRingShapeMirrorsTheSpectrum)
     Rig rig;
     rig.setBands([](int b) { return (float) b / 95.0f; });
     V_Tunnel vortex;
-    auto ctx = rig.context(0, 0, 400, 300);
-    ctx.dt = 0.5f; // 1.1 rings: one spawns
+    auto ctx = rig.steppedContext(0, 0, 400, 300, 0.5f); // 1.1 rings: one spawns
     vortex.draw(ctx);
     ASSERT_EQ(vortex.rings.size(), 1);
     const auto& radii = vortex.rings[0].radii;
@@ -256,8 +262,7 @@ TEST(DepthHistoryVisuals, VortexLivesThroughHugeOrBackwardSteps)
         V_Tunnel vortex;
         for (int f = 0; f < 3; ++f)
         {
-            auto ctx = rig.context(0, 0, 200, 200, 1.0f);
-            ctx.dt = dt;
+            auto ctx = rig.steppedContext(0, 0, 200, 200, dt, 1.0f);
             vortex.draw(ctx);
         }
         EXPECT_LE(vortex.rings.size(), V_Tunnel::ringCapacity) << dt;

@@ -25,13 +25,6 @@ constexpr double secondRandom = 0.49464166164398193;
 constexpr double thirdRandom = 0.6661308407783508;
 constexpr uint32_t stateAfter64Steps = 1176009845u;
 
-uint32_t advance(uint32_t state, int steps)
-{
-    for (int i = 0; i < steps; ++i)
-        state = state * 1664525u + 1013904223u;
-    return state;
-}
-
 Point dotCentre(const GfxBatch& gfx, int first)
 {
     const auto a = vertexAt(gfx, first), c = vertexAt(gfx, first + 2);
@@ -39,12 +32,21 @@ Point dotCentre(const GfxBatch& gfx, int first)
 }
 } // namespace
 
+TEST(MotionFieldVisuals, FactoryMakesEachForItsId)
+{
+    expectVisualMade<V_Orbit>(10, "satellite");
+    expectVisualMade<V_Rain>(11, "shower");
+    expectVisualMade<V_Moire>(12, "ripple");
+    expectVisualMade<V_Harmonograph>(13, "pendulum");
+    expectVisualMade<V_Lattice>(14, "mesh");
+    expectVisualMade<V_Comet>(17, "streak");
+}
+
 TEST(MotionFieldVisuals, SatelliteSeedsItsPhasesAtTheFirstDraw)
 {
     Rig rig;
     V_Orbit satellite;
-    auto ctx = rig.context(0, 0, 400, 300);
-    ctx.dt = 0.0f;
+    auto ctx = rig.steppedContext(0, 0, 400, 300, 0.0f);
     satellite.draw(ctx);
     EXPECT_TRUE(satellite.seeded);
     EXPECT_NEAR(satellite.phases[0], 5.8010, 1e-4);
@@ -54,8 +56,7 @@ TEST(MotionFieldVisuals, SatelliteSeedsItsPhasesAtTheFirstDraw)
     // A second satellite starts from the same phases; one frame of silence at 1/60 s turns
     // even bands back by 0.8 x 0.25 / 60 and odd bands on by 0.25 / 60.
     V_Orbit other;
-    auto step = rig.context(0, 0, 400, 300);
-    step.dt = 1.0f / 60.0f;
+    auto step = rig.steppedContext(0, 0, 400, 300, 1.0f / 60.0f);
     other.draw(step);
     EXPECT_NEAR(other.phases[0], firstRandom * 2 * pi - 0.2 / 60, 1e-5);
     EXPECT_NEAR(other.phases[1], secondRandom * 2 * pi + 0.25 / 60, 1e-5);
@@ -98,7 +99,7 @@ TEST(MotionFieldVisuals, ShowerInSilenceSpawnsNothingAndDrawsSixtyFourNumbersAFr
     EXPECT_EQ(vertexCount(rig.gfx), 0);
     for (int f = 1; f < 10; ++f)
         shower.draw(rig.context(0, 0, 400, 300));
-    EXPECT_EQ(shower.rng, advance(VBase::rngSeed, 640));
+    EXPECT_EQ(shower.rng, generatorAfter(640));
 }
 
 TEST(MotionFieldVisuals, ShowerSpawnsFromItsOwnNumbersInColumnOrder)
@@ -107,8 +108,7 @@ TEST(MotionFieldVisuals, ShowerSpawnsFromItsOwnNumbersInColumnOrder)
     rig.analysis.bandsRaw.fill(1.0f);
     V_Rain shower;
     const float x = 10, y = 20, w = 640, h = 300;
-    auto ctx = rig.context(x, y, w, h);
-    ctx.dt = 0.0f;
+    auto ctx = rig.steppedContext(x, y, w, h, 0.0f);
     shower.draw(ctx);
 
     // Column 0 draws 0.923 (no drop at a chance of 0.5), column 1 draws 0.495 (a drop) and
@@ -122,7 +122,7 @@ TEST(MotionFieldVisuals, ShowerSpawnsFromItsOwnNumbersInColumnOrder)
     EXPECT_FLOAT_EQ(first.brightness, 1.0f);
     EXPECT_FLOAT_EQ(first.colourPos, 1.0f / 63.0f);
     // One number per column and one more per drop.
-    EXPECT_EQ(shower.rng, advance(VBase::rngSeed, 64 + shower.drops.size()));
+    EXPECT_EQ(shower.rng, generatorAfter(64 + shower.drops.size()));
 
     // Each drop is a streak from transparent at its tail to bright at its head.
     ASSERT_EQ(vertexCount(rig.gfx), shower.drops.size() * quad);
@@ -141,8 +141,7 @@ TEST(MotionFieldVisuals, ShowerNeverHoldsMoreThanNineHundredDrops)
     uint32_t stateWhenFull = 0;
     for (int f = 0; f < 120; ++f)
     {
-        auto ctx = rig.context(0, 0, 400, 300);
-        ctx.dt = 0.0f; // nothing falls, nothing leaves
+        auto ctx = rig.steppedContext(0, 0, 400, 300, 0.0f); // nothing falls, nothing leaves
         shower.draw(ctx);
         ASSERT_LE(shower.drops.size(), 900);
         if (shower.drops.size() == 900 && stateWhenFull == 0)
@@ -159,8 +158,7 @@ TEST(MotionFieldVisuals, ShowerDropsGoWhenTheirTailsLeaveTheTile)
     rig.analysis.bandsRaw.fill(1.0f);
     V_Rain shower;
     const float h = 300;
-    auto ctx = rig.context(0, 0, 400, h);
-    ctx.dt = 0.0f;
+    auto ctx = rig.steppedContext(0, 0, 400, h, 0.0f);
     shower.draw(ctx);
     const int spawned = shower.drops.size();
     ASSERT_GT(spawned, 0);
@@ -216,8 +214,7 @@ TEST(MotionFieldVisuals, PendulumPhasesDriftWithTimeAndOnsets)
     Rig rig;
     rig.analysis.onset = 1.0f;
     V_Harmonograph pendulum;
-    auto ctx = rig.context(0, 0, 400, 300);
-    ctx.dt = 0.5f;
+    auto ctx = rig.steppedContext(0, 0, 400, 300, 0.5f);
     pendulum.draw(ctx);
     EXPECT_NEAR(pendulum.phases[0], 0.065f, 1e-6f);
     EXPECT_NEAR(pendulum.phases[1], 1.055f, 1e-6f);
@@ -238,8 +235,7 @@ TEST(MotionFieldVisuals, PendulumFigureStartsAtItsPhasesAndFadesAlong)
     Rig rig;
     rig.analysis.energy = 1.0f;
     V_Harmonograph pendulum;
-    auto ctx = rig.context(0, 0, 400, 300);
-    ctx.dt = 0.0f;
+    auto ctx = rig.steppedContext(0, 0, 400, 300, 0.0f);
     pendulum.draw(ctx);
 
     ASSERT_EQ(vertexCount(rig.gfx), 2399 * quad);
@@ -322,19 +318,18 @@ TEST(MotionFieldVisuals, StreakThrowsTenSparksAtEachRisingOnset)
     for (const float onset : onsets)
     {
         rig.analysis.onset = onset;
-        rig.gfx.vertices.clear();
+        rig.clearBatch();
         streak.draw(rig.context(0, 0, 400, 300));
     }
     EXPECT_EQ(streak.sparks.size(), 20);
     EXPECT_FLOAT_EQ(streak.prevOnset, 0.95f);
-    EXPECT_EQ(streak.rng, advance(VBase::rngSeed, 40));
+    EXPECT_EQ(streak.rng, generatorAfter(40));
 
     // The first spark: its angle from the first number, its speed from the second.
     Rig fresh;
     V_Comet one;
     fresh.analysis.onset = 1.0f;
-    auto ctx = fresh.context(0, 0, 400, 300);
-    ctx.dt = 0.0f;
+    auto ctx = fresh.steppedContext(0, 0, 400, 300, 0.0f);
     one.draw(ctx);
     ASSERT_EQ(one.sparks.size(), 10);
     const float angle = (float) (firstRandom * 6.283), speed = (float) ((secondRandom * 90 + 20) * ctx.scale);
@@ -351,8 +346,7 @@ TEST(MotionFieldVisuals, StreakSparksFadeAndGo)
     rig.analysis.onset = 1.0f;
     for (int f = 0; f < 9; ++f)
     {
-        auto ctx = rig.context(0, 0, 400, 300);
-        ctx.dt = 0.1f;
+        auto ctx = rig.steppedContext(0, 0, 400, 300, 0.1f);
         streak.draw(ctx);
         rig.analysis.onset = 0.95f; // held: no new sparks
         // Life falls 0.14 a frame: the sparks go in their eighth frame.
@@ -367,9 +361,8 @@ TEST(MotionFieldVisuals, StreakListsStayBounded)
     for (int f = 0; f < 2000; ++f)
     {
         rig.analysis.onset = f % 2 == 0 ? 0.95f : 0.5f; // an onset every second frame
-        rig.gfx.vertices.clear();
-        auto ctx = rig.context(0, 0, 400, 300);
-        ctx.dt = 0.0f; // sparks that never fade
+        rig.clearBatch();
+        auto ctx = rig.steppedContext(0, 0, 400, 300, 0.0f); // sparks that never fade
         streak.draw(ctx);
         ASSERT_LE(streak.sparks.size(), V_Comet::maxSparks);
     }
@@ -383,8 +376,7 @@ TEST(MotionFieldVisuals, StreakHeadFollowsTheCometClock)
     Rig rig;
     rig.analysis.energy = 0.5f;
     V_Comet streak;
-    auto ctx = rig.context(10, 20, 400, 300);
-    ctx.dt = 0.25f;
+    auto ctx = rig.steppedContext(10, 20, 400, 300, 0.25f);
     streak.draw(ctx);
     const double u = (0.5 * 2.2 + 0.9) * 0.25;
     EXPECT_NEAR(streak.clock, u, 1e-6);

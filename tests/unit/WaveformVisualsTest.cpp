@@ -32,6 +32,14 @@ Dot dotAt(const GfxBatch& gfx, int first)
 }
 } // namespace
 
+TEST(WaveformVisuals, FactoryMakesEachForItsId)
+{
+    expectVisualMade<V_Ring>(3, "corona");
+    expectVisualMade<V_Scope>(4, "trace");
+    expectVisualMade<V_Stereo>(5, "scatter");
+    expectVisualMade<V_Weave>(20, "weave");
+}
+
 TEST(WaveformVisuals, CoronaInSilenceDrawsTwoCirclesOfRadiusR)
 {
     Rig rig;
@@ -169,7 +177,7 @@ TEST(WaveformVisuals, ScatterGainSettlesOnThePeak)
         EXPECT_FLOAT_EQ(scatter.gain, 2.0f);
         for (int f = 0; f < 600; ++f)
         {
-            rig.gfx.vertices.clear();
+            rig.clearBatch();
             scatter.draw(rig.context(0, 0, 300, 300));
         }
         EXPECT_NEAR(scatter.gain, c.settled, 1e-4f) << c.peak;
@@ -203,8 +211,7 @@ TEST(WaveformVisuals, ScatterPlotsMidUpAndSideAcross)
         rig.analysis.waveLongR.fill(c.right);
         V_Stereo scatter;
         scatter.gain = 1.0f;
-        auto ctx = rig.context(0, 0, 400, 300);
-        ctx.dt = 0.0f; // keep the gain at 1
+        auto ctx = rig.steppedContext(0, 0, 400, 300, 0.0f); // keep the gain at 1
         scatter.draw(ctx);
 
         ASSERT_EQ(vertexCount(rig.gfx), 3000 * quad) << c.name;

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "visual/canvas/ContentTable.h"
+
+#include <vector>
+
+namespace zivu::test
+{
+// The ids of the content table's rows that make a content, in table order: the contents the
+// catalogue and GL checks go through. A content joins them by getting its maker.
+inline std::vector<int> builtContentIds()
+{
+    std::vector<int> ids;
+    for (const ContentKind& row : contentKinds)
+        if (row.make != nullptr)
+            ids.push_back(row.id);
+    return ids;
+}
+
+// The built visuals alone (ids below 42).
+inline std::vector<int> builtVisualIds()
+{
+    std::vector<int> ids;
+    for (const int id : builtContentIds())
+        if (id < visualCount)
+            ids.push_back(id);
+    return ids;
+}
+} // namespace zivu::test
