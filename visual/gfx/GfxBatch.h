@@ -82,6 +82,10 @@ public:
     int viewWidth = 1, viewHeight = 1; // the size vertex positions map onto
     std::vector<float> scratchPoints;  // x/y pairs, reusable by tiles
     std::vector<float> scratchColours; // r/g/b/a quadruples, reusable by tiles
+    // cos and sin of the points of the last circle's segment count, for the next circle
+    // with as many segments (many rings in a frame share one count).
+    std::vector<float> unitCircle;
+    int unitCircleSegments = 0;
     std::vector<float> vertices;
     std::vector<DrawCommand> commands;
     int currentMode = -1; // -1: no open run

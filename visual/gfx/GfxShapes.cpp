@@ -124,12 +124,24 @@ void GfxBatch::strokeCircle(float cx, float cy, float radius, float width, Rgb c
     if (segments < 1)
         return;
 
+    if (unitCircleSegments != segments)
+    {
+        unitCircle.clear();
+        for (int i = 0; i < segments; ++i)
+        {
+            const Vec2 p = circlePoint(0.0f, 0.0f, 1.0f, i, segments);
+            unitCircle.insert(unitCircle.end(), { p.x, p.y });
+        }
+        unitCircleSegments = segments;
+    }
+
     scratchPoints.clear();
     scratchColours.clear();
     for (int i = 0; i < segments; ++i)
     {
-        const Vec2 p = circlePoint(cx, cy, radius, i, segments);
-        scratchPoints.insert(scratchPoints.end(), { p.x, p.y });
+        // The same products as circlePoint's: cx + radius * cos(angle), cy + radius * sin(angle).
+        scratchPoints.insert(scratchPoints.end(),
+                             { cx + radius * unitCircle[(size_t) (2 * i)], cy + radius * unitCircle[(size_t) (2 * i + 1)] });
         scratchColours.insert(scratchColours.end(), { colour.r, colour.g, colour.b, alpha });
     }
     strokePolylineColoured(scratchPoints.data(), scratchColours.data(), segments, width, true);

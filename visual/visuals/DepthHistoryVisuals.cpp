@@ -81,18 +81,19 @@ void V_Ridges::draw(const DrawContext& ctx)
     const float q = (float) std::max(n - 1, 1);
     const Rgb background = ctx.palette.background;
 
+    // The envelope that pins both ends of every line to its row. The constant 3.14159 (just
+    // below pi) and the clamp keep the last sine at or above zero, where the power is defined.
+    std::array<float, 56> envelope;
+    for (size_t j = 0; j < envelope.size(); ++j)
+        envelope[j] = std::pow(std::max(std::sin((float) j * 3.14159f / 55.0f), 0.0f), 0.6f);
+
     for (int r = 0; r < n; ++r)
     {
         const Row& row = rows[r];
         const float rowY = Y + margin + innerHeight * 0.16f + (float) (26 - n + r) * spacing;
         clearPoints();
         for (size_t j = 0; j < row.size(); ++j)
-        {
-            // The constant 3.14159 (just below pi) and the clamp keep the last sine at or
-            // above zero, where the fractional power is defined.
-            const float envelope = std::pow(std::max(std::sin((float) j * 3.14159f / 55.0f), 0.0f), 0.6f);
-            addPoint(X + margin + (W - 2.0f * margin) * (float) j / 55.0f, rowY - envelope * amplitude * row[j]);
-        }
+            addPoint(X + margin + (W - 2.0f * margin) * (float) j / 55.0f, rowY - envelope[j] * amplitude * row[j]);
 
         setAdditive(ctx.gfx, false);
         ctx.gfx.fillArea(points.data(), (int) points.size() / 2, rowY + spacing * 1.4f, background, 1.0f, 1.0f);
