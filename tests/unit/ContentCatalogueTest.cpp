@@ -351,7 +351,9 @@ void runLong(const LongRun& run, const std::vector<int>& ids)
             {
                 SCOPED_TRACE("content " + std::to_string(ids[c]) + " at frame " + std::to_string(frame));
                 ASSERT_TRUE(gfx.allFinite) << "drew a coordinate or colour that is not finite";
-                ASSERT_TRUE(gfx.vertexCount > 0u || blankInSilence.count(ids[c]) != 0) << "drew nothing";
+                // The first frame may be empty: the vortex's first ring comes after 0.45 s.
+                const bool mayBeEmpty = frame == 0 || blankInSilence.count(ids[c]) != 0;
+                ASSERT_TRUE(gfx.vertexCount > 0u || mayBeEmpty) << "drew nothing";
             }
         }
     }
