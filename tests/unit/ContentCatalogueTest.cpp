@@ -269,13 +269,15 @@ TEST_P(ContentCatalogue, EveryBuiltContentDrawsFiniteGeometryOfItsOwnAndRepeatsI
     {
         SCOPED_TRACE("content " + std::to_string(id));
         const Drawing& drawing = entry.first;
-        if (GetParam() == Signal::silence && blankInSilence.count(id) != 0)
-            EXPECT_EQ(drawing.vertices, 0u) << "drew something in silence";
-        else
-            EXPECT_GT(drawing.vertices, 0u) << "drew nothing";
         EXPECT_TRUE(drawing.finite) << "drew a coordinate or colour that is not finite";
         EXPECT_EQ(entry.twin.hash, drawing.hash) << "two instances drew differently";
         EXPECT_EQ(again.at(id).first.hash, drawing.hash) << "a second run drew differently";
+        if (GetParam() == Signal::silence && blankInSilence.count(id) != 0)
+        {
+            EXPECT_EQ(drawing.vertices, 0u) << "drew something in silence";
+            continue; // nothing drawn: alike for every blank content
+        }
+        EXPECT_GT(drawing.vertices, 0u) << "drew nothing";
         const auto [it, inserted] = seen.emplace(drawing.hash, id);
         EXPECT_TRUE(inserted) << "draws what content " << it->second << " draws";
     }
