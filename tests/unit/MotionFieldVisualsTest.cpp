@@ -24,12 +24,6 @@ constexpr double firstRandom = 0.9232641458511353;
 constexpr double secondRandom = 0.49464166164398193;
 constexpr double thirdRandom = 0.6661308407783508;
 constexpr uint32_t stateAfter64Steps = 1176009845u;
-
-Point dotCentre(const GfxBatch& gfx, int first)
-{
-    const auto a = vertexAt(gfx, first), c = vertexAt(gfx, first + 2);
-    return { (a.x + c.x) * 0.5f, (a.y + c.y) * 0.5f };
-}
 } // namespace
 
 TEST(MotionFieldVisuals, FactoryMakesEachForItsId)
@@ -75,8 +69,8 @@ TEST(MotionFieldVisuals, SatelliteBodiesOrbitFromSixToFiftyPercentWithTrails)
     const int perBody = 23 * quad + quad; // trail of 24 points and the body's dot
     ASSERT_EQ(vertexCount(rig.gfx), 96 * perBody);
     const Point centre { 200, 150 };
-    EXPECT_NEAR(distance(dotCentre(rig.gfx, 23 * quad), centre), 0.06f * m, 1e-3f);
-    EXPECT_NEAR(distance(dotCentre(rig.gfx, 95 * perBody + 23 * quad), centre), 0.5f * m, 1e-3f);
+    EXPECT_NEAR(distance(dotAt(rig.gfx, 23 * quad).centre, centre), 0.06f * m, 1e-3f);
+    EXPECT_NEAR(distance(dotAt(rig.gfx, 95 * perBody + 23 * quad).centre, centre), 0.5f * m, 1e-3f);
 
     // The first trail has 23 points still at the centre where it started, then the body.
     const auto trail = strokeLine(rig.gfx, 0, 24, false);
@@ -385,7 +379,7 @@ TEST(MotionFieldVisuals, StreakHeadFollowsTheCometClock)
     EXPECT_NEAR(head.y, 20 + 150 + 300 * (std::sin(u * 0.9) * 0.3 * std::cos(u * 0.5) + std::cos(u * 2.9) * 0.08), 1e-3);
     // One point: no tail yet, only the head's dot.
     ASSERT_EQ(vertexCount(rig.gfx), quad);
-    const Point dot = dotCentre(rig.gfx, 0);
+    const Point dot = dotAt(rig.gfx, 0).centre;
     EXPECT_NEAR(dot.x, head.x, 1e-3f);
     expectColour(vertexAt(rig.gfx, 0), rig.colour(1.0f), 0.9f, "head");
 }

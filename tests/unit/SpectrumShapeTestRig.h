@@ -51,6 +51,19 @@ inline std::vector<Point> strokeLine(const GfxBatch& gfx, int first, int count, 
     return line;
 }
 
+// A glow dot's centre and radius, from its six vertices starting at first.
+struct Dot
+{
+    Point centre;
+    float radius;
+};
+
+inline Dot dotAt(const GfxBatch& gfx, int first)
+{
+    const auto a = vertexAt(gfx, first), c = vertexAt(gfx, first + 2);
+    return { { (a.x + c.x) * 0.5f, (a.y + c.y) * 0.5f }, (c.x - a.x) * 0.5f - 0.75f };
+}
+
 inline int countCommands(const GfxBatch& gfx, int mode)
 {
     return (int) std::count_if(gfx.commands.begin(), gfx.commands.end(),

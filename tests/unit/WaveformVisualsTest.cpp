@@ -18,18 +18,6 @@ using test::vertexCount;
 namespace
 {
 constexpr double pi = std::numbers::pi;
-
-// A glow dot's centre and radius, from its six vertices starting at first.
-struct Dot
-{
-    Point centre;
-    float radius;
-};
-Dot dotAt(const GfxBatch& gfx, int first)
-{
-    const auto a = vertexAt(gfx, first), c = vertexAt(gfx, first + 2);
-    return { { (a.x + c.x) * 0.5f, (a.y + c.y) * 0.5f }, (c.x - a.x) * 0.5f - 0.75f };
-}
 } // namespace
 
 TEST(WaveformVisuals, FactoryMakesEachForItsId)
