@@ -22,23 +22,18 @@ Vec2 unit(Vec2 d)
     return { d.x / length, d.y / length };
 }
 
-// The mitre offset at point i (multiplied by the half-width it gives the outer edge):
-// the mitre direction lengthened to keep the stroke's width, at most twice; the segment
-// normal where the line turns back on itself.
-Vec2 mitreOffset(const float* points, int count, int i, bool closed)
+// The stroke's direction along segment s (from point s to the next), of unit length.
+Vec2 segmentTangent(const float* points, int count, int s)
 {
-    const int previous = closed ? (i + count - 1) % count : std::max(i - 1, 0);
-    const int next = closed ? (i + 1) % count : std::min(i + 1, count - 1);
-    const Vec2 p = pointAt(points, i), before = pointAt(points, previous), after = pointAt(points, next);
+    const Vec2 a = pointAt(points, s), b = pointAt(points, (s + 1) % count);
+    return unit({ b.x - a.x, b.y - a.y });
+}
 
-    Vec2 d1 { p.x - before.x, p.y - before.y };
-    Vec2 d2 { after.x - p.x, after.y - p.y };
-    if (! closed && i == 0)
-        d1 = d2;
-    if (! closed && i == count - 1)
-        d2 = d1;
-
-    const Vec2 t1 = unit(d1), t2 = unit(d2);
+// The mitre offset at a point the line reaches along t1 and leaves along t2 (multiplied by
+// the half-width it gives the outer edge): the mitre direction lengthened to keep the
+// stroke's width, at most twice; the incoming normal where the line turns back on itself.
+Vec2 mitreOffset(Vec2 t1, Vec2 t2)
+{
     const Vec2 normal { -t1.y, t1.x };
     const Vec2 sum { -(t1.y + t2.y), t1.x + t2.x };
     const float length = std::sqrt(sum.x * sum.x + sum.y * sum.y);
@@ -77,8 +72,11 @@ void GfxBatch::strokePolylineColoured(const float* points, const float* colours,
     const float feather = std::min(1.5f / (2.0f * halfWidth), 0.95f);
     setMode(gfxStroke, 0);
 
+    // Each segment's direction is worked out once and serves the mitres at both its ends;
+    // an open line's ends take the direction of their only segment on both sides.
     const int segments = closed ? count : count - 1;
-    Vec2 offsetA = mitreOffset(points, count, 0, closed);
+    Vec2 outgoing = segmentTangent(points, count, 0);
+    Vec2 offsetA = mitreOffset(closed ? segmentTangent(points, count, count - 1) : outgoing, outgoing);
     const Vec2 firstOffset = offsetA;
 
     // The segments' vertices are written in place: six per segment, nine floats each.
@@ -90,7 +88,13 @@ void GfxBatch::strokePolylineColoured(const float* points, const float* colours,
     for (int s = 0; s < segments; ++s)
     {
         const int ia = s, ib = (s + 1) % count;
-        const Vec2 offsetB = ib == 0 ? firstOffset : mitreOffset(points, count, ib, closed);
+        Vec2 offsetB = firstOffset;
+        if (ib != 0)
+        {
+            const Vec2 next = ib < segments ? segmentTangent(points, count, ib) : outgoing;
+            offsetB = mitreOffset(outgoing, next);
+            outgoing = next;
+        }
         const Vec2 a = pointAt(points, ia), b = pointAt(points, ib);
         const float* ca = colours + 4 * ia;
         const float* cb = colours + 4 * ib;
