@@ -244,6 +244,30 @@ TEST(MotionFieldVisuals, PendulumFigureStartsAtItsPhasesAndFadesAlong)
         EXPECT_LT(distance(figure[i], { 200, 150 }), size * 1.6f);
 }
 
+TEST(MotionFieldVisuals, PendulumFigureFollowsTheDampedSinesAllAlong)
+{
+    Rig rig;
+    rig.analysis.energy = 0.5f;
+    rig.analysis.centroid = 0.25f;
+    V_Harmonograph pendulum;
+    const float time = 7.0f;
+    pendulum.draw(rig.steppedContext(0, 0, 400, 300, 0.0f, time));
+
+    // Point i at t = i / 60 s: x from pendulums a and b, y from c and d, each damped.
+    const double size = 300 * 0.42 * (0.5 * 0.45 + 0.55) * 0.5;
+    const double fa = std::sin(time * 0.07) * 0.3 + 2.0, fb = std::sin(time * 0.05 + 1.0) * 0.2 + 3.0;
+    const double fc = 0.25 * 1.2 + 3.01, fd = std::sin(time * 0.09) * 0.25 + 2.0;
+    const auto figure = strokeLine(rig.gfx, 0, 2400, false);
+    for (const int i : { 0, 1, 59, 600, 1234, 1800, 2399 })
+    {
+        const double t = i / 60.0;
+        const double x = 200 + size * (std::sin(t * fa + 0.0) * std::exp(-0.025 * t) + std::sin(t * fb + 1.0) * std::exp(-0.0325 * t));
+        const double y = 150 + size * 0.85 * (std::sin(t * fc + 2.0) * std::exp(-0.025 * t) + std::sin(t * fd + 3.0) * std::exp(-0.0275 * t));
+        EXPECT_NEAR(figure[(size_t) i].x, x, 2e-3) << "point " << i;
+        EXPECT_NEAR(figure[(size_t) i].y, y, 2e-3) << "point " << i;
+    }
+}
+
 TEST(MotionFieldVisuals, MeshPointCountsFollowTheCellSize)
 {
     struct Case

@@ -16,6 +16,49 @@
 
 namespace zivu
 {
+namespace
+{
+// sin(start + i x step) for i = 0, 1, 2, ... by turning a unit phasor one step a point: a
+// product instead of a sine per point, in double so that thousands of steps stay exact far
+// below a pixel.
+class TurningSine
+{
+public:
+    TurningSine(double start, double step)
+        : s(std::sin(start)), c(std::cos(start)), stepSin(std::sin(step)), stepCos(std::cos(step))
+    {
+    }
+
+    float next()
+    {
+        const double value = s;
+        s = value * stepCos + c * stepSin;
+        c = c * stepCos - value * stepSin;
+        return (float) value;
+    }
+
+private:
+    double s, c, stepSin, stepCos;
+};
+
+// exp(-rate x i x step) for i = 0, 1, 2, ...: one product a point.
+class Decay
+{
+public:
+    Decay(double rate, double step) : factor(std::exp(-rate * step)) {}
+
+    float next()
+    {
+        const double value = level;
+        level *= factor;
+        return (float) value;
+    }
+
+private:
+    double factor, level = 1.0;
+};
+} // namespace
+
 void V_Orbit::draw(const DrawContext& ctx)
 {
     setAdditive(ctx.gfx, true);
@@ -134,15 +177,16 @@ void V_Harmonograph::draw(const DrawContext& ctx)
     const float cx = centreX(ctx), cy = centreY(ctx);
 
     clearPoints();
+    // Point i lies at t = i / 60 s of the pendulums' swing.
     constexpr int count = 2400;
+    constexpr double step = 1.0 / 60.0;
+    TurningSine a(phases[0], fa * step), b(phases[1], fb * step), c(phases[2], fc * step), d(phases[3], fd * step);
+    Decay decayAC(0.025, step), decayB(0.0325, step), decayD(0.0275, step);
     for (int i = 0; i < count; ++i)
     {
-        const float t = (float) i / 60.0f;
-        const float e = std::exp(-0.025f * t);
-        const float x = cx + size * (std::sin(t * fa + phases[0]) * e + std::sin(t * fb + phases[1]) * std::exp(-0.0325f * t));
-        const float y = cy
-                        + size * 0.85f
-                              * (std::sin(t * fc + phases[2]) * e + std::sin(t * fd + phases[3]) * std::exp(-0.0275f * t));
+        const float e = decayAC.next();
+        const float x = cx + size * (a.next() * e + b.next() * decayB.next());
+        const float y = cy + size * 0.85f * (c.next() * e + d.next() * decayD.next());
         const float along = (float) i / (float) count;
         addPoint(x, y, colourAt(ctx, along), (1.0f - along) * 0.45f + 0.12f);
     }
