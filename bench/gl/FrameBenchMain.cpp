@@ -47,7 +47,12 @@ struct DrawGoal
     int id;
     double ms;
 };
-const std::vector<DrawGoal> drawGoals { { 105, 0.3 }, { 106, 0.3 } };
+const std::vector<DrawGoal> drawGoals {
+    { 105, 0.3 }, { 106, 0.3 },
+    // the depth and history, waveform, and motion and field visuals
+    { 0, 0.3 }, { 2, 0.3 }, { 6, 0.3 }, { 7, 0.3 }, { 15, 0.3 }, { 3, 0.3 }, { 4, 0.3 }, { 5, 0.3 },
+    { 20, 0.3 }, { 10, 0.3 }, { 11, 0.3 }, { 12, 0.3 }, { 13, 0.3 }, { 14, 0.3 }, { 17, 0.3 },
+};
 
 constexpr int threeByThree = 14;
 constexpr int perContentWarmUp = 60;
