@@ -58,7 +58,10 @@ start_xvfb || fail "no X display"
 # A sound server gives the application an audio device, so films carry audio.
 start_pulse "$work/pulse" || fail "no sound server"
 
-"$app" >"$work/app.out" 2>"$work/app.err" &
+# The first preset's grid with tiles that stand still in silence (its mesa sways by itself;
+# the shower has no drop to draw), so that what the window changes by itself at the start
+# is the starfield alone, and nothing drawn beside a panel takes its colour.
+ZIVU_TILES=101,11,100,102,104 ZIVU_LAYOUT=17 "$app" >"$work/app.out" 2>"$work/app.err" &
 app_pid=$!
 for _ in $(seq 100); do
     editor_area && break

@@ -5,9 +5,9 @@
 #   1. four tiles (flare, wings, level, loudness on "2 x 2"): every tile drawn, the
 #      separators where the grid puts them below the bar and the timeline, the bar 34 rows
 #      high, the level meter's two columns lit;
-#   2. the same grid without a signal and with a tile whose content does not exist: that
-#      tile stays background, the level columns stay dark, and the four-tile check says so
-#      (it can fail);
+#   2. the same grid without a signal and with the shower in a tile, which has no drop to
+#      draw without sound: that tile stays background, the level columns stay dark, and the
+#      four-tile check says so (it can fail);
 #   3. every built content alone on the "single" grid: drawn, and each one told apart
 #      from the others: two exposures of four pictures each (a quarter second apart) of
 #      one content lie much closer together than to any other content's.
@@ -109,7 +109,7 @@ keep() {
 # Four at a time: each application renders continuously and takes a core or more.
 exposure_shots=8
 capture four-tiles 3 1 ZIVU_TILES=1,8,100,102 ZIVU_AUDITION="$signal" &
-capture silent 1 0 ZIVU_TILES=1,3,100,102 &
+capture silent 1 0 ZIVU_TILES=1,11,100,102 &
 for batch in "${contents[*]:0:2}" "${contents[*]:2:4}" "${contents[*]:6:3}"; do
     for id in $batch; do
         capture "content-$id" "$exposure_shots" 0.25 ZIVU_TILES="$id" ZIVU_LAYOUT=0 ZIVU_AUDITION="$signal" &
@@ -135,7 +135,7 @@ cat "$work/check.txt"
 [ "$passed" = yes ] || fail "four tiles with a signal (see $out/four-tiles.png)"
 echo "ok: four tiles drawn, separators and bar in place, level columns lit"
 
-# 2. No signal, tile 1 without content. (Without a file the editor shows its drop hint
+# 2. No signal, tile 1 the shower with nothing to draw. (Without a file the editor shows its drop hint
 #    across the lower tiles.)
 read -r -a area <"$work/silent.area"
 keep silent-1

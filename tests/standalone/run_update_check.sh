@@ -139,8 +139,10 @@ use_home first
 body "$work/newer.json" 1.2.0 "$site/notes/1.2.0?from=zivu&os=linux" "" "" $'Faster meters\n\n  A new palette  '
 reply 200 "$work/newer.json"
 # The notice lasts 8 s from the moment the reply is applied, together with UPDATE: both are
-# looked for in the same screenshots, from the moment the window shows.
-"$app" >"$work/app.out" 2>"$work/app.err" &
+# looked for in the same screenshots, from the moment the window shows. The first preset's
+# grid, its upper right tile the shower, which draws nothing in silence, so that no line
+# drawn beside the about panel takes the panel's colour.
+ZIVU_TILES=6,11,100,102,104 ZIVU_LAYOUT=17 "$app" >"$work/app.out" 2>"$work/app.err" &
 app_pid=$!
 eventually requests_are 1 || fail "no request reached the server"
 eventually announced_soon || fail "no UPDATE button, or no message beside it, after a reply naming 1.2.0 (see ${shot:-})"
