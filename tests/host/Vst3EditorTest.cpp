@@ -535,7 +535,8 @@ TEST(Vst3EditorUpdate, FiftyEditorsWhileTheSiteTricklesLeaveNoThreadBehind)
             ASSERT_TRUE(editor.opened());
             ASSERT_TRUE(waitUntil([&] { return server.count("request") == cycle; }))
                 << "editor " << cycle << " sent no request";
-            EXPECT_EQ(threadCount("zivu update"), 2);
+            // The watchdog may name itself a moment after the request reaches the server.
+            EXPECT_TRUE(waitUntil([] { return threadCount("zivu update") == 2; })) << "editor " << cycle;
         }
         letRun(100);
         EXPECT_EQ(threadCount("zivu update"), 0) << "after editor " << cycle;
