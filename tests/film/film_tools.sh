@@ -103,3 +103,16 @@ within() {
 above() {
     awk -v a="$1" -v b="$2" 'BEGIN { exit !(a != "" && b != "" && a + 0 > b + 0) }'
 }
+
+# music_like_signal FILE SECONDS: a stereo 48 kHz WAV of a kick every half second, a bass
+# line, a chord and a little noise, the right channel a quieter chord and other noise, so
+# that the stereo meters have something to show.
+music_like_signal() {
+    local kick bass chord
+    kick='0.5*exp(-16*mod(t,0.5))*sin(2*PI*(50+80*exp(-30*mod(t,0.5)))*mod(t,0.5))'
+    bass='0.12*sin(2*PI*(55+27.5*gte(mod(t,2),1))*t)'
+    chord='0.08*sin(2*PI*220*t)+0.06*sin(2*PI*277*t)+0.05*sin(2*PI*330*t)+0.03*sin(2*PI*1760*t)+0.015*sin(2*PI*7040*t)'
+    ffmpeg -v error -f lavfi \
+        -i "aevalsrc='$kick+$bass+$chord+0.04*(2*random(0)-1)|$kick+$bass+0.6*($chord)+0.04*(2*random(1)-1)':s=48000:d=$2" \
+        -c:a pcm_s16le "$1"
+}

@@ -22,15 +22,8 @@ checked="${9:-}"
 source "$(dirname "$0")/film_tools.sh"
 begin_offline_test
 
-# A kick every half second, a bass line, a chord and a little noise, the right channel a
-# quieter chord and other noise, so that the stereo meters have something to show.
 duration=$(awk -v s="$seconds" 'BEGIN { print s + 1.5 }')
-kick='0.5*exp(-16*mod(t,0.5))*sin(2*PI*(50+80*exp(-30*mod(t,0.5)))*mod(t,0.5))'
-bass='0.12*sin(2*PI*(55+27.5*gte(mod(t,2),1))*t)'
-chord='0.08*sin(2*PI*220*t)+0.06*sin(2*PI*277*t)+0.05*sin(2*PI*330*t)+0.03*sin(2*PI*1760*t)+0.015*sin(2*PI*7040*t)'
-ffmpeg -v error -f lavfi \
-    -i "aevalsrc='$kick+$bass+$chord+0.04*(2*random(0)-1)|$kick+$bass+0.6*($chord)+0.04*(2*random(1)-1)':s=48000:d=$duration" \
-    -c:a pcm_s16le "$work/music.wav" || { echo "FAIL: no test signal"; exit 1; }
+music_like_signal "$work/music.wav" "$duration" || { echo "FAIL: no test signal"; exit 1; }
 
 film="$work/$name.mp4"
 render_offline "$name" ZIVU_AUDITION="$work/music.wav" ZIVU_OUT="$film" ZIVU_TILES="$tiles" ZIVU_LAYOUT="$grid" \
