@@ -36,7 +36,11 @@ void ZivuEditor::timerCallback()
         if (auto* peer = getPeer(); peer != nullptr && peer->isFocused())
             grabKeyboardFocus();
 
-    if (! windowButtonsSet && isStandalone() && isShowing())
+    // Setting the buttons re-creates the window and its GL context, and with it every tile's
+    // content: in an offline render that would restart the contents part-way through the
+    // film, at a frame that depends on timing. That window only shows the render's
+    // progress and closes by itself, so it keeps the buttons it opened with.
+    if (! windowButtonsSet && isStandalone() && isShowing() && ! processor.offline.active)
         if (auto* window = standaloneWindow())
         {
             windowButtonsSet = true;

@@ -22,9 +22,27 @@ Gfx::~Gfx()
     // owner calls while the context closes, is the normal path).
     for (auto* program : { &batchProgram, &blurProgram, &compositeProgram, &thresholdProgram, &flipProgram })
         (void) program->release();
+    for (auto& program : modePrograms)
+        (void) program.release();
+    (void) inPlaceCompositeProgram.release();
 }
 
-std::unique_ptr<juce::OpenGLShaderProgram> Gfx::makeProgram(const char* vertexSource, const char* fragmentSource)
+namespace
+{
+// Every batch program shares one attribute layout, set up once per flush.
+constexpr const char* batchAttributeNames[] = { "aPos", "aCol", "aUv", "aF" };
+} // namespace
+
+std::unique_ptr<juce::OpenGLShaderProgram> Gfx::makeProgram(const char* vertexSource, const char* fragmentSource,
+                                                            bool batchAttributes)
+{
+    return makeTranslatedProgram(juce::OpenGLHelpers::translateVertexShaderToV3(vertexSource),
+                                 juce::OpenGLHelpers::translateFragmentShaderToV3(fragmentSource), batchAttributes);
+}
+
+std::unique_ptr<juce::OpenGLShaderProgram> Gfx::makeTranslatedProgram(const juce::String& vertexSource,
+                                                                      const juce::String& fragmentSource,
+                                                                      bool batchAttributes)
 {
     if (context == nullptr)
     {
@@ -33,10 +51,14 @@ std::unique_ptr<juce::OpenGLShaderProgram> Gfx::makeProgram(const char* vertexSo
     }
 
     auto program = std::make_unique<juce::OpenGLShaderProgram>(*context);
-    if (program->addVertexShader(juce::OpenGLHelpers::translateVertexShaderToV3(vertexSource))
-        && program->addFragmentShader(juce::OpenGLHelpers::translateFragmentShaderToV3(fragmentSource))
-        && program->link())
-        return program;
+    if (program->addVertexShader(vertexSource) && program->addFragmentShader(fragmentSource))
+    {
+        if (batchAttributes)
+            for (GLuint i = 0; i < (GLuint) std::size(batchAttributeNames); ++i)
+                glBindAttribLocation(program->getProgramID(), i, batchAttributeNames[i]);
+        if (program->link())
+            return program;
+    }
 
     lastError = program->getLastError();
     return {};
@@ -44,9 +66,17 @@ std::unique_ptr<juce::OpenGLShaderProgram> Gfx::makeProgram(const char* vertexSo
 
 bool Gfx::initGL()
 {
-    batchProgram = makeProgram(gfxShaders::batchVertex, gfxShaders::batchFragment);
+    batchProgram = makeProgram(gfxShaders::batchVertex, gfxShaders::batchFragment, true);
     if (batchProgram == nullptr)
         return false;
+    for (int mode = 0; mode < gfxModeCount; ++mode)
+    {
+        auto& program = modePrograms[(size_t) mode];
+        program = makeProgram(gfxShaders::batchVertex, gfxShaders::batchFragmentForMode(mode).c_str(), true);
+        if (program != nullptr)
+            modeUniforms[(size_t) mode] = { glGetUniformLocation(program->getProgramID(), "uSize"), -1,
+                                            glGetUniformLocation(program->getProgramID(), "uTex") };
+    }
 
     const GLuint id = batchProgram->getProgramID();
     positionAttribute = glGetAttribLocation(id, "aPos");
@@ -59,6 +89,14 @@ bool Gfx::initGL()
     thresholdProgram = makeProgram(gfxShaders::fullScreenVertex, gfxShaders::thresholdFragment);
     blurProgram = makeProgram(gfxShaders::fullScreenVertex, gfxShaders::blurFragment);
     compositeProgram = makeProgram(gfxShaders::fullScreenVertex, gfxShaders::compositeFragment);
+    {
+        // Optional: without it the composite reads the scene as a texture.
+        const auto error = lastError;
+        inPlaceCompositeProgram = makeTranslatedProgram(
+            juce::OpenGLHelpers::translateVertexShaderToV3(gfxShaders::fullScreenVertex),
+            gfxShaders::inPlaceCompositeFragment());
+        lastError = error;
+    }
     flipProgram = makeProgram(gfxShaders::fullScreenVertex, gfxShaders::flipFragment);
     return thresholdProgram != nullptr && blurProgram != nullptr && compositeProgram != nullptr
         && flipProgram != nullptr;
@@ -101,8 +139,11 @@ void Gfx::buildFontAtlas()
 void Gfx::releasePrograms()
 {
     batchProgram.reset();
+    for (auto& program : modePrograms)
+        program.reset();
     blurProgram.reset();
     compositeProgram.reset();
+    inPlaceCompositeProgram.reset();
     thresholdProgram.reset();
     flipProgram.reset();
 }
@@ -172,10 +213,6 @@ void Gfx::drawBatch()
     if (batchProgram == nullptr || vertexBuffer == 0)
         return;
 
-    batchProgram->use();
-    glUniform2f(batchUniforms.size, (float) viewWidth, (float) viewHeight);
-    glUniform1i(batchUniforms.texture, 0);
-
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr) (vertices.size() * sizeof(float)), vertices.data(), GL_STREAM_DRAW);
 
@@ -200,7 +237,7 @@ void Gfx::drawBatch()
     for (const DrawCommand& run : commands)
     {
         if (previous == nullptr || run.mode != previous->mode)
-            glUniform1i(batchUniforms.mode, run.mode);
+            useBatchProgram(run.mode);
         if (previous == nullptr || run.additive != previous->additive)
             glBlendFunc(GL_ONE, run.additive != 0 ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
         if (previous == nullptr || run.texture != previous->texture)
@@ -214,6 +251,18 @@ void Gfx::drawBatch()
             glDisableVertexAttribArray((GLuint) a.location);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void Gfx::useBatchProgram(int mode)
+{
+    const bool known = mode >= 0 && mode < gfxModeCount && modePrograms[(size_t) mode] != nullptr;
+    auto& program = known ? *modePrograms[(size_t) mode] : *batchProgram;
+    const BatchUniforms& uniforms = known ? modeUniforms[(size_t) mode] : batchUniforms;
+    program.use();
+    glUniform2f(uniforms.size, (float) viewWidth, (float) viewHeight);
+    glUniform1i(uniforms.texture, 0);
+    if (! known)
+        glUniform1i(uniforms.mode, mode);
 }
 
 unsigned Gfx::createTexture(int width, int height)

@@ -16,6 +16,7 @@ inline constexpr int gfxStroke = 1;  // alpha faded across |v| by the feather
 inline constexpr int gfxDisc = 2;    // alpha faded across length(u, v) by the feather
 inline constexpr int gfxText = 3;    // alpha times the texture's alpha
 inline constexpr int gfxTexture = 4; // colour times the texture
+inline constexpr int gfxModeCount = 5;
 
 // x, y, r, g, b, a, u, v, f
 inline constexpr int floatsPerVertex = 9;

@@ -73,12 +73,16 @@ void Gfx::endFrame(const Palette& palette, float glow, float time, float starfie
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
 
-        glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer);
+        // In place where the scene can be fetched: the picture is made in the scene and
+        // copied to the target (a plain copy between framebuffers of one size).
+        const bool inPlace = inPlaceCompositeProgram != nullptr && frame().scene.isValid()
+                          && frame().width == width && frame().height == height;
+        juce::OpenGLShaderProgram& composite = inPlace ? *inPlaceCompositeProgram : *compositeProgram;
+        glBindFramebuffer(GL_FRAMEBUFFER, inPlace ? frame().scene.getFrameBufferID() : targetFramebuffer);
         glViewport(0, 0, width, height);
-        const juce::OpenGLShaderProgram& composite = *compositeProgram;
         composite.use();
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, frame().scene.getTextureID());
+        glBindTexture(GL_TEXTURE_2D, inPlace ? 0 : frame().scene.getTextureID());
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, frame().bloomA.getTextureID());
         glUniform1i(uniformIn(composite, "uScene"), 0);
@@ -88,7 +92,15 @@ void Gfx::endFrame(const Palette& palette, float glow, float time, float starfie
         glUniform1f(uniformIn(composite, "uTime"), time);
         glUniform1f(uniformIn(composite, "uStars"), starfield);
         glUniform1f(uniformIn(composite, "uAspect"), (float) width / (float) std::max(height, 1));
-        drawFullScreenQuad(*compositeProgram);
+        drawFullScreenQuad(composite);
+
+        if (inPlace)
+        {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, frame().scene.getFrameBufferID());
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targetFramebuffer);
+            glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer);
+        }
     }
 
     glActiveTexture(GL_TEXTURE0);

@@ -23,6 +23,7 @@ void main()
 )";
 
 // The feather is kept above 0 so that smoothstep always has ordered edges.
+// batchFragmentForMode rewrites the uMode line: keep it as it is.
 const char* const batchFragment = R"(
 uniform int uMode;
 uniform sampler2D uTex;
@@ -79,6 +80,7 @@ void main()
 }
 )";
 
+// inPlaceCompositeFragment rewrites the line that reads the scene: keep it as it is.
 // A star fades out from its centre to 0.045 cells: 1 - smoothstep(0, 0.045, d), written
 // with ordered edges (reversed edges are undefined in GLSL).
 const char* const compositeFragment = R"(
@@ -125,4 +127,30 @@ void main()
     gl_FragColor = texture2D(uTex, vec2(vP.x, 1.0 - vP.y));
 }
 )";
+
+namespace
+{
+void replaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+} // namespace
+
+std::string batchFragmentForMode(int mode)
+{
+    std::string source(batchFragment);
+    replaceAll(source, "uniform int uMode;", "const int uMode = " + std::to_string(mode) + ";");
+    return source;
+}
+
+std::string inPlaceCompositeFragment()
+{
+    std::string body(compositeFragment);
+    replaceAll(body, "vec4 s = texture2D(uScene, vP);", "vec4 s = fragColor;");
+    replaceAll(body, "varying", "in");
+    replaceAll(body, "texture2D", "texture");
+    replaceAll(body, "gl_FragColor", "fragColor");
+    return "#version 150\n#extension GL_EXT_shader_framebuffer_fetch : require\ninout vec4 fragColor;\n" + body;
+}
 } // namespace zivu::gfxShaders

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace zivu
 {
 // Sources of the renderer's programs in the old attribute/varying style, without a
@@ -13,5 +15,17 @@ extern const char* const thresholdFragment; // uniforms uTex, uThresh
 extern const char* const blurFragment;      // uniforms uTex, uDir
 extern const char* const compositeFragment; // uniforms uScene, uBloom, uBg, uGlow, uTime, uStars, uAspect
 extern const char* const flipFragment;      // uniform uTex
+
+// batchFragment with uMode fixed to mode (a constant instead of a uniform), so that the
+// compiler drops the other modes' work. The software rasteriser runs every branch of a
+// shader for every pixel, texture reads included, whatever a uniform says.
+std::string batchFragmentForMode(int mode);
+
+// compositeFragment computed in place over the scene, complete GLSL 1.50 text (it is not
+// translated): the scene's colour is the pixel's own, read with framebuffer fetch
+// (GL_EXT_shader_framebuffer_fetch), instead of a texture read of the scene. The same
+// picture for less work per pixel: the software rasteriser's texture reads are its
+// dearest step.
+std::string inPlaceCompositeFragment();
 } // namespace gfxShaders
 } // namespace zivu
