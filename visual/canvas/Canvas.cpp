@@ -58,7 +58,12 @@ void Canvas::renderOpenGL()
         return;
     if (processor.offline.active)
     {
-        renderOfflineFrame();
+        // The window only shows that the render goes on: film frames follow each other for
+        // a while before the framework composites and swaps the window once.
+        const double sliceEnd = juce::Time::getMillisecondCounterHiRes() + offlineSliceMs;
+        do
+            renderOfflineFrame();
+        while (! processor.offlineDone.load() && juce::Time::getMillisecondCounterHiRes() < sliceEnd);
         return;
     }
 

@@ -62,6 +62,8 @@ private:
     void renderFilmFrame(unsigned windowFramebuffer, int frameWidth, int frameHeight, int top);
     // The offline render's fixed-step frame, instead of everything else.
     void renderOfflineFrame();
+    // How long the offline render draws film frames before it lets the window be swapped.
+    static constexpr double offlineSliceMs = 100.0;
     void releaseFilmObjects();
     // A context made anew while a film runs (the window's start-up can re-create it after
     // the offline render's first frame) gets the film's title card texture back.
