@@ -176,7 +176,8 @@ bool configureSink(FilmWriterImpl& w, std::string& error)
 
     auto& sink = *w.sink;
     const FilmVideoFormat video { w.width, w.height, w.fps,
-                                  std::min<int64_t>((int64_t) w.width * w.height * 9, 30'000'000) };
+                                  std::min<int64_t>((int64_t) w.width * w.height * 9, 30'000'000),
+                                  w.encoderThreads };
     FilmAudioFormat audio;
     audio.sampleRate = (int) w.aacRate;
 

@@ -205,6 +205,11 @@ void FilmWriter::setDiscardFlawedFilms(bool discard)
     impl->discardFlawedFilm = discard;
 }
 
+void FilmWriter::setEncoderThreads(int threads)
+{
+    impl->encoderThreads = std::max(threads, 0);
+}
+
 std::string FilmWriter::finishError() const
 {
     std::lock_guard lock(impl->finishMutex);

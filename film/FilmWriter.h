@@ -66,6 +66,10 @@ public:
     // before start, on the thread that starts films.
     void setDiscardFlawedFilms(bool discard);
 
+    // How many threads the video encoder may use for the films started from now on; 0 lets
+    // the encoder choose (the default). Call it before start, on the thread that starts films.
+    void setEncoderThreads(int threads);
+
     // Video and audio samples of the last film the encoders refused. Any thread.
     int64_t writeFailures() const noexcept;
 

@@ -67,6 +67,7 @@ struct FilmWriterImpl
     std::vector<float> resampled;
     std::vector<int16_t> pcm;
     bool discardFlawedFilm = false; // a film with refused samples is not kept
+    int encoderThreads = 0;         // 0: the encoder's own choice
 
     std::mutex queueMutex;
     std::condition_variable videoRoom; // signalled when a frame leaves the video queue

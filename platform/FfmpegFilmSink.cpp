@@ -114,7 +114,7 @@ int FfmpegFilmSink::addVideoStream(const FilmVideoFormat& format)
         c.color_trc = AVCOL_TRC_BT709;
         c.colorspace = AVCOL_SPC_BT709;
         c.color_range = AVCOL_RANGE_MPEG;
-        c.thread_count = 0;
+        c.thread_count = std::max(format.threads, 0);
         // The fastest preset that keeps High profile (CABAC, 8x8 transforms); it has no
         // look-ahead, which would otherwise be the one serial stage at portrait film sizes.
         av_opt_set(c.priv_data, "preset", "superfast", 0);

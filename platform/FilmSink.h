@@ -13,6 +13,7 @@ struct FilmVideoFormat
     int width = 0, height = 0; // pixels, both even
     int fps = 60;
     int64_t bitRate = 0;       // bits per second
+    int threads = 0;           // encoder threads; 0 lets the encoder choose
 };
 
 struct FilmAudioFormat

@@ -15,7 +15,8 @@
 # Usage: run_offline_vs_ffmpeg.sh path/to/Standalone/ZIVU [RUNS] [TILES] [WIDTHxHEIGHT]
 #   RUNS defaults to 5, TILES to nine built contents, the size to 1080x1920. FILM_SECONDS
 #   (default 20) and FILM_FPS (default 30) change the film; KEEP_FILMS=folder keeps the
-#   last film of each side there.
+#   last film of each side there. BEFORE=path/to/another/ZIVU adds a third side, "before",
+#   run in turn with the other two (say, the build before a change).
 set -uo pipefail
 app="$1"
 runs="${2:-5}"
@@ -55,22 +56,25 @@ ticks_of() {
 }
 hz=$(getconf CLK_TCK)
 
-run_zivu() {
-    local before after
+# render_with BINARY FILM: one offline render; sets server to the X server's CPU seconds.
+render_with() {
+    local binary="$1" film="$2" before after
     before=$(ticks_of "$xvfb_pid")
     env -u PULSE_SERVER HOME="$work/home" TMPDIR="$work/tmp" ZIVU_OFFLINE=1 ZIVU_AUDITION="$work/music.wav" \
-        ZIVU_OUT="$work/zivu.mp4" ZIVU_START=0 ZIVU_DUR="$seconds" ZIVU_FPS="$fps" ZIVU_BPM=120 \
+        ZIVU_OUT="$film" ZIVU_START=0 ZIVU_DUR="$seconds" ZIVU_FPS="$fps" ZIVU_BPM=120 \
         ZIVU_W="$width" ZIVU_H="$height" ZIVU_TILES="$tiles" \
-        /usr/bin/time -f "%e %U %S %M" -o "$work/time" "$app" >/dev/null 2>"$work/app.err"
+        /usr/bin/time -f "%e %U %S %M" -o "$work/time" "$binary" >/dev/null 2>"$work/app.err"
     local status=$?
     after=$(ticks_of "$xvfb_pid")
     if [ "$status" -ne 0 ] || ! grep -q "ZIVU offline: wrote" "$work/app.err"; then
-        echo "the ZIVU render failed (status $status):"
+        echo "the render with $binary failed (status $status):"
         grep "ZIVU offline" "$work/app.err"
         exit 1
     fi
     server=$(awk -v a="$before" -v b="$after" -v hz="$hz" 'BEGIN { print (b - a) / hz }')
 }
+run_zivu() { render_with "$app" "$work/zivu.mp4"; }
+run_before() { render_with "$BEFORE" "$work/before.mp4"; }
 
 run_ffmpeg() {
     /usr/bin/time -f "%e %U %S %M" -o "$work/time" ffmpeg -v error -y -i "$work/music.wav" -t "$seconds" -filter_complex \
@@ -78,7 +82,7 @@ run_ffmpeg() {
          [a1]showspectrum=s=${width}x${pane}:slide=scroll:color=intensity:fps=${fps}[v1];
          [a2]showwaves=s=${width}x${pane}:mode=cline:rate=${fps}[v2];
          [a3]avectorscope=s=${width}x${last}:rate=${fps}:zoom=1.5[v3];
-         [v1][v2][v3]vstack=inputs=3,format=yuv420p[video]" \
+         [v1][v2][v3]vstack=inputs=3,fps=${fps},format=yuv420p[video]" \
         -map "[video]" -map "[sound]" -c:v libx264 -preset superfast -profile:v high -b:v "$bitrate" \
         -g "$((2 * fps))" -c:a aac -b:a 192k -ar 48000 "$work/ffmpeg.mp4" \
         2>"$work/ffmpeg.err"
@@ -103,6 +107,7 @@ measure() {
 echo "offline film of ${seconds} s at ${width}x${height}, ${fps} fps, ZIVU tiles ${tiles}, ${bitrate} bit/s"
 echo "  load average at the start: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
 for i in $(seq "$runs"); do
+    [ -n "${BEFORE:-}" ] && measure before
     measure zivu
     measure ffmpeg
 done
@@ -119,6 +124,11 @@ pair_ratio=$(paste -d' ' "$work/zivu.runs" "$work/ffmpeg.runs" | awk '{ print $7
 
 echo "medians of $runs runs each (ZIVU film: $frames):"
 printf '  ZIVU    %5.2f x real time  %5.2f CPU s per film s  peak %4.0f MB\n' "$(speed zivu)" "$(cpu zivu)" "$(rss zivu)"
+[ -n "${BEFORE:-}" ] &&
+    printf '  before  %5.2f x real time  %5.2f CPU s per film s  peak %4.0f MB\n' "$(speed before)" "$(cpu before)" "$(rss before)"
 printf '  FFmpeg  %5.2f x real time  %5.2f CPU s per film s  peak %4.0f MB\n' "$(speed ffmpeg)" "$(cpu ffmpeg)" "$(rss ffmpeg)"
 printf '  ratio ZIVU / FFmpeg (median of the pairs): %4.2f\n' "$pair_ratio"
+[ -n "${BEFORE:-}" ] &&
+    printf '  ratio before / FFmpeg (median of the pairs): %4.2f\n' \
+        "$(paste -d' ' "$work/before.runs" "$work/ffmpeg.runs" | awk '{ print $7 / $1 }' | median)"
 echo "  load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

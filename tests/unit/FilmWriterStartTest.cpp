@@ -53,6 +53,22 @@ const StartCase startCases[] = {
 };
 } // namespace
 
+TEST(FilmWriterStart, EncoderThreadsApplyToTheFilmsStartedAfterwards)
+{
+    // { threads asked for, threads the encoder is given }; a negative count means "choose".
+    const int cases[][2] = { { 4, 4 }, { 1, 1 }, { -2, 0 }, { 0, 0 } };
+    FilmRig rig;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c[0]);
+        rig.writer.setEncoderThreads(c[0]);
+        ASSERT_TRUE(rig.writer.start(rig.path.c_str(), 640, 360, 48000.0, 30));
+        rig.record->locked([&](FakeSinkRecord& r) { EXPECT_EQ(r.video.threads, c[1]); });
+        ASSERT_TRUE(rig.finish());
+        rig.writer.finished.store(false);
+    }
+}
+
 TEST(FilmWriterStart, SizesRatesAndBitRates)
 {
     for (const auto& c : startCases)
@@ -69,6 +85,7 @@ TEST(FilmWriterStart, SizesRatesAndBitRates)
             EXPECT_EQ(r.video.height, c.video.height);
             EXPECT_EQ(r.video.fps, c.video.fps);
             EXPECT_EQ(r.video.bitRate, c.video.bitRate);
+            EXPECT_EQ(r.video.threads, 0) << "the encoder chooses its threads unless told";
             EXPECT_EQ(r.audio.sampleRate, c.aacRate);
             EXPECT_EQ(r.audio.channels, 2);
             EXPECT_EQ(r.audio.bitRate, 192000);

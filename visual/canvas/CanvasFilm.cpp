@@ -9,6 +9,7 @@
 #include "visual/canvas/TitleCardTexture.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace zivu
 {
@@ -19,6 +20,14 @@ namespace
 double millisecondsNow()
 {
     return juce::Time::getMillisecondCounterHiRes();
+}
+
+// The offline render keeps half the cores for the software renderer's own threads: the
+// encoder's automatic choice (one and a half threads a core) costs more CPU time and
+// holds a set of full-size frames per thread, for no faster film.
+int offlineEncoderThreads()
+{
+    return std::max((int) std::thread::hardware_concurrency() / 2, 2);
 }
 
 } // namespace
@@ -84,6 +93,7 @@ void Canvas::startFilm(int frameWidth, int frameHeight)
     auto& writer = processor.filmWriter;
     if (writer.recording.load())
         return;
+    writer.setEncoderThreads(0);
 
     const auto size = filmSize(film.aspect.load(), frameWidth, frameHeight);
     filmWidth = size.x;
@@ -188,6 +198,7 @@ void Canvas::renderOfflineFrame()
         filmWidth = offline.width;
         filmHeight = offline.height;
         writer.setDiscardFlawedFilms(true);
+        writer.setEncoderThreads(offlineEncoderThreads());
         if (! writer.start(offline.outputPath.toRawUTF8(), filmWidth, filmHeight, offline.fileRate, offline.fps))
         {
             processor.filmControl.lastError = juce::String::fromUTF8(writer.lastError.c_str());
