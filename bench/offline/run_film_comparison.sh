@@ -15,22 +15,9 @@ tiles="${3:-1,8,19,22,24,28,33,100,102}"
 size="${4:-1080x1920}"
 seconds="${5:-5}"
 
-work=$(mktemp -d)
-cleanup() {
-    stop_xvfb
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-source "$(dirname "$0")/../../tests/tools/xvfb.sh"
-start_xvfb || exit 1
-
-sox -q -V1 -n -r 48000 -c 2 -b 16 "$work/kick.wav" synth 0.5 sine 60-40 vol 0.7 fade 0 0.5 0.3 \
-    repeat "$((2 * seconds + 1))" || { echo "no test signal"; exit 1; }
-sox -q -V1 -n -r 48000 -c 2 -b 16 "$work/pad.wav" synth "$((seconds + 1))" sine 110 sine 220 sine 330 sine 440 \
-    pinknoise vol 0.12 tremolo 0.5 60 || { echo "no test signal"; exit 1; }
-sox -q -V1 -m "$work/kick.wav" "$work/pad.wav" "$work/music.wav" trim 0 "$((seconds + 1))" norm -3 ||
-    { echo "no test signal"; exit 1; }
+source "$(dirname "$0")/offline_bench_common.sh"
+open_bench_workspace || exit 1
+make_music "$seconds" "$work/music.wav" || { echo "no test signal"; exit 1; }
 
 render() {
     local name="$1" app="$2"
