@@ -44,6 +44,47 @@ TEST_F(GfxGl, CentreIsThePaletteBackgroundForAnyIndex)
     }
 }
 
+// The renderer's faster paths (one program per draw mode; the composite computed in place
+// over the scene where the context can read the pixel it writes) must give exactly the
+// pixels of the general program and the texture-reading composite: films made before and
+// after them are compared frame by frame.
+TEST_F(GfxGl, FastPathsGiveExactlyThePixelsOfTheGeneralPrograms)
+{
+    ASSERT_NE(gfx->inPlaceCompositeProgram, nullptr) << "Mesa offers framebuffer fetch here: " << gfx->lastError;
+    for (const auto& program : gfx->modePrograms)
+        ASSERT_NE(program, nullptr);
+
+    const auto draw = [](Gfx& g)
+    {
+        g.fillRect(10, 10, 120, 60, red, 0.6f);
+        const float line[] = { 5, 150, 80, 20, 160, 140, 250, 30 };
+        g.strokePolyline(line, 4, 6.0f, white, 0.9f, false);
+        g.fillDisc(200, 90, 40, { 0.2f, 0.9f, 0.5f }, 0.8f, 48);
+        g.glowDot(60, 120, 18, { 0.9f, 0.7f, 0.1f }, 1.0f);
+        g.drawText("ZIVU 0.5 dB", 20, 100, 22, white, 1.0f, 0, 1, 0.5f);
+        g.drawTexture(g.fontAtlas, 150, 100, 90, 50, 0.0f, 0.0f, 1.0f, 1.0f, { 0.5f, 0.8f, 1.0f }, 0.7f);
+    };
+    Look look;
+    look.glow = 1.05f;
+    look.starfield = 1.0f;
+    look.time = 2.5f;
+    const Pixels fast = renderFrame(270, 180, draw, look);
+
+    auto inPlace = std::move(gfx->inPlaceCompositeProgram);
+    auto modePrograms = std::move(gfx->modePrograms);
+    const Pixels general = renderFrame(270, 180, draw, look);
+    gfx->inPlaceCompositeProgram = std::move(inPlace);
+    gfx->modePrograms = std::move(modePrograms);
+
+    ASSERT_FALSE(fast.rgba.empty() || general.rgba.empty());
+    int differing = 0;
+    for (size_t i = 0; i < fast.rgba.size(); ++i)
+        differing += fast.rgba[i] != general.rgba[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0) << "of " << fast.rgba.size() << " channel values";
+    // The drawing reached the frame: the red rectangle shows.
+    EXPECT_GT(fast.at(50, 30, 0), fast.at(50, 30, 1) + 0.3f);
+}
+
 TEST_F(GfxGl, DimSceneComesOutUnchangedByTheBloom)
 {
     // Every channel at or below the threshold of 0.1: nothing blooms, even at full glow.
