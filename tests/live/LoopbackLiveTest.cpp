@@ -168,7 +168,10 @@ TEST_F(LoopbackLive, AToneInTheDefaultSinkReadsAtItsLevelInTheEngine)
     ASSERT_TRUE(p->setAudioSource(1)) << p->capture.error;
     EXPECT_EQ(p->capture.sourceRate.load(), 48000.0);
     ASSERT_TRUE(pumpUntilHeard(*p, 44100.0, 441));
-    pumpBlocks(*p, 44100.0, 441, 2.0);
+    // Two seconds of the tone, however long the server takes to deliver them (the limit
+    // only ends a hung test).
+    for (int slice = 0; slice < 300 && p->capture.framesSeen.load() <= 2u * 48000u; ++slice)
+        pumpBlocks(*p, 44100.0, 441, 0.1);
 
     // A sine of amplitude 0.5: 20 log10(0.5 / sqrt 2) = -9.03 dBFS RMS.
     EXPECT_NEAR(p->engine.rmsDb[0].load(), -9.03, 0.2);
