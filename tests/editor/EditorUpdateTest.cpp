@@ -34,7 +34,9 @@ void forgetUpdates()
 {
     onMessageThread([] {
         auto& prefs = appPrefs();
-        for (const auto& key : prefs.getAllProperties().getAllKeys())
+        // A copy: removing a value changes the list of keys.
+        const auto keys = prefs.getAllProperties().getAllKeys();
+        for (const auto& key : keys)
             if (key.startsWith("noticed_"))
                 prefs.removeValue(key);
         for (const char* key : { "lastUpdateCheck", "updateJson", "skipVersion" })
