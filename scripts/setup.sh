@@ -9,7 +9,7 @@ packages=(
     libpulse-dev pulseaudio pulseaudio-utils libasound2-plugins
     libcurl4-gnutls-dev libx11-dev libgl-dev libpng-dev libjpeg-dev
     xvfb xauth libgl1-mesa-dri xdotool x11-utils imagemagick openbox
-    sox fonts-dejavu-core libgtest-dev libbenchmark-dev python3
+    sox fonts-dejavu-core libgtest-dev libbenchmark-dev python3 time
 )
 
 missing=()
