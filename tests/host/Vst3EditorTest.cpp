@@ -61,6 +61,25 @@ void destroy(std::unique_ptr<juce::AudioPluginInstance>& instance)
     onMessageThread([&] { instance.reset(); });
 }
 
+// The framework's VST3 host shares one run loop among its plug-in instances and frees it with
+// the last one; a pass over the file descriptors that destroys that last instance can still
+// call the freed loop for a descriptor of a just-closed editor. A real host keeps its loop for
+// its whole life: this instance, held from the first test to the last, does the same, and it
+// goes when no editor is open, so no descriptor of the loop is left to call.
+class RunLoopKeeper : public testing::Environment
+{
+public:
+    void SetUp() override { keeper = createInstance(); }
+    void TearDown() override
+    {
+        letRun(200);
+        destroy(keeper);
+    }
+
+private:
+    std::unique_ptr<juce::AudioPluginInstance> keeper;
+};
+
 juce::MemoryBlock hostState(juce::AudioPluginInstance& instance)
 {
     return onMessageThreadResult([&] {
@@ -562,10 +581,6 @@ TEST(Vst3EditorUpdate, TheHostDropsThePlugInDuringARequest)
     auto editor = std::make_unique<HostedEditor>(*instance);
     ASSERT_TRUE(waitUntil([&] { return server.count("request") > 0; }));
     editor.reset();
-    // The framework's test host calls a run-loop handler of a plug-in instance destroyed in
-    // the same pass over its file descriptors; a host lets the closed editor's handlers go
-    // first, as every host's own event loop does between a window closing and an unload.
-    letRun(200);
     destroy(instance);
     EXPECT_EQ(threadCount("zivu update"), 0);
 }
@@ -573,6 +588,7 @@ TEST(Vst3EditorUpdate, TheHostDropsThePlugInDuringARequest)
 
 int main(int argc, char** argv)
 {
+    testing::AddGlobalTestEnvironment(new zivu::guitest::RunLoopKeeper);
     const int result = zivu::guitest::runGuiTests(argc, argv);
     // The framework has shut down and the plug-in's module is unloaded: a thread of its update
     // check still running now would run unloaded code. Give one time to show itself.
