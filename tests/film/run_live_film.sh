@@ -23,21 +23,9 @@ set -uo pipefail
 app="$1"
 close_window="$2"
 
-work=$(mktemp -d)
-cleanup() {
-    [ -n "${app_pid:-}" ] && kill -9 "$app_pid" 2>/dev/null
-    [ -n "${player_pid:-}" ] && kill "$player_pid" 2>/dev/null
-    stop_pulse
-    stop_xvfb
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 here="$(dirname "$0")"
-source "$here/../tools/xvfb.sh"
-source "$here/../tools/pulse.sh"
+source "$here/../tools/app_script.sh"
 source "$here/film_tools.sh"
-source "$here/../tools/zivu_window.sh"
 start_xvfb || exit 1
 "$close_window" --atoms
 start_pulse "$work/pulse" || exit 1

@@ -20,27 +20,13 @@ state_tool="$3"
 gl_probe="$4"
 shots="$5"
 
-work=$(mktemp -d)
-cleanup() {
-    [ -n "${app_pid:-}" ] && kill -9 "$app_pid" 2>/dev/null
-    [ -n "${player_pid:-}" ] && kill "$player_pid" 2>/dev/null
-    stop_pulse
-    stop_xvfb
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../tools/app_script.sh"
 fail() {
     echo "FAIL: $*"
-    [ -f "$work/app.err" ] && grep -iv jack "$work/app.err" | tail -20
+    app_log_tail
     [ -s "$work/mesa.log" ] && head -20 "$work/mesa.log"
     exit 1
 }
-
-tools="$(dirname "$0")/../tools"
-source "$tools/xvfb.sh"
-source "$tools/pulse.sh"
-source "$tools/zivu_window.sh"
-source "$tools/image_probe.sh"
 source "$tools/top_bar.sh"
 
 for tool in sox pacat xdotool import convert compare; do

@@ -6,13 +6,7 @@ set -uo pipefail
 app="$1"
 close_window="$2"
 
-work=$(mktemp -d)
-cleanup() {
-    [ -n "${app_pid:-}" ] && kill -9 "$app_pid" 2>/dev/null
-    stop_xvfb
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../tools/app_script.sh"
 fail() { echo "FAIL: $*"; [ -f "$work/app.err" ] && tail -20 "$work/app.err"; exit 1; }
 
 export HOME="$work/home"
@@ -27,8 +21,6 @@ status=$?
 grep -q "display" "$work/nodisplay.err" || fail "no message about the display: $(cat "$work/nodisplay.err")"
 
 # 2. Under Xvfb, with an ALSA configuration that has no devices at all.
-source "$(dirname "$0")/../tools/xvfb.sh"
-source "$(dirname "$0")/../tools/zivu_window.sh"
 start_xvfb || fail "no X display"
 "$close_window" --atoms
 

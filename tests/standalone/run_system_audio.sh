@@ -16,21 +16,8 @@ app="$1"
 close_window="$2"
 out="$3"
 
-work=$(mktemp -d)
-cleanup() {
-    [ -n "${app_pid:-}" ] && kill -9 "$app_pid" 2>/dev/null
-    [ -n "${player_pid:-}" ] && kill "$player_pid" 2>/dev/null
-    stop_pulse
-    stop_xvfb
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-tools="$(dirname "$0")/../tools"
+source "$(dirname "$0")/../tools/app_script.sh"
 source "$(dirname "$0")/../film/film_tools.sh"
-source "$tools/pulse.sh"
-source "$tools/zivu_window.sh"
-source "$tools/image_probe.sh"
 shots="$out"
 source "$tools/top_bar.sh"
 fail() { echo "FAIL: $*"; [ -f "$work/app.err" ] && own_lines "$work/app.err" | tail -20; exit 1; }
@@ -134,9 +121,10 @@ echo "ok: INPUT turns into SYSTEM and the level meter shows the tone ($(tile_lig
 # The message about choosing system audio lasts 3 s.
 eventually quiet_bar || fail "a message stays in the bar (see $shot)"
 pactl unload-module "$system_module" || fail "could not unload the system sink"
+# The message stays 7 s: look for it from the moment the sink goes, however slow the shots.
+loss_message() { shoot stopped && at_least "$(message_light)" 0.01; }
+eventually loss_message || fail "no message in the bar after the sink went away (see $shot)"
 patiently back_on_input || fail "the application did not go back to the input after the sink went away"
-shoot stopped
-at_least "$(message_light)" 0.01 || fail "no message in the bar after the sink went away (see $shot)"
 source_button && [ "$button_w" -lt "$system_width" ] || fail "the button still reads SYSTEM (see $shot)"
 patiently dark_again || fail "the level meter stays lit ($(tile_light) lit, see $shot)"
 echo "ok: unloading the sink brings INPUT back with a message, and the meter goes dark"

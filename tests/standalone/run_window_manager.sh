@@ -11,20 +11,7 @@ set -uo pipefail
 app="$1"
 close_window="$2"
 
-work=$(mktemp -d)
-cleanup() {
-    [ -n "${app_pid:-}" ] && kill -9 "$app_pid" 2>/dev/null
-    [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null
-    stop_xvfb
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/app.err" ] && grep -iv jack "$work/app.err" | tail -20; exit 1; }
-
-tools="$(dirname "$0")/../tools"
-source "$tools/xvfb.sh"
-source "$tools/zivu_window.sh"
-source "$tools/image_probe.sh"
+source "$(dirname "$0")/../tools/app_script.sh"
 shots="$work"
 source "$tools/top_bar.sh"
 
