@@ -14,7 +14,6 @@ constexpr int momentaryBlocks = 4;   // 400 ms
 constexpr int statisticsBlocks = 3;  // RMS, correlation and balance window
 
 static_assert(BlockRecords::capacity == MeterEngine::blockRecords);
-constexpr int shortTermBlocks = MeterEngine::shortTermBlocks;
 
 float toDb(double linear) noexcept
 {

@@ -92,8 +92,7 @@ void runEachContent(gltest::GlHarness& harness, FrameRig& rig)
 {
     std::vector<int> ids;
     for (const ContentKind& row : contentKinds)
-        if (row.make != nullptr)
-            ids.push_back(row.id);
+        ids.push_back(row.id);
 
     std::printf("Each content's draw call alone in a \"3 x 3\" tile (426 x 228), CPU time of the render thread per\n"
                 "frame over %d frames after %d warm-up frames, milliseconds:\n", perContentFrames, perContentWarmUp);

@@ -25,6 +25,7 @@ close_window="$2"
 
 here="$(dirname "$0")"
 source "$here/../tools/app_script.sh"
+# After the start: film_tools' fail counts a failure and goes on; film_run says how the run went.
 source "$here/film_tools.sh"
 start_xvfb || exit 1
 "$close_window" --atoms
@@ -127,20 +128,10 @@ EOF
     echo "ok: quit cleanly, recording from the input alone"
 }
 
-# end_run: whatever the run left running.
-end_run() {
-    [ -n "${app_pid:-}" ] && kill -9 "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
-    [ -n "${player_pid:-}" ] && kill "$player_pid" 2>/dev/null && wait "$player_pid" 2>/dev/null
-    app_pid=
-    player_pid=
-}
-
 if film_run "$work/run"; then
-    end_run
     exit 0
 fi
 echo "FAIL: see above"
 own_lines "$work/run/app.err" | tail -5
 grep -E "END|gap" "$work/run/tmp/ZIVU/zivufilm.log" 2>/dev/null
-end_run
 exit 1

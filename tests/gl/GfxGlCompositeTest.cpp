@@ -50,7 +50,7 @@ TEST_F(GfxGl, CentreIsThePaletteBackgroundForAnyIndex)
 // after them are compared frame by frame.
 TEST_F(GfxGl, FastPathsGiveExactlyThePixelsOfTheGeneralPrograms)
 {
-    ASSERT_NE(gfx->inPlaceCompositeProgram, nullptr) << "Mesa offers framebuffer fetch here: " << gfx->lastError;
+    ASSERT_NE(gfx->inPlaceCompositeProgram, nullptr) << "Mesa offers framebuffer fetch here";
     for (const auto& program : gfx->modePrograms)
         ASSERT_NE(program, nullptr);
 

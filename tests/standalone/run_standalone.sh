@@ -7,7 +7,6 @@ app="$1"
 close_window="$2"
 
 source "$(dirname "$0")/../tools/app_script.sh"
-fail() { echo "FAIL: $*"; [ -f "$work/app.err" ] && tail -20 "$work/app.err"; exit 1; }
 
 export HOME="$work/home"
 mkdir -p "$HOME"

@@ -56,18 +56,6 @@ start_app() {
     fail "no window"
 }
 
-# quit_app: the window's close button; the application must end with status 0.
-quit_app() {
-    local status
-    for w in $(xdotool search --name '^ZIVU$'); do "$close_window" "$w"; done
-    for _ in $(seq 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$app_pid" 2>/dev/null && fail "still running a minute after its window was closed"
-    wait "$app_pid"
-    status=$?
-    app_pid=
-    [ "$status" -eq 0 ] || fail "exit status $status after the window was closed"
-}
-
 # patiently COMMAND...: as eventually, for up to 10 s (a sound server's first packet can
 # take a couple of seconds).
 patiently() { eventually "$@" || eventually "$@"; }
@@ -128,7 +116,7 @@ patiently back_on_input || fail "the application did not go back to the input af
 source_button && [ "$button_w" -lt "$system_width" ] || fail "the button still reads SYSTEM (see $shot)"
 patiently dark_again || fail "the level meter stays lit ($(tile_light) lit, see $shot)"
 echo "ok: unloading the sink brings INPUT back with a message, and the meter goes dark"
-quit_app
+quit_app "the tone run"
 kill "$player_pid" 2>/dev/null
 player_pid=
 
@@ -163,5 +151,5 @@ rms=$(ffmpeg -nostats -hide_banner -ss 1 -t 8 -i "$film" -vn -af astats=measure_
     awk '/RMS level dB/ { print $NF; exit }')
 within "$rms" "$tone_db" 0.5 || fail "the tone's level in the film is $rms dB RMS, $tone_db was played"
 echo "ok: with ZIVU_SOURCE=1 the film holds the system's tone at $rms dB RMS ($tone_db played)"
-quit_app
+quit_app "the film run"
 echo "screenshots in $out"

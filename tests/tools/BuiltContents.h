@@ -6,14 +6,13 @@
 
 namespace zivu::test
 {
-// The ids of the content table's rows that make a content, in table order: the contents the
-// catalogue and GL checks go through. A content joins them by getting its maker.
+// The ids of the content table's rows, in table order: the contents the catalogue and GL
+// checks go through.
 inline std::vector<int> builtContentIds()
 {
     std::vector<int> ids;
     for (const ContentKind& row : contentKinds)
-        if (row.make != nullptr)
-            ids.push_back(row.id);
+        ids.push_back(row.id);
     return ids;
 }
 

@@ -55,10 +55,10 @@ quit_app() {
     kill -0 "$app_pid" 2>/dev/null || fail "the application ended on its own ($1)"
     if [ -n "${2:-}" ]; then
         kill "-$2" "$app_pid"
+        for _ in $(seq 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
     else
-        for w in $(xdotool search --name '^ZIVU$'); do "$close_window" "$w"; done
+        close_until_ended "$close_window" "$app_pid"
     fi
-    for _ in $(seq 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
     kill -0 "$app_pid" 2>/dev/null && fail "still running a minute after it was asked to quit ($1)"
     wait "$app_pid"
     local status=$?

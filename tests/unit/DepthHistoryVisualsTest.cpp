@@ -269,41 +269,41 @@ TEST(DepthHistoryVisuals, VortexLivesThroughHugeOrBackwardSteps)
     }
 }
 
-TEST(DepthHistoryVisuals, ContourCellCodesGiveTheirSegments)
+// Marching squares: an edge is crossed when its two corners lie on different sides of the
+// level; every crossed edge ends exactly one segment, so 0 and 15 give none; a saddle's two
+// segments each cut off one corner (their two edges meet there) rather than crossing.
+TEST(DepthHistoryVisuals, ContourCellsJoinEveryCrossedEdgeOnce)
 {
-    using E = CellEdge;
-    struct Case
-    {
-        int code;
-        std::vector<std::pair<E, E>> segments;
+    // Corner bits: tl 1, tr 2, br 4, bl 8; each edge's two corners.
+    const std::pair<int, int> edgeCorners[] = { { 1, 2 }, { 2, 4 }, { 8, 4 }, { 1, 8 } }; // top right bottom left
+    const auto sharedCorner = [&](CellEdge a, CellEdge b) {
+        const auto [a1, a2] = edgeCorners[(int) a];
+        const auto [b1, b2] = edgeCorners[(int) b];
+        return a1 == b1 || a1 == b2 || a2 == b1 || a2 == b2;
     };
-    const Case cases[] = {
-        { 0, {} },
-        { 1, { { E::left, E::top } } },
-        { 2, { { E::top, E::right } } },
-        { 3, { { E::left, E::right } } },
-        { 4, { { E::right, E::bottom } } },
-        { 5, { { E::left, E::top }, { E::right, E::bottom } } },
-        { 6, { { E::top, E::bottom } } },
-        { 7, { { E::left, E::bottom } } },
-        { 8, { { E::left, E::bottom } } },
-        { 9, { { E::top, E::bottom } } },
-        { 10, { { E::top, E::right }, { E::left, E::bottom } } },
-        { 11, { { E::right, E::bottom } } },
-        { 12, { { E::left, E::right } } },
-        { 13, { { E::top, E::right } } },
-        { 14, { { E::left, E::top } } },
-        { 15, {} },
-    };
-    for (const Case& c : cases)
+    for (int code = 0; code < 16; ++code)
     {
-        const CellSegments cell = contourSegments(c.code);
-        ASSERT_EQ(cell.count, (int) c.segments.size()) << "code " << c.code;
+        const CellSegments cell = contourSegments(code);
+        int ends[4] = {};
         for (int s = 0; s < cell.count; ++s)
         {
-            EXPECT_EQ(cell.segments[(size_t) s].from, c.segments[(size_t) s].first) << "code " << c.code;
-            EXPECT_EQ(cell.segments[(size_t) s].to, c.segments[(size_t) s].second) << "code " << c.code;
+            const CellSegment& segment = cell.segments[(size_t) s];
+            ++ends[(int) segment.from];
+            ++ends[(int) segment.to];
+            EXPECT_NE(segment.from, segment.to) << "code " << code;
+            if (cell.count == 2)
+            {
+                EXPECT_TRUE(sharedCorner(segment.from, segment.to)) << "code " << code << " segment " << s;
+            }
         }
+        int crossed = 0;
+        for (int edge = 0; edge < 4; ++edge)
+        {
+            const bool isCrossed = ((code & edgeCorners[edge].first) != 0) != ((code & edgeCorners[edge].second) != 0);
+            crossed += isCrossed ? 1 : 0;
+            EXPECT_EQ(ends[edge], isCrossed ? 1 : 0) << "code " << code << " edge " << edge;
+        }
+        EXPECT_EQ(cell.count, crossed / 2) << "code " << code;
     }
 }
 

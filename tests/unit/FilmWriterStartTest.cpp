@@ -65,7 +65,6 @@ TEST(FilmWriterStart, EncoderThreadsApplyToTheFilmsStartedAfterwards)
         ASSERT_TRUE(rig.writer.start(rig.path.c_str(), 640, 360, 48000.0, 30));
         rig.record->locked([&](FakeSinkRecord& r) { EXPECT_EQ(r.video.threads, c[1]); });
         ASSERT_TRUE(rig.finish());
-        rig.writer.finished.store(false);
     }
 }
 

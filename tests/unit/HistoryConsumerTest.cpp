@@ -235,6 +235,7 @@ TEST(HistoryConsumer, AwaitsTheResetItAskedForUntilTheEngineTakesIt)
     f.consumer.requestReset(*f.engine);
     EXPECT_TRUE(f.engine->resetPending.load());
     EXPECT_TRUE(f.consumer.awaitingReset(*f.engine));
+    f.consumer.requestReset(*f.engine);
     EXPECT_TRUE(f.consumer.awaitingReset(*f.engine)) << "asking again changes nothing";
 
     f.produce(1); // the engine takes the reset before this block

@@ -7,8 +7,7 @@
 // analysis, once a simulated second (a value that turns non-finite stays so in their smoothing); and the
 // process's resident memory at the end is within 5 % of what it was after the first minute.
 //
-// Contents that are not built yet leave their tiles empty; each built one is checked as it
-// comes. Long tests: each preset runs in the release suite as a process of its own (label
+// Every tile's content is checked as it comes. Long tests: each preset runs in the release suite as a process of its own (label
 // "soak"), not in the sanitizer pass.
 #include "bench/gl/ScriptedAudio.h"
 #include "editor/BuiltInPresets.h"

@@ -29,7 +29,7 @@ std::unique_ptr<Content> make()
 std::unique_ptr<Content> makeFromRow(int index)
 {
     const auto& row = contentKinds[(size_t) index];
-    return row.make != nullptr ? row.make() : nullptr;
+    return row.make();
 }
 } // namespace
 

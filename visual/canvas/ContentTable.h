@@ -18,7 +18,6 @@ constexpr bool isMeterId(int id) { return id >= firstMeterId && id < firstMeterI
 constexpr bool isVisualId(int id) { return id >= 0 && ! isMeterId(id); }
 
 // One row of the content table: an id, the name the tile menu shows, and how to make it.
-// make is absent for a content that is not built yet (its tile stays empty).
 struct ContentKind
 {
     int id;

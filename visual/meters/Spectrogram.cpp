@@ -72,10 +72,7 @@ void M_Spectrogram::draw(const DrawContext& ctx)
     setAdditive(gfx, false);
 
     if (texture == 0 && gfx.context != nullptr)
-    {
         texture = gfx.createTexture(columns, rows);
-        columnPixels.fill(0);
-    }
 
     // A step that is not a finite amount of time forward moves nothing.
     if (std::isfinite(ctx.dt) && ctx.dt > 0.0f)

@@ -108,7 +108,7 @@ void M_Scope::onClick(int kind)
 int M_Scope::windowSamples(double sampleRate) const
 {
     const double wanted = windowsMs[(size_t) std::clamp(windowIndex, 0, 3)] * sampleRate / 1000.0;
-    return wanted >= (double) longestWindow ? longestWindow : std::max(wanted > 0.0 ? (int) wanted : 0, 0);
+    return wanted >= (double) longestWindow ? longestWindow : (wanted > 0.0 ? (int) wanted : 0);
 }
 
 void M_Scope::draw(const DrawContext& ctx)

@@ -83,9 +83,12 @@ void V_Ridges::draw(const DrawContext& ctx)
 
     // The envelope that pins both ends of every line to its row. The constant 3.14159 (just
     // below pi) and the clamp keep the last sine at or above zero, where the power is defined.
-    std::array<float, 56> envelope;
-    for (size_t j = 0; j < envelope.size(); ++j)
-        envelope[j] = std::pow(std::max(std::sin((float) j * 3.14159f / 55.0f), 0.0f), 0.6f);
+    static const std::array<float, 56> envelope = [] {
+        std::array<float, 56> values {};
+        for (size_t j = 0; j < values.size(); ++j)
+            values[j] = std::pow(std::max(std::sin((float) j * 3.14159f / 55.0f), 0.0f), 0.6f);
+        return values;
+    }();
 
     for (int r = 0; r < n; ++r)
     {
