@@ -23,11 +23,6 @@ const std::array<Palette, paletteCount> palettes { {
 
 namespace
 {
-Rgb mix(const Rgb& a, const Rgb& b, float f)
-{
-    return { a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f };
-}
-
 // A pastel rainbow: hue from 0.02 to 0.8 of the circle across t.
 Rgb hueCycleColour(float t)
 {

@@ -10,6 +10,12 @@ struct Rgb
     friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
+// The colour a fraction f of the way from a to b.
+constexpr Rgb mix(const Rgb& a, const Rgb& b, float f)
+{
+    return { a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f };
+}
+
 // A colour from its 8-bit channels, as 0xRRGGBB.
 constexpr Rgb rgbFromHex(unsigned hex)
 {

@@ -14,16 +14,8 @@ app="$1"
 seconds="${2:-20}"
 tiles="${3:-1,100,102,19}"
 
-work=$(mktemp -d)
-cleanup() {
-    stop_xvfb
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-source "$(dirname "$0")/../../tests/tools/xvfb.sh"
-start_xvfb || exit 1
-mkdir -p "$work/home" "$work/tmp"
+source "$(dirname "$0")/offline_bench_common.sh"
+open_bench_workspace || exit 1
 
 sox -q -n -r 48000 -c 2 -b 16 "$work/music.wav" synth "$((seconds + 2))" pinknoise synth "$((seconds + 2))" sine mix 110 \
     tremolo 2 90 vol 0.5 || { echo "no test signal"; exit 1; }

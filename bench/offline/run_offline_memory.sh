@@ -9,16 +9,8 @@ set -uo pipefail
 app="$1"
 minutes="${2:-30}"
 
-work=$(mktemp -d)
-cleanup() {
-    stop_xvfb
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-source "$(dirname "$0")/../../tests/tools/xvfb.sh"
-start_xvfb || exit 1
-mkdir -p "$work/home" "$work/tmp"
+source "$(dirname "$0")/offline_bench_common.sh"
+open_bench_workspace || exit 1
 sox -q -n -r 44100 -c 2 -b 16 "$work/long.wav" synth "$((minutes * 60))" pinknoise vol 0.3 || { echo "no test signal"; exit 1; }
 
 env -u PULSE_SERVER HOME="$work/home" TMPDIR="$work/tmp" ZIVU_OFFLINE=1 ZIVU_AUDITION="$work/long.wav" \

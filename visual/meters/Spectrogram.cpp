@@ -17,11 +17,6 @@ using namespace juce::gl;
 
 namespace
 {
-Rgb mixed(Rgb a, Rgb b, float t)
-{
-    return { a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t };
-}
-
 uint8_t channelByte(float value) { return (uint8_t) std::clamp(value * 255.0f, 0.0f, 255.0f); }
 } // namespace
 
@@ -36,7 +31,7 @@ void M_Spectrogram::computeColumn(const DrawContext& ctx)
         const float v = analysis.spectrumRawDb[i] + 4.5f * std::log2(analysis.spectrumHz[i] / 1000.0f);
         const float linear = std::clamp((v + 78.0f) / 78.0f, 0.0f, 1.0f); // NaN reads as the floor
         const float e = linear * linear;
-        const Rgb colour = e < 0.5f ? mixed(dark, low, 2.0f * e) : mixed(low, high, 2.0f * (e - 0.5f));
+        const Rgb colour = e < 0.5f ? mix(dark, low, 2.0f * e) : mix(low, high, 2.0f * (e - 0.5f));
         const float b = std::min(1.2f * e + 0.15f, 1.0f);
         uint8_t* pixel = columnPixels.data() + 4 * r;
         pixel[0] = channelByte(colour.r * b);

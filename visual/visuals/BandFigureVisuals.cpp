@@ -50,8 +50,7 @@ void V_Dune::draw(const DrawContext& ctx)
         // The background tinted 8 percent (back) to 32 percent (front) towards the layer's colour.
         const Rgb crest = colourAt(ctx, 0.25f * kf);
         const float tint = 0.06f * kf + 0.08f;
-        const Rgb fill { background.r + (crest.r - background.r) * tint, background.g + (crest.g - background.g) * tint,
-                         background.b + (crest.b - background.b) * tint };
+        const Rgb fill = mix(background, crest, tint);
         setAdditive(ctx.gfx, false);
         ctx.gfx.fillArea(points.data(), 120, Y + H, fill, 1.0f, 1.0f);
         setAdditive(ctx.gfx, true);

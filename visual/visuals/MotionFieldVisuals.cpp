@@ -71,10 +71,10 @@ void V_Orbit::draw(const DrawContext& ctx)
         for (size_t i = 0; i < phases.size(); ++i)
         {
             phases[i] = nextRandom() * twoPi;
-            trails[i].fill({ cx, cy });
+            for (int k = 0; k < trailLength; ++k)
+                trails[i].push({ cx, cy });
         }
     }
-    trailHead = (trailHead + 1) % trailLength;
 
     for (int i = 0; i < (int) phases.size(); ++i)
     {
@@ -85,14 +85,14 @@ void V_Orbit::draw(const DrawContext& ctx)
         const float r = ((float) i * 0.44f / 95.0f + 0.06f) * m;
         const TrailPoint p { cx + std::cos(phase) * r, cy + std::sin(phase) * r };
         auto& trail = trails[(size_t) i];
-        trail[(size_t) trailHead] = p;
+        trail.push(p);
 
         const Rgb colour = colourAt(ctx, (float) i / 95.0f);
         clearPoints();
         for (int k = 0; k < trailLength; ++k)
         {
-            const TrailPoint& t = trail[(size_t) ((trailHead + k + 1) % trailLength)];
-            addPoint(t.x, t.y, colour, (float) k / 23.0f * (v * 0.7f + 0.3f));
+            const TrailPoint& t = trail[k];
+            addPoint(t.x, t.y, colour, (float) k / (float) (trailLength - 1) * (v * 0.7f + 0.3f));
         }
         strokeColouredPoints(ctx, 1.3f, false);
         ctx.gfx.glowDot(p.x, p.y, v * 3.5f + 1.5f, colour, v * 0.5f + 0.5f);

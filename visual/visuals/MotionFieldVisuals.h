@@ -27,8 +27,7 @@ struct V_Orbit : VBase
     void draw(const DrawContext& ctx) override;
 
     std::array<float, 96> phases {};
-    std::array<std::array<TrailPoint, trailLength>, 96> trails {};
-    int trailHead = 0; // slot of the newest trail point
+    std::array<FixedRing<TrailPoint, trailLength>, 96> trails {};
     bool seeded = false;
 };
 
