@@ -1,5 +1,7 @@
 #include "GfxGlFixture.h"
 
+#include "visual/gfx/GfxShaders.h"
+
 #include <limits>
 #include <set>
 #include <utility>
@@ -227,6 +229,116 @@ TEST_F(GfxGl, AboutOneCellInFortyHoldsAStar)
             }
     EXPECT_GE(litCells.size(), 1289u);
     EXPECT_LE(litCells.size(), 1511u);
+}
+
+// The stars come from small quads, one a star, found once per size. The picture must be
+// the one a hash of every pixel gives (the way of computing the starfield they replace),
+// here written out as a reference program over the same scene: the same stars, the same
+// pixels lit, each within a level of rounding.
+const char* const everyPixelHashedComposite = R"(
+uniform sampler2D uScene;
+uniform vec3 uBg;
+uniform float uTime;
+uniform float uStars;
+uniform float uAspect;
+varying vec2 vP;
+float hash(vec2 v)
+{
+    return fract(sin(dot(v, vec2(127.1, 311.7))) * 43758.5453);
+}
+void main()
+{
+    vec4 s = texture2D(uScene, vP);
+    vec2 q = vP - 0.5;
+    vec3 bg = uBg * (1.0 - 0.55 * dot(q, q));
+    vec2 g = vec2(vP.x * uAspect, vP.y) * 70.0;
+    vec2 cell = floor(g);
+    float h = hash(cell);
+    if (h > 0.975)
+    {
+        vec2 offset = vec2(hash(cell + 3.1), hash(cell + 7.7));
+        float d = length(fract(g) - offset);
+        float tw = 0.55 + 0.45 * sin(uTime * (0.7 + 4.0 * h) + 60.0 * h);
+        bg += vec3(0.85, 0.88, 1.0) * (1.0 - smoothstep(0.0, 0.045, d)) * tw * 0.7 * uStars;
+    }
+    gl_FragColor = vec4(bg * (1.0 - s.a) + s.rgb, 1.0);
+}
+)";
+
+TEST_F(GfxGl, StarsAreThePixelsOfAHashOfEveryPixel)
+{
+    static constexpr Palette dark { "dark", {}, {}, {}, { 0.05f, 0.04f, 0.1f }, false };
+    const auto draw = [](Gfx& g)
+    {
+        g.fillRect(40, 300, 500, 400, red, 0.5f); // half covered: the stars show at half strength
+        g.fillRect(600, 900, 300, 300, white, 1.0f); // covered: none show
+    };
+    struct Case
+    {
+        int width, height;
+        float time, starfield;
+    };
+    for (const Case c : { Case { 1080, 1920, 3.7f, 0.85f }, Case { 1280, 720, 100.25f, 1.0f }, Case { 517, 333, 0.0f, 0.6f } })
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        Look look;
+        look.palette = &dark;
+        look.time = c.time;
+        look.starfield = c.starfield;
+        const Pixels quads = renderFrame(c.width, c.height, draw, look);
+
+        Pixels hashed;
+        GlHarness::current().run([&]
+        {
+            auto reference = gfx->makeProgram(gfxShaders::fullScreenVertex, everyPixelHashedComposite);
+            juce::OpenGLFrameBuffer target;
+            if (reference == nullptr || ! target.initialise(*gfx->context, c.width, c.height))
+                return;
+            gfx->beginFrame(c.width, c.height);
+            draw(*gfx);
+            gfx->flush();
+            glDisable(GL_BLEND);
+            glBindFramebuffer(GL_FRAMEBUFFER, target.getFrameBufferID());
+            glViewport(0, 0, c.width, c.height);
+            reference->use();
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, gfx->frame().scene.getTextureID());
+            const GLuint id = reference->getProgramID();
+            glUniform1i(glGetUniformLocation(id, "uScene"), 0);
+            glUniform3f(glGetUniformLocation(id, "uBg"), dark.background.r, dark.background.g, dark.background.b);
+            glUniform1f(glGetUniformLocation(id, "uTime"), c.time);
+            glUniform1f(glGetUniformLocation(id, "uStars"), c.starfield);
+            glUniform1f(glGetUniformLocation(id, "uAspect"), (float) c.width / (float) c.height);
+            gfx->drawFullScreenQuad(*reference);
+            glEnable(GL_BLEND);
+            hashed = readBack(target.getFrameBufferID(), c.width, c.height);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            target.release();
+        });
+        ASSERT_EQ(hashed.rgba.size(), quads.rgba.size()) << gfx->lastError;
+
+        int largest = 0, worstX = 0, worstY = 0, litByQuads = 0, litByHash = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+            {
+                const Rgb bg = vignetted(dark, x, y, c.width, c.height);
+                litByQuads += quads.at(x, y, 2) > bg.b + 0.02f ? 1 : 0;
+                litByHash += hashed.at(x, y, 2) > bg.b + 0.02f ? 1 : 0;
+                for (int channel = 0; channel < 3; ++channel)
+                {
+                    const int difference = std::abs((int) std::lround((quads.at(x, y, channel) - hashed.at(x, y, channel)) * 255.0f));
+                    if (difference > largest)
+                    {
+                        largest = difference;
+                        worstX = x;
+                        worstY = y;
+                    }
+                }
+            }
+        EXPECT_LE(largest, 1) << "at " << worstX << ", " << worstY << " from the top left";
+        EXPECT_GT(litByHash, 20);
+        EXPECT_NEAR(litByQuads, litByHash, litByHash / 100 + 1);
+    }
 }
 
 TEST_F(GfxGl, PrimitivesLandWhereTheyWereDrawn)

@@ -7,13 +7,15 @@ namespace zivu::gltest
 namespace
 {
 // Programs, atlas, texture operations and framebuffers on a real context.
-TEST_F(GfxGl, AllFiveProgramsBuildOnThisContext)
+TEST_F(GfxGl, EveryProgramBuildsOnThisContext)
 {
     EXPECT_NE(gfx->batchProgram, nullptr);
     EXPECT_NE(gfx->thresholdProgram, nullptr);
     EXPECT_NE(gfx->blurProgram, nullptr);
     EXPECT_NE(gfx->compositeProgram, nullptr);
     EXPECT_NE(gfx->flipProgram, nullptr);
+    EXPECT_NE(gfx->starCellsProgram, nullptr);
+    EXPECT_NE(gfx->starProgram, nullptr);
 
     const int locations[] = { gfx->positionAttribute, gfx->colourAttribute, gfx->uvAttribute, gfx->featherAttribute };
     for (int i = 0; i < 4; ++i)

@@ -20,7 +20,8 @@ Gfx::~Gfx()
     // Without a current context the programs' GL names cannot be freed, and the context
     // they refer to may be gone: let go of them without touching GL (destroyGL, which the
     // owner calls while the context closes, is the normal path).
-    for (auto* program : { &batchProgram, &blurProgram, &compositeProgram, &thresholdProgram, &flipProgram })
+    for (auto* program : { &batchProgram, &blurProgram, &compositeProgram, &thresholdProgram, &flipProgram,
+                          &starCellsProgram, &starProgram })
         (void) program->release();
     for (auto& program : modePrograms)
         (void) program.release();
@@ -98,8 +99,10 @@ bool Gfx::initGL()
         lastError = error;
     }
     flipProgram = makeProgram(gfxShaders::fullScreenVertex, gfxShaders::flipFragment);
+    starCellsProgram = makeProgram(gfxShaders::fullScreenVertex, gfxShaders::starCellsFragment);
+    starProgram = makeProgram(gfxShaders::starVertex, gfxShaders::starFragment);
     return thresholdProgram != nullptr && blurProgram != nullptr && compositeProgram != nullptr
-        && flipProgram != nullptr;
+        && flipProgram != nullptr && starCellsProgram != nullptr && starProgram != nullptr;
 }
 
 void Gfx::prepareFontAtlas()
@@ -146,6 +149,8 @@ void Gfx::releasePrograms()
     inPlaceCompositeProgram.reset();
     thresholdProgram.reset();
     flipProgram.reset();
+    starCellsProgram.reset();
+    starProgram.reset();
 }
 
 void Gfx::destroyGL()
@@ -162,6 +167,7 @@ void Gfx::destroyGL()
         t.scene.release();
         t.bloomA.release();
         t.bloomB.release();
+        t.starfield = {};
         t.width = t.height = 0;
     }
     bufferWidth = 0;
@@ -187,6 +193,7 @@ void Gfx::beginFrame(int width, int height)
             t.bloomB.initialise(*context, bloomWidth, bloomHeight);
             t.width = width;
             t.height = height;
+            findStars(t);
         }
     }
     bufferWidth = frame().width;

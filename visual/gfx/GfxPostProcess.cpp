@@ -73,6 +73,10 @@ void Gfx::endFrame(const Palette& palette, float glow, float time, float starfie
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
 
+        // After the bloom read the scene: stars are background, they do not glow.
+        if (starfield > 0.0f)
+            drawStars(time, starfield);
+
         // In place where the scene can be fetched: the picture is made in the scene and
         // copied to the target (a plain copy between framebuffers of one size).
         const bool inPlace = inPlaceCompositeProgram != nullptr && frame().scene.isValid()
@@ -89,9 +93,6 @@ void Gfx::endFrame(const Palette& palette, float glow, float time, float starfie
         glUniform1i(uniformIn(composite, "uBloom"), 1);
         glUniform3f(uniformIn(composite, "uBg"), palette.background.r, palette.background.g, palette.background.b);
         glUniform1f(uniformIn(composite, "uGlow"), glow);
-        glUniform1f(uniformIn(composite, "uTime"), time);
-        glUniform1f(uniformIn(composite, "uStars"), starfield);
-        glUniform1f(uniformIn(composite, "uAspect"), (float) width / (float) std::max(height, 1));
         drawFullScreenQuad(composite);
 
         if (inPlace)

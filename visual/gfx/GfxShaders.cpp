@@ -80,41 +80,70 @@ void main()
 }
 )";
 
-// inPlaceCompositeFragment rewrites the line that reads the scene: keep it as it is.
-// A star fades out from its centre to 0.045 cells: 1 - smoothstep(0, 0.045, d), written
-// with ordered edges (reversed edges are undefined in GLSL).
-const char* const compositeFragment = R"(
-uniform sampler2D uScene;
-uniform sampler2D uBloom;
-uniform vec3 uBg;
-uniform float uGlow;
-uniform float uTime;
-uniform float uStars;
-uniform float uAspect;
-varying vec2 vP;
+// One texel a starfield cell (see GfxStarfield), drawn at the cells' own size: w is 1 where
+// the cell holds a star (its hash lies above 0.975), xy the star's place in the cell, z
+// the hash.
+const char* const starCellsFragment = R"(
 float hash(vec2 v)
 {
     return fract(sin(dot(v, vec2(127.1, 311.7))) * 43758.5453);
 }
 void main()
 {
+    vec2 cell = floor(gl_FragCoord.xy);
+    float h = hash(cell);
+    vec4 star = vec4(0.0);
+    if (h > 0.975)
+        star = vec4(hash(cell + 3.1), hash(cell + 7.7), h, 1.0);
+    gl_FragColor = star;
+}
+)";
+
+const char* const starVertex = R"(
+attribute vec2 aP;
+attribute vec2 aL;
+attribute vec3 aS;
+varying vec2 vL;
+varying vec3 vS;
+void main()
+{
+    vL = aL;
+    vS = aS;
+    gl_Position = vec4(aP, 0.0, 1.0);
+}
+)";
+
+// A star fades out from its centre to 0.045 cells: 1 - smoothstep(0, 0.045, d), written
+// with ordered edges (reversed edges are undefined in GLSL). It is drawn into the scene
+// under what is there (the blend weighs it by the scene's transparency), as part of the
+// background.
+const char* const starFragment = R"(
+uniform float uTime;
+uniform float uStars;
+varying vec2 vL;
+varying vec3 vS;
+void main()
+{
+    float h = vS.z;
+    float d = length(vL - vS.xy);
+    float tw = 0.55 + 0.45 * sin(uTime * (0.7 + 4.0 * h) + 60.0 * h);
+    gl_FragColor = vec4(vec3(0.85, 0.88, 1.0) * (1.0 - smoothstep(0.0, 0.045, d)) * tw * 0.7 * uStars, 0.0);
+}
+)";
+
+// inPlaceCompositeFragment rewrites the line that reads the scene: keep it as it is.
+const char* const compositeFragment = R"(
+uniform sampler2D uScene;
+uniform sampler2D uBloom;
+uniform vec3 uBg;
+uniform float uGlow;
+varying vec2 vP;
+void main()
+{
     vec4 s = texture2D(uScene, vP);
     vec3 b = texture2D(uBloom, vP).rgb;
     vec2 q = vP - 0.5;
     vec3 bg = uBg * (1.0 - 0.55 * dot(q, q));
-    if (uStars > 0.0)
-    {
-        vec2 g = vec2(vP.x * uAspect, vP.y) * 70.0;
-        vec2 cell = floor(g);
-        float h = hash(cell);
-        if (h > 0.975)
-        {
-            vec2 offset = vec2(hash(cell + 3.1), hash(cell + 7.7));
-            float d = length(fract(g) - offset);
-            float tw = 0.55 + 0.45 * sin(uTime * (0.7 + 4.0 * h) + 60.0 * h);
-            bg += vec3(0.85, 0.88, 1.0) * (1.0 - smoothstep(0.0, 0.045, d)) * tw * 0.7 * uStars;
-        }
-    }
     gl_FragColor = vec4(bg * (1.0 - s.a) + s.rgb + b * uGlow, 1.0);
 }
 )";

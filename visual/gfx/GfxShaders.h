@@ -13,7 +13,10 @@ extern const char* const batchFragment;  // uniforms uMode, uTex
 extern const char* const fullScreenVertex; // attribute aP in -1..1
 extern const char* const thresholdFragment; // uniforms uTex, uThresh
 extern const char* const blurFragment;      // uniforms uTex, uDir
-extern const char* const compositeFragment; // uniforms uScene, uBloom, uBg, uGlow, uTime, uStars, uAspect
+extern const char* const starCellsFragment; // no inputs: the cell is the fragment's position
+extern const char* const starVertex;        // attributes aP (clip), aL (place in cell), aS (offset, hash)
+extern const char* const starFragment;      // uniforms uTime, uStars
+extern const char* const compositeFragment; // uniforms uScene, uBloom, uBg, uGlow
 extern const char* const flipFragment;      // uniform uTex
 
 // batchFragment with uMode fixed to mode (a constant instead of a uniform), so that the
