@@ -1,5 +1,6 @@
 #include "GfxGlFixture.h"
 
+#include "visual/canvas/TitleCardTexture.h"
 #include "visual/gfx/GfxFontAtlas.h"
 
 namespace zivu::gltest
@@ -105,6 +106,56 @@ TEST_F(GfxGl, BlitPutsTheTexturesFirstRowAtTheTop)
     EXPECT_EQ(pixels.glError, (GLenum) GL_NO_ERROR);
     EXPECT_LT(largestDifference(pixels.rgbAt(20, 2), red), tolerance);
     EXPECT_LT(largestDifference(pixels.rgbAt(20, 37), { 0, 0, 1 }), tolerance);
+}
+
+// A card drawn by its visible parts only gives exactly the pixels of the whole card drawn.
+TEST_F(GfxGl, BlitOfTheVisiblePartsGivesThePixelsOfTheWhole)
+{
+    const int width = 300, height = 200;
+    std::vector<uint8_t> card((size_t) width * (size_t) height * 4, 0);
+    const auto paint = [&](int x0, int y0, int x1, int y1, uint8_t alpha)
+    {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+            {
+                uint8_t* p = &card[((size_t) y * (size_t) width + (size_t) x) * 4];
+                p[0] = (uint8_t) (x * 7);
+                p[1] = (uint8_t) (y * 5);
+                p[2] = 180;
+                p[3] = (uint8_t) (alpha - (x + y) % 40);
+            }
+    };
+    paint(20, 15, 130, 40, 255); // a title
+    paint(250, 170, 290, 190, 200); // a mark in the corner
+    paint(161, 100, 163, 101, 90); // a lone soft pixel
+    const auto parts = visibleParts(card, width, height);
+    ASSERT_EQ(parts.size(), 4u); // two rows of blocks for the title, one each for the rest
+
+    const auto drawCard = [&](bool byParts)
+    {
+        Pixels pixels;
+        GlHarness::current().run([&]
+        {
+            const unsigned texture = uploadTitleCard(*gfx, width, height, card);
+            juce::OpenGLFrameBuffer target;
+            target.initialise(*gfx->context, width, height);
+            target.clear(juce::Colour::fromFloatRGBA(0.2f, 0.3f, 0.4f, 1.0f));
+            if (byParts)
+                gfx->blitTextureParts(texture, target.getFrameBufferID(), width, height, parts);
+            else
+                gfx->blitTexture(texture, target.getFrameBufferID(), width, height);
+            pixels = readBack(target.getFrameBufferID(), width, height);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            target.release();
+            const GLuint name = texture;
+            glDeleteTextures(1, &name);
+        });
+        return pixels;
+    };
+    const Pixels whole = drawCard(false), byParts = drawCard(true);
+    ASSERT_EQ(whole.rgba.size(), (size_t) width * height * 4);
+    EXPECT_TRUE(whole.rgba == byParts.rgba);
+    EXPECT_GT(whole.at(60, 20, 2), 0.5f) << "the card reached the frame";
 }
 
 TEST_F(GfxGl, BlitOfTextureZeroChangesNoState)

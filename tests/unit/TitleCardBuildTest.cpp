@@ -196,3 +196,38 @@ TEST(TitleCardBuild, GivesUpWhenNobodyAnswers)
     worker.join();
     EXPECT_FALSE(fromWorker.isValid());
 }
+
+// Only the parts of a card that hold a visible pixel are drawn: whole blocks, merged along
+// each row of blocks, clipped to the card.
+TEST(TitleCardParts, BlocksHoldingAVisiblePixelMergedAlongTheirRow)
+{
+    struct Case
+    {
+        const char* name;
+        int w, h;
+        std::vector<std::pair<int, int>> visiblePixels;
+        std::vector<juce::Rectangle<int>> parts;
+    };
+    const Case cases[] {
+        { "clear card", 100, 80, {}, {} },
+        { "one pixel", 100, 80, { { 40, 70 } }, { { 32, 64, 32, 16 } } },
+        { "neighbouring blocks merge", 100, 80, { { 5, 5 }, { 33, 30 }, { 70, 2 } }, { { 0, 0, 96, 32 } } },
+        { "a run to the right edge", 100, 40, { { 70, 2 }, { 99, 3 }, { 99, 39 } }, { { 64, 0, 36, 32 }, { 96, 32, 4, 8 } } },
+        { "a gap splits the run", 200, 40, { { 1, 1 }, { 130, 3 } }, { { 0, 0, 32, 32 }, { 128, 0, 32, 32 } } },
+        { "blocks clipped at the edges", 70, 50, { { 69, 49 } }, { { 64, 32, 6, 18 } } },
+        { "rows of blocks stay apart", 64, 96, { { 0, 0 }, { 0, 40 } }, { { 0, 0, 32, 32 }, { 0, 32, 32, 32 } } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> rgba((size_t) c.w * (size_t) c.h * 4, 0);
+        // Colour without alpha is not visible: a straight-alpha card may keep colour there.
+        for (size_t i = 0; i < rgba.size(); i += 4)
+            rgba[i] = 200;
+        for (const auto& [x, y] : c.visiblePixels)
+            rgba[((size_t) y * (size_t) c.w + (size_t) x) * 4 + 3] = 1;
+        EXPECT_EQ(visibleParts(rgba, c.w, c.h), c.parts);
+    }
+
+    EXPECT_TRUE(visibleParts(std::vector<uint8_t>(10 * 10 * 4 - 1, 255), 10, 10).empty()) << "a buffer too small";
+}

@@ -93,6 +93,7 @@ private:
     unsigned overlayTexture = 0;
     bool overlayBuilt = false; // the running film has a card, its upload bytes in overlayUpload
     std::vector<uint8_t> overlayPixels, overlayUpload;
+    std::vector<juce::Rectangle<int>> overlayParts; // where the card is not clear
     int offlineFrame = -1;
 };
 } // namespace zivu

@@ -127,7 +127,7 @@ void Canvas::startFilm(int frameWidth, int frameHeight)
     if (writer.recording.load())
     {
         overlayTexture = buildOverlay(gfx, titleCardValuesOf(processor, paletteFor(settings.palette.load())), filmWidth,
-                                      filmHeight, overlayTexture, overlayPixels, overlayUpload);
+                                      filmHeight, overlayTexture, overlayPixels, overlayUpload, overlayParts);
         overlayBuilt = overlayTexture != 0;
     }
 }
@@ -141,7 +141,7 @@ void Canvas::drawFilmPicture()
     }
     drawTiles(filmWidth, filmHeight, 0, filmBuffer.getFrameBufferID(), filmWidth, filmHeight, true);
     if (overlayTexture != 0)
-        gfx.blitTexture(overlayTexture, filmBuffer.getFrameBufferID(), filmWidth, filmHeight);
+        gfx.blitTextureParts(overlayTexture, filmBuffer.getFrameBufferID(), filmWidth, filmHeight, overlayParts);
 }
 
 void Canvas::captureFilmFrame(double seconds)
@@ -208,7 +208,7 @@ void Canvas::renderOfflineFrame()
             return;
         }
         overlayTexture = buildOverlay(gfx, titleCardValuesOf(processor, paletteFor(settings.palette.load())), filmWidth,
-                                      filmHeight, overlayTexture, overlayPixels, overlayUpload);
+                                      filmHeight, overlayTexture, overlayPixels, overlayUpload, overlayParts);
         overlayBuilt = overlayTexture != 0;
         offlineFrame = 0;
     }

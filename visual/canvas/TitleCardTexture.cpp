@@ -3,6 +3,8 @@
 #include "engine/ZivuProcessor.h"
 #include "visual/gfx/Gfx.h"
 
+#include <algorithm>
+
 namespace zivu
 {
 using namespace juce::gl;
@@ -37,9 +39,45 @@ unsigned uploadTitleCard(Gfx& gfx, int w, int h, const std::vector<uint8_t>& rgb
     return texture;
 }
 
-unsigned buildOverlay(Gfx& gfx, const TitleCardValues& values, int w, int h, unsigned previousTexture,
-                      std::vector<uint8_t>& overlayPixels, std::vector<uint8_t>& uploadBuffer)
+std::vector<juce::Rectangle<int>> visibleParts(const std::vector<uint8_t>& rgba, int w, int h, int block)
 {
+    std::vector<juce::Rectangle<int>> parts;
+    if (w < 1 || h < 1 || block < 1 || rgba.size() < (size_t) w * (size_t) h * 4)
+        return parts;
+
+    const auto blockIsVisible = [&](int left, int top)
+    {
+        for (int y = top; y < std::min(top + block, h); ++y)
+            for (int x = left; x < std::min(left + block, w); ++x)
+                if (rgba[((size_t) y * (size_t) w + (size_t) x) * 4 + 3] != 0)
+                    return true;
+        return false;
+    };
+    for (int top = 0; top < h; top += block)
+    {
+        const int rowHeight = std::min(block, h - top);
+        int runStart = -1;
+        // One step past the last block, which ends a run reaching the card's edge.
+        for (int left = 0; left < w + block; left += block)
+        {
+            const bool visible = left < w && blockIsVisible(left, top);
+            if (visible && runStart < 0)
+                runStart = left;
+            if (! visible && runStart >= 0)
+            {
+                parts.push_back({ runStart, top, std::min(left, w) - runStart, rowHeight });
+                runStart = -1;
+            }
+        }
+    }
+    return parts;
+}
+
+unsigned buildOverlay(Gfx& gfx, const TitleCardValues& values, int w, int h, unsigned previousTexture,
+                      std::vector<uint8_t>& overlayPixels, std::vector<uint8_t>& uploadBuffer,
+                      std::vector<juce::Rectangle<int>>& parts)
+{
+    parts.clear();
     if (previousTexture != 0)
     {
         const GLuint name = previousTexture;
@@ -47,6 +85,9 @@ unsigned buildOverlay(Gfx& gfx, const TitleCardValues& values, int w, int h, uns
     }
     if (! prepareTitleCard(values, w, h, TitleCardDebugFiles::fromEnvironment(), overlayPixels, uploadBuffer))
         return 0;
-    return uploadTitleCard(gfx, w, h, uploadBuffer);
+    const unsigned texture = uploadTitleCard(gfx, w, h, uploadBuffer);
+    if (texture != 0)
+        parts = visibleParts(uploadBuffer, w, h);
+    return texture;
 }
 } // namespace zivu

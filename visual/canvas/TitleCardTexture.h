@@ -2,6 +2,8 @@
 
 #include "film/TitleCard.h"
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -19,9 +21,17 @@ TitleCardValues titleCardValuesOf(ZivuProcessor& processor, const Palette& palet
 // w x h x 4 bytes or the texture could not be made.
 unsigned uploadTitleCard(Gfx& gfx, int w, int h, const std::vector<uint8_t>& rgba);
 
+// The parts of a w x h RGBA card (row 0 the top, alpha in every fourth byte) that hold a
+// pixel not fully transparent: whole blocks of block x block pixels (clipped to the card),
+// merged along each row of blocks. A card is mostly clear, and drawing its clear parts,
+// which change nothing, costs the software renderer as much as drawing the rest.
+std::vector<juce::Rectangle<int>> visibleParts(const std::vector<uint8_t>& rgba, int w, int h, int block = 32);
+
 // Render thread, GL context current: deletes previousTexture (when not 0) and builds the
-// title card of a w x h film from the values. Returns the new texture, or 0 when there is
-// no card. The two buffers belong to the caller and are reused from film to film.
+// title card of a w x h film from the values, with its visible parts. Returns the new
+// texture, or 0 (and no parts) when there is no card. The buffers belong to the caller
+// and are reused from film to film.
 unsigned buildOverlay(Gfx& gfx, const TitleCardValues& values, int w, int h, unsigned previousTexture,
-                      std::vector<uint8_t>& overlayPixels, std::vector<uint8_t>& uploadBuffer);
+                      std::vector<uint8_t>& overlayPixels, std::vector<uint8_t>& uploadBuffer,
+                      std::vector<juce::Rectangle<int>>& parts);
 } // namespace zivu

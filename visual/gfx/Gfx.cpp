@@ -291,7 +291,13 @@ unsigned Gfx::createTexture(int width, int height)
 
 void Gfx::blitTexture(unsigned texture, unsigned framebuffer, int width, int height)
 {
-    if (texture == 0)
+    blitTextureParts(texture, framebuffer, width, height, { { 0, 0, width, height } });
+}
+
+void Gfx::blitTextureParts(unsigned texture, unsigned framebuffer, int width, int height,
+                           const std::vector<juce::Rectangle<int>>& parts)
+{
+    if (texture == 0 || width < 1 || height < 1)
         return;
 
     flush();
@@ -305,7 +311,11 @@ void Gfx::blitTexture(unsigned texture, unsigned framebuffer, int width, int hei
     viewHeight = height;
     additive = false;
     currentMode = -1;
-    drawTexture(texture, 0.0f, 0.0f, (float) width, (float) height, 0.0f, 0.0f, 1.0f, 1.0f, { 1.0f, 1.0f, 1.0f }, 1.0f);
+    const float w = (float) width, h = (float) height;
+    for (const auto& part : parts)
+        drawTexture(texture, (float) part.getX(), (float) part.getY(), (float) part.getWidth(), (float) part.getHeight(),
+                    (float) part.getX() / w, (float) part.getY() / h, (float) part.getRight() / w,
+                    (float) part.getBottom() / h, { 1.0f, 1.0f, 1.0f }, 1.0f);
     flush();
     viewWidth = previousWidth;
     viewHeight = previousHeight;

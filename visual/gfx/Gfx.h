@@ -55,6 +55,11 @@ public:
     unsigned createTexture(int width, int height);
     // Draws texture over the whole framebuffer, its first row at the top; ignores 0.
     void blitTexture(unsigned texture, unsigned framebuffer, int width, int height);
+    // The same for the given parts only (pixel rectangles, top left origin), each part of
+    // the texture where it would be in the whole: for a texture clear outside them, the
+    // pixels of the whole for the work of the parts.
+    void blitTextureParts(unsigned texture, unsigned framebuffer, int width, int height,
+                          const std::vector<juce::Rectangle<int>>& parts);
     // Draws the six corners of the clip square with the current program's attribute "aP";
     // the caller has made program current and set its uniforms.
     void drawFullScreenQuad(juce::OpenGLShaderProgram& program);
