@@ -6,6 +6,7 @@
 #   - the film has exactly round(fps x duration) frames of the size ZIVU_FILM, ZIVU_SCALE or
 #     ZIVU_W + ZIVU_H give, at that rate, H.264 High with AAC audio as long as the video;
 #   - the picture is not black and moves;
+#   - beside the software renderer the encoder runs on two threads;
 #   - its audio is the requested stretch of the file: on a file whose level rises 3 dB a
 #     second, the film's integrated loudness matches that of the same stretch of the source
 #     within 0.5 LU (a stretch 0.2 s off, or one that keeps the pre-roll, misses it).
@@ -53,6 +54,11 @@ for row in "${cases[@]}"; do
 
     got="$(stream_field "$film" v:0 codec_name) $(stream_field "$film" v:0 profile) $(stream_field "$film" a:0 codec_name)"
     [ "$got" = "h264 High aac" ] || fail "$name: streams are '$got', expected 'h264 High aac'"
+    # Beside the software renderer (Mesa's llvmpipe here) the encoder keeps to two threads;
+    # x264 writes its settings into the stream.
+    if [ "$name" = square-full-size ] && ! grep -aq " threads=2 " "$film"; then
+        fail "$name: the encoder did not run on two threads: $(grep -ao "threads=[0-9]* " "$film" | head -1)"
+    fi
     got="$(stream_field "$film" v:0 width)x$(stream_field "$film" v:0 height)"
     [ "$got" = "$size" ] || fail "$name: size $got, expected $size"
     got=$(stream_field "$film" v:0 r_frame_rate)

@@ -6,6 +6,7 @@
 #include "visual/kit/DrawHelpers.h"
 #include "visual/analysis/MeterUpdate.h"
 #include "visual/Palette.h"
+#include "visual/canvas/OfflineEncoderThreads.h"
 #include "visual/canvas/TitleCardTexture.h"
 
 #include <algorithm>
@@ -21,15 +22,6 @@ double millisecondsNow()
 {
     return juce::Time::getMillisecondCounterHiRes();
 }
-
-// The offline render keeps half the cores for the software renderer's own threads: the
-// encoder's automatic choice (one and a half threads a core) costs more CPU time and
-// holds a set of full-size frames per thread, for no faster film.
-int offlineEncoderThreads()
-{
-    return std::max((int) std::thread::hardware_concurrency() / 2, 2);
-}
-
 } // namespace
 
 juce::Point<int> Canvas::filmSize(int aspect, int frameWidth, int frameHeight)
@@ -198,7 +190,8 @@ void Canvas::renderOfflineFrame()
         filmWidth = offline.width;
         filmHeight = offline.height;
         writer.setDiscardFlawedFilms(true);
-        writer.setEncoderThreads(offlineEncoderThreads());
+        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        writer.setEncoderThreads(offlineEncoderThreads(isSoftwareRenderer(renderer), std::thread::hardware_concurrency()));
         if (! writer.start(offline.outputPath.toRawUTF8(), filmWidth, filmHeight, offline.fileRate, offline.fps))
         {
             processor.filmControl.lastError = juce::String::fromUTF8(writer.lastError.c_str());

@@ -1,0 +1,35 @@
+#include "visual/canvas/OfflineEncoderThreads.h"
+
+#include <gtest/gtest.h>
+
+using namespace zivu;
+
+TEST(OfflineEncoderThreads, SoftwareRenderersAreKnownByTheirNames)
+{
+    struct Case
+    {
+        const char* renderer;
+        bool software;
+    };
+    const Case cases[] {
+        { "llvmpipe (LLVM 15.0.6, 256 bits)", true },
+        { "softpipe", true },
+        { "Mesa DRI Intel(R) Xe Graphics (TGL GT2)", false },
+        { "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false },
+        { "Software Rasterizer", true },
+        { "", false },
+        { nullptr, false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isSoftwareRenderer(c.renderer), c.software) << (c.renderer != nullptr ? c.renderer : "(none)");
+}
+
+TEST(OfflineEncoderThreads, TwoBesideASoftwareRendererHalfTheCoresBesideACard)
+{
+    for (const unsigned cores : { 1u, 2u, 8u, 64u })
+        EXPECT_EQ(offlineEncoderThreads(true, cores), 2) << cores;
+    EXPECT_EQ(offlineEncoderThreads(false, 8), 4);
+    EXPECT_EQ(offlineEncoderThreads(false, 32), 16);
+    EXPECT_EQ(offlineEncoderThreads(false, 2), 2);
+    EXPECT_EQ(offlineEncoderThreads(false, 0), 2); // the count unknown
+}

@@ -1,0 +1,24 @@
+#include "visual/canvas/OfflineEncoderThreads.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zivu
+{
+bool isSoftwareRenderer(const char* rendererName)
+{
+    if (rendererName == nullptr)
+        return false;
+    for (const char* software : { "llvmpipe", "softpipe", "Software Rasterizer" })
+        if (std::strstr(rendererName, software) != nullptr)
+            return true;
+    return false;
+}
+
+int offlineEncoderThreads(bool softwareRenderer, unsigned cores)
+{
+    if (softwareRenderer)
+        return 2;
+    return std::max((int) cores / 2, 2);
+}
+} // namespace zivu

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace zivu
+{
+// Whether the GL renderer named `rendererName` (glGetString(GL_RENDERER)) draws on the CPU:
+// Mesa's llvmpipe, softpipe and classic swrast.
+bool isSoftwareRenderer(const char* rendererName);
+
+// The encoder threads of an offline film. The render and the encoder share the cores. A
+// software renderer's own threads draw every pass, and x264's frame threads only take cores
+// from them: two gave the fastest films at 540 x 960, 1080 x 1920 and 2160 x 3840 on eight
+// cores (15-20 % faster than four, and less memory). With a graphics card the cores are the
+// encoder's: half of them, at least two. The automatic choice (one and a half threads a
+// core) costs more CPU time and holds a set of full-size frames per thread, for no faster
+// film.
+int offlineEncoderThreads(bool softwareRenderer, unsigned cores);
+} // namespace zivu
