@@ -323,21 +323,31 @@ void Gfx::blitTextureParts(unsigned texture, unsigned framebuffer, int width, in
 
 void Gfx::drawFullScreenQuad(juce::OpenGLShaderProgram& program)
 {
-    if (vertexBuffer == 0)
+    static const std::vector<float> corners { -1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1 };
+    drawTriangles(program, corners, 2, { { "aP", 2, 0 } });
+}
+
+void Gfx::drawTriangles(juce::OpenGLShaderProgram& program, const std::vector<float>& floats, int floatsPerVertex,
+                        std::initializer_list<VertexAttribute> attributes)
+{
+    if (vertexBuffer == 0 || floats.empty() || floatsPerVertex < 1 || attributes.size() == 0
+        || glGetAttribLocation(program.getProgramID(), attributes.begin()->name) < 0)
         return;
 
-    static constexpr float corners[12] = { -1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1 };
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STREAM_DRAW);
-
-    const GLint location = glGetAttribLocation(program.getProgramID(), "aP");
-    if (location >= 0)
-    {
-        glEnableVertexAttribArray((GLuint) location);
-        glVertexAttribPointer((GLuint) location, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-        glDrawArrays(GL_TRIANGLES, 0, 6);
-        glDisableVertexAttribArray((GLuint) location);
-    }
+    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr) (floats.size() * sizeof(float)), floats.data(), GL_STREAM_DRAW);
+    const GLsizei stride = floatsPerVertex * (GLsizei) sizeof(float);
+    for (const VertexAttribute& a : attributes)
+        if (const GLint location = glGetAttribLocation(program.getProgramID(), a.name); location >= 0)
+        {
+            glEnableVertexAttribArray((GLuint) location);
+            glVertexAttribPointer((GLuint) location, a.floats, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>((size_t) a.offset * sizeof(float)));
+        }
+    glDrawArrays(GL_TRIANGLES, 0, (GLsizei) (floats.size() / (size_t) floatsPerVertex));
+    for (const VertexAttribute& a : attributes)
+        if (const GLint location = glGetAttribLocation(program.getProgramID(), a.name); location >= 0)
+            glDisableVertexAttribArray((GLuint) location);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 } // namespace zivu

@@ -63,6 +63,17 @@ public:
     // Draws the six corners of the clip square with the current program's attribute "aP";
     // the caller has made program current and set its uniforms.
     void drawFullScreenQuad(juce::OpenGLShaderProgram& program);
+    // One float attribute of interleaved vertices: its name, its floats, its first float.
+    struct VertexAttribute
+    {
+        const char* name;
+        int floats, offset;
+    };
+    // Uploads `floats` (floatsPerVertex a vertex) to vertexBuffer and draws them as triangles
+    // with program's attributes, the first of which (the position) it must have; the
+    // caller has made program current and set its uniforms.
+    void drawTriangles(juce::OpenGLShaderProgram& program, const std::vector<float>& floats, int floatsPerVertex,
+                       std::initializer_list<VertexAttribute> attributes);
 
     int bufferWidth = 0, bufferHeight = 0; // size of the current frame's targets, 0 until beginFrame made them
     juce::OpenGLContext* context = nullptr;
@@ -111,7 +122,7 @@ private:
     // Binds into as the target of a full-screen pass with program in use, "uTex" = unit 0
     // and source on unit 0; false (nothing bound) when into does not exist.
     bool beginPass(juce::OpenGLFrameBuffer& into, juce::OpenGLShaderProgram& program, unsigned source);
-    // Fills t's stars for its size with the GPU's hash (a float framebuffer of one pixel a
+    // Fills t's star quads for its size with the GPU's hash (a float framebuffer of one pixel a
     // cell, read back); none where the context cannot render floats.
     void findStars(FrameTargets& t);
     // Draws the frame's stars into its scene, under what the scene holds.

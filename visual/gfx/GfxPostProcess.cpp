@@ -12,11 +12,6 @@ namespace
 {
 constexpr float bloomThreshold = 0.1f;
 constexpr int blurIterations = 2;
-
-GLint uniformIn(const juce::OpenGLShaderProgram& program, const char* name)
-{
-    return glGetUniformLocation(program.getProgramID(), name);
-}
 } // namespace
 
 bool Gfx::beginPass(juce::OpenGLFrameBuffer& into, juce::OpenGLShaderProgram& program, unsigned source)
@@ -27,7 +22,7 @@ bool Gfx::beginPass(juce::OpenGLFrameBuffer& into, juce::OpenGLShaderProgram& pr
     glBindFramebuffer(GL_FRAMEBUFFER, into.getFrameBufferID());
     glViewport(0, 0, into.getWidth(), into.getHeight());
     program.use();
-    glUniform1i(uniformIn(program, "uTex"), 0);
+    glUniform1i(program.getUniformIDFromName("uTex"), 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, source);
     return true;
@@ -50,12 +45,12 @@ void Gfx::endFrame(const Palette& palette, float glow, float time, float starfie
     {
         if (beginPass(frame().bloomA, *thresholdProgram, frame().scene.getTextureID()))
         {
-            glUniform1f(uniformIn(*thresholdProgram, "uThresh"), bloomThreshold);
+            glUniform1f(thresholdProgram->getUniformIDFromName("uThresh"), bloomThreshold);
             drawFullScreenQuad(*thresholdProgram);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
 
-        const GLint direction = uniformIn(*blurProgram, "uDir");
+        const GLint direction = blurProgram->getUniformIDFromName("uDir");
         const float stepX = frame().bloomA.getWidth() > 0 ? 1.0f / (float) frame().bloomA.getWidth() : 0.0f;
         const float stepY = frame().bloomA.getHeight() > 0 ? 1.0f / (float) frame().bloomA.getHeight() : 0.0f;
         for (int i = 0; i < blurIterations; ++i)
@@ -89,10 +84,10 @@ void Gfx::endFrame(const Palette& palette, float glow, float time, float starfie
         glBindTexture(GL_TEXTURE_2D, inPlace ? 0 : frame().scene.getTextureID());
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, frame().bloomA.getTextureID());
-        glUniform1i(uniformIn(composite, "uScene"), 0);
-        glUniform1i(uniformIn(composite, "uBloom"), 1);
-        glUniform3f(uniformIn(composite, "uBg"), palette.background.r, palette.background.g, palette.background.b);
-        glUniform1f(uniformIn(composite, "uGlow"), glow);
+        glUniform1i(composite.getUniformIDFromName("uScene"), 0);
+        glUniform1i(composite.getUniformIDFromName("uBloom"), 1);
+        glUniform3f(composite.getUniformIDFromName("uBg"), palette.background.r, palette.background.g, palette.background.b);
+        glUniform1f(composite.getUniformIDFromName("uGlow"), glow);
         drawFullScreenQuad(composite);
 
         if (inPlace)

@@ -10,7 +10,7 @@ int GfxStarfield::cellsAcross(int width, int height)
     return (int) std::floor(cellsPerHeight * (float) std::max(width, 1) / (float) std::max(height, 1)) + 1;
 }
 
-void GfxStarfield::buildQuads(int width, int height)
+void GfxStarfield::buildQuads(const std::vector<Star>& stars, int width, int height)
 {
     vertices.clear();
     if (width < 1 || height < 1)
@@ -30,8 +30,8 @@ void GfxStarfield::buildQuads(int width, int height)
         const float bottom = std::max(star.offsetY - reach, 0.0f), top = std::min(star.offsetY + reach, 1.0f);
         const auto corner = [&](float localX, float localY) {
             const float vertex[] = { ((float) star.cellX + localX) * toClipX - 1.0f,
-                                           ((float) star.cellY + localY) * toClipY - 1.0f,
-                                           localX, localY, star.offsetX, star.offsetY, star.hash };
+                                     ((float) star.cellY + localY) * toClipY - 1.0f,
+                                     localX, localY, star.offsetX, star.offsetY, star.hash };
             vertices.insert(vertices.end(), std::begin(vertex), std::end(vertex));
         };
         corner(left, bottom);

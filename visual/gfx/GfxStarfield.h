@@ -25,13 +25,12 @@ struct GfxStarfield
     static int cellsAcross(int width, int height);
     static int cellsDown() { return (int) cellsPerHeight + 1; }
 
-    // Makes the quads of `stars` for a width x height picture: each covers the part of its
-    // star's disc inside its cell, as floatsPerVertex floats a vertex (clip position, place
-    // in the cell, the star's offset and hash), six vertices a star.
-    void buildQuads(int width, int height);
+    // Makes `vertices`, the quads of stars for a width x height picture: each covers the
+    // part of its star's disc inside its cell, as floatsPerVertex floats a vertex (clip
+    // position, place in the cell, the star's offset and hash), six vertices a star.
+    void buildQuads(const std::vector<Star>& stars, int width, int height);
 
     static constexpr int floatsPerVertex = 7;
-    std::vector<Star> stars;
     std::vector<float> vertices;
 };
 } // namespace zivu

@@ -9,7 +9,6 @@ using namespace juce::gl;
 void Gfx::findStars(FrameTargets& t)
 {
     GfxStarfield& field = t.starfield;
-    field.stars.clear();
     field.vertices.clear();
     if (starCellsProgram == nullptr || t.width < 1 || t.height < 1)
         return;
@@ -38,6 +37,7 @@ void Gfx::findStars(FrameTargets& t)
         drawFullScreenQuad(*starCellsProgram);
 
         std::vector<float> cells((size_t) across * (size_t) down * 4);
+        std::vector<GfxStarfield::Star> stars;
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         glReadPixels(0, 0, across, down, GL_RGBA, GL_FLOAT, cells.data());
         for (int y = 0; y < down; ++y)
@@ -45,9 +45,9 @@ void Gfx::findStars(FrameTargets& t)
             {
                 const float* cell = &cells[((size_t) y * (size_t) across + (size_t) x) * 4];
                 if (cell[3] > 0.5f)
-                    field.stars.push_back({ x, y, cell[0], cell[1], cell[2] });
+                    stars.push_back({ x, y, cell[0], cell[1], cell[2] });
             }
-        field.buildQuads(t.width, t.height);
+        field.buildQuads(stars, t.width, t.height);
     }
     else
     {
@@ -63,48 +63,22 @@ void Gfx::findStars(FrameTargets& t)
 void Gfx::drawStars(float time, float starfield)
 {
     const GfxStarfield& field = frame().starfield;
-    if (starProgram == nullptr || vertexBuffer == 0 || field.vertices.empty() || ! frame().scene.isValid())
+    if (starProgram == nullptr || field.vertices.empty() || ! frame().scene.isValid())
         return;
 
     glBindFramebuffer(GL_FRAMEBUFFER, frame().scene.getFrameBufferID());
     glViewport(0, 0, frame().width, frame().height);
     starProgram->use();
-    glUniform1f(glGetUniformLocation(starProgram->getProgramID(), "uTime"), time);
-    glUniform1f(glGetUniformLocation(starProgram->getProgramID(), "uStars"), starfield);
-
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr) (field.vertices.size() * sizeof(float)), field.vertices.data(),
-                 GL_STREAM_DRAW);
-    struct Attribute
-    {
-        const char* name;
-        int floats, offset;
-    };
-    const Attribute attributes[] = { { "aP", 2, 0 }, { "aL", 2, 2 }, { "aS", 3, 4 } };
-    GLint locations[3] = {};
-    constexpr GLsizei stride = GfxStarfield::floatsPerVertex * (GLsizei) sizeof(float);
-    for (int i = 0; i < 3; ++i)
-    {
-        locations[i] = glGetAttribLocation(starProgram->getProgramID(), attributes[i].name);
-        if (locations[i] >= 0)
-        {
-            glEnableVertexAttribArray((GLuint) locations[i]);
-            glVertexAttribPointer((GLuint) locations[i], attributes[i].floats, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<const void*>((size_t) attributes[i].offset * sizeof(float)));
-        }
-    }
+    glUniform1f(starProgram->getUniformIDFromName("uTime"), time);
+    glUniform1f(starProgram->getUniformIDFromName("uStars"), starfield);
 
     // Under the scene: a star shows as far as the scene lets the background through, and
     // the scene's own coverage (alpha) stays as it is.
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_ONE_MINUS_DST_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-    glDrawArrays(GL_TRIANGLES, 0, (GLsizei) (field.vertices.size() / GfxStarfield::floatsPerVertex));
+    drawTriangles(*starProgram, field.vertices, GfxStarfield::floatsPerVertex,
+                  { { "aP", 2, 0 }, { "aL", 2, 2 }, { "aS", 3, 4 } });
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_BLEND);
-
-    for (const GLint location : locations)
-        if (location >= 0)
-            glDisableVertexAttribArray((GLuint) location);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 } // namespace zivu
