@@ -123,6 +123,18 @@ TEST(UpdateReplies, DeeplyNestedTextIsRefusedBeforeTheParserRecursesThroughIt)
     // Brackets inside strings are text, not nesting.
     const auto quoted = "{\"notes\": \"" + juce::String::repeatedString("[{", 5000) + "\"}";
     EXPECT_TRUE(isJsonObject(parseUpdateJson(quoted)));
+
+    // The parser takes single-quoted strings too: a double quote inside one opens no string,
+    // and the brackets after it nest.
+    juce::PropertySet prefs;
+    const auto levels = 100000;
+    for (const auto& deep : { "{\"a\": ['\"', " + juce::String::repeatedString("[", levels) + juce::String::repeatedString("]", levels) + "]}",
+                              "{\"a\": " + juce::String::repeatedString("[", levels) + juce::String::repeatedString("]", levels) + "}" })
+    {
+        EXPECT_TRUE(parseUpdateJson(deep).isVoid());
+        EXPECT_TRUE(storeUpdateReply(deep, prefs).isVoid());
+        EXPECT_FALSE(prefs.containsKey("updateJson"));
+    }
 }
 
 TEST(UpdateReplies, ApplyingReplies)
