@@ -35,7 +35,8 @@ std::optional<juce::String> readPresetText(const juce::File& file)
     juce::String reason;
     if (! readRegularFileWithin(file, maxUserPresetFileBytes, bytes, reason))
         return std::nullopt;
-    return juce::String::fromUTF8(static_cast<const char*>(bytes.getData()), (int) bytes.getSize());
+    // As the framework reads text files: a byte-order mark is taken as such.
+    return juce::String::createStringFromData(bytes.getData(), (int) bytes.getSize());
 }
 
 // The name stored in a preset's text, or empty text.

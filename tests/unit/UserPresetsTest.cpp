@@ -122,6 +122,12 @@ TEST(UserPresetFile, WhatIsNotAJsonObjectIsRefused)
 
     TempFolder temp;
     EXPECT_FALSE(readUserPresetFile(temp.file("missing.json")).has_value());
+    // A byte-order mark, as some editors write, is no reason to refuse a preset.
+    const auto marked = temp.file("marked.json");
+    const char markedBytes[] = "\xef\xbb\xbf{\"layout\": 9}";
+    ASSERT_TRUE(marked.replaceWithData(markedBytes, sizeof markedBytes - 1));
+    ASSERT_TRUE(readUserPresetFile(marked).has_value());
+    EXPECT_EQ(readUserPresetFile(marked)->grid, 9);
     const auto binary = temp.file("binary.json");
     const char bytes[] = { '\0', '\x01', '\xff', '{' };
     ASSERT_TRUE(binary.replaceWithData(bytes, sizeof bytes));
