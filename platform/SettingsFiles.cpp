@@ -3,6 +3,7 @@
 #include "platform/NestingLimits.h"
 #include "platform/RegularFileStream.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <unistd.h>
