@@ -1,5 +1,7 @@
 #include "editor/AppPrefs.h"
 
+#include "platform/SettingsFiles.h"
+
 #include <cstdlib>
 
 namespace zivu
@@ -40,8 +42,8 @@ juce::PropertiesFile& appPrefs()
 {
     // The folder options above are not used for the path: the framework would put the
     // folder under the home folder itself on this system.
-    static juce::PropertiesFile prefs(appPrefsFile(), appPrefsOptions());
-    return prefs;
+    static const auto prefs = openSettingsFile(appPrefsFile(), appPrefsOptions());
+    return *prefs;
 }
 
 juce::File presetsFolder()

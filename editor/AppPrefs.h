@@ -14,7 +14,8 @@ juce::File appPrefsFile();
 juce::PropertiesFile::Options appPrefsOptions();
 
 // The preferences shared by every editor of the process, created on the first call (the
-// file is read when it exists; an unreadable one starts empty) and kept until the process
+// file is read when it exists; an unreadable one starts empty, and one that could hang or
+// crash the reader is moved aside first, see openSettingsFile) and kept until the process
 // exits, when what is still unsaved is written. Message thread only.
 juce::PropertiesFile& appPrefs();
 

@@ -77,20 +77,20 @@ bool ZivuEditor::loadUserPreset(const UserPresetEntry& preset)
 
 bool ZivuEditor::saveUserPreset(const juce::String& name)
 {
-    const auto file = userPresetFileFor(presetsFolder(), name);
-    if (file == juce::File())
+    const auto slot = userPresetSlotFor(presetsFolder(), name, listUserPresets());
+    if (userPresetFileFor(presetsFolder(), name) == juce::File())
     {
         showMessage(name + " cannot name a file: use letters or digits", 4);
         return false;
     }
-    if (! writeUserPresetFile(file, currentPresetLook()))
+    if (! writeUserPresetFile(slot.file, currentPresetLook(), name))
     {
         showMessage("could not save " + name, 4);
         return false;
     }
     presetName = name;
     saveState();
-    showMessage("saved " + name, 3);
+    showMessage((slot.replaces ? "replaced " : "saved ") + name, 3);
     return true;
 }
 

@@ -57,6 +57,14 @@ bool isForbiddenInLink(juce::juce_wchar c)
     return c <= 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || juce::CharacterFunctions::isWhitespace(c) || c == '"'
            || c == '\'' || c == '`' || c == '$' || c == '\\';
 }
+
+bool hasForbiddenCharacter(const juce::String& link)
+{
+    for (auto c : link)
+        if (isForbiddenInLink(c))
+            return true;
+    return false;
+}
 } // namespace
 
 juce::String UpdateBase::origin() const
@@ -116,25 +124,65 @@ juce::String productPageUrl(const UpdateBase& base)
     return base.enabled ? base.origin() + "/plugins/zivu/" : juce::String();
 }
 
-bool isOpenableLink(const juce::String& link, const UpdateBase& base)
+bool Origin::operator==(const Origin& other) const
 {
-    if (! base.enabled)
-        return false;
-    for (auto c : link)
-        if (isForbiddenInLink(c))
-            return false;
+    return valid && other.valid && scheme == other.scheme && host == other.host && port == other.port;
+}
 
+Origin originOf(const juce::String& address)
+{
+    Origin origin;
     juce::String rest;
-    if (link.startsWith("https://"))
-        rest = link.substring(8);
-    else if (base.scheme == "http" && link.startsWith("http://"))
-        rest = link.substring(7);
+    if (address.startsWith("https://"))
+    {
+        origin.scheme = "https";
+        rest = address.substring(8);
+    }
+    else if (address.startsWith("http://"))
+    {
+        origin.scheme = "http";
+        rest = address.substring(7);
+    }
     else
-        return false;
+        return origin;
 
     const int end = rest.indexOfAnyOf("/?#");
     const auto authority = parseAuthority(end < 0 ? rest : rest.substring(0, end));
-    return authority.valid && authority.host == base.host;
+    if (! authority.valid)
+        return origin;
+    origin.host = authority.host;
+    origin.port = authority.port > 0 ? authority.port : (origin.scheme == "https" ? 443 : 80);
+    origin.valid = true;
+    return origin;
+}
+
+Origin originOf(const UpdateBase& base)
+{
+    return base.enabled ? originOf(base.origin()) : Origin();
+}
+
+bool isOpenableLink(const juce::String& link, const UpdateBase& base)
+{
+    return base.enabled && ! hasForbiddenCharacter(link) && originOf(link) == originOf(base);
+}
+
+juce::String redirectTarget(const juce::String& from, const juce::String& location)
+{
+    const auto source = originOf(from);
+    if (! source.valid)
+        return {};
+    juce::String target;
+    if (location.startsWith("/") && ! location.startsWith("//"))
+    {
+        const auto rest = from.fromFirstOccurrenceOf("://", false, false);
+        const int end = rest.indexOfAnyOf("/?#");
+        target = source.scheme + "://" + (end < 0 ? rest : rest.substring(0, end)) + location;
+    }
+    else if (location.startsWith("https://") || location.startsWith("http://"))
+        target = location;
+    else
+        return {};
+    return ! hasForbiddenCharacter(target) && originOf(target) == source ? target : juce::String();
 }
 
 bool openMakerPage(const juce::String& link)

@@ -33,11 +33,33 @@ juce::URL updateRequestUrl(const UpdateBase& base);
 // The product's web page on the maker's site.
 juce::String productPageUrl(const UpdateBase& base);
 
-// Whether a link may be handed to the web browser: an "https://" address (or one of the
-// base's own scheme) whose host is the base's host, with no user part, and with no
-// whitespace, control character, quote, backtick, "$" or backslash anywhere. False for
-// every link while the base is disabled.
+// Where an absolute "http://" or "https://" address leads: its scheme, its host in lower
+// case and its port, the scheme's own (443 or 80) when it names none. Invalid for anything
+// else, a user part or a malformed host or port included.
+struct Origin
+{
+    bool valid = false;
+    juce::String scheme, host;
+    int port = 0;
+
+    bool operator==(const Origin& other) const;
+};
+
+Origin originOf(const juce::String& address);
+
+// The base's origin in the same terms; invalid while the base is disabled.
+Origin originOf(const UpdateBase& base);
+
+// Whether a link may be handed to the web browser: an address on the base's origin (same
+// scheme, host and port), with no whitespace, control character, quote, backtick, "$" or
+// backslash anywhere. False for every link while the base is disabled.
 bool isOpenableLink(const juce::String& link, const UpdateBase& base);
+
+// Where a redirect from the address from leads, given its reply's "Location": an absolute
+// address, or a path from "/" on from's origin. The absolute target, or empty text when it
+// would leave from's scheme, host and port, is of another form, or holds a character that
+// a link may not.
+juce::String redirectTarget(const juce::String& from, const juce::String& location);
 
 // Opens the link in the web browser when isOpenableLink holds for it and the current base;
 // false, and nothing opened, otherwise. Message thread.

@@ -1,38 +1,10 @@
 #include "editor/UpdateCheck.h"
 
 #include "editor/ProductVersion.h"
+#include "platform/NestingLimits.h"
 
 namespace zivu
 {
-namespace
-{
-// The deepest nesting of arrays and objects in JSON text, strings skipped.
-int jsonDepth(const juce::String& text)
-{
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (auto c : text)
-    {
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        }
-        else if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-            deepest = std::max(deepest, ++depth);
-        else if (c == ']' || c == '}')
-            --depth;
-    }
-    return deepest;
-}
-} // namespace
-
 juce::int64 versionFieldValue(const juce::String& field)
 {
     constexpr juce::int64 ceiling = 999'999'999'999'999'999;
@@ -72,12 +44,7 @@ bool isJsonObject(const juce::var& value)
 
 juce::var parseUpdateJson(const juce::String& text)
 {
-    if (jsonDepth(text) > maxJsonDepth)
-        return {};
-    juce::var result;
-    if (juce::JSON::parse(text, result).failed())
-        return {};
-    return result;
+    return parseJsonWithinDepth(text);
 }
 
 UpdateCheckStart beginUpdateCheck(bool force, juce::int64 nowMs, juce::PropertySet& prefs)

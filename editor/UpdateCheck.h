@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/NestingLimits.h"
+
 #include <juce_core/juce_core.h>
 
 namespace zivu
@@ -29,7 +31,7 @@ bool isJsonObject(const juce::var& value);
 // JSON text parsed with the framework's parser; void when the text nests arrays or objects
 // deeper than maxJsonDepth (the parser recurses once per level and a long enough reply would
 // exhaust the stack) or is no JSON at all.
-inline constexpr int maxJsonDepth = 64;
+inline constexpr int maxJsonDepth = maxNestingDepth;
 juce::var parseUpdateJson(const juce::String& text);
 
 struct UpdateCheckStart

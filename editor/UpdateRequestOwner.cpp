@@ -1,5 +1,7 @@
 #include "editor/UpdateRequestOwner.h"
 
+#include "editor/UpdateBase.h"
+
 #include <juce_events/juce_events.h>
 
 #include <chrono>
@@ -63,15 +65,28 @@ bool isAcceptableUpdateReply(int status, juce::int64 declaredLength, juce::int64
 
 namespace
 {
-// The body of a good reply, read from a connected stream; false for anything else.
-bool readReply(juce::WebInputStream& stream, juce::String& body)
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+enum class Outcome { reply, redirect, failure };
+
+// What a stream brought: the body of a good reply, the "Location" of a redirect, or
+// nothing of use.
+Outcome readReply(juce::WebInputStream& stream, juce::String& body, juce::String& location)
 {
     if (! stream.connect(nullptr))
-        return false;
+        return Outcome::failure;
     const int status = stream.getStatusCode();
+    if (isRedirect(status))
+    {
+        location = stream.getResponseHeaders()["Location"].trim();
+        return Outcome::redirect;
+    }
     const auto declared = stream.getTotalLength();
     if (status != 200 || declared > maxUpdateReplyBytes)
-        return false;
+        return Outcome::failure;
 
     juce::MemoryOutputStream received;
     char buffer[4096];
@@ -82,50 +97,64 @@ bool readReply(juce::WebInputStream& stream, juce::String& body)
             break;
         received.write(buffer, (size_t) n);
         if ((juce::int64) received.getDataSize() > maxUpdateReplyBytes)
-            return false;
+            return Outcome::failure;
     }
     const auto size = (juce::int64) received.getDataSize();
     if (! isAcceptableUpdateReply(status, declared, size, ! stream.isError()))
-        return false;
+        return Outcome::failure;
     body = juce::String::fromUTF8(static_cast<const char*>(received.getData()), (int) size);
-    return true;
+    return Outcome::reply;
 }
 } // namespace
 
 void UpdateRequestOwner::perform(std::shared_ptr<Request> request)
 {
     juce::Thread::setCurrentThreadName("zivu update");
+    juce::String body;
+    bool good = false;
+    // Redirects are followed here rather than by the connection, so that none leads away
+    // from the origin that was asked.
+    auto url = request->request.url;
+    for (int hop = 0; hop <= request->request.redirects; ++hop)
     {
-        juce::WebInputStream stream(request->request.url, false);
+        juce::WebInputStream stream(url, false);
         stream.withExtraHeaders(request->request.headers)
             .withConnectionTimeout(request->request.connectTimeoutMs)
-            .withNumRedirectsToFollow(request->request.redirects);
-        bool registered = false;
+            .withNumRedirectsToFollow(0);
         {
             const std::lock_guard<std::mutex> guard(request->lock);
-            if (! request->cancelled)
-            {
-                request->stream = &stream;
-                registered = true;
-            }
+            if (request->cancelled)
+                break;
+            request->stream = &stream;
         }
-        juce::String body;
-        const bool good = registered && readReply(stream, body);
-        const std::lock_guard<std::mutex> guard(request->lock);
-        request->stream = nullptr;
-        if (good && ! request->cancelled)
+        juce::String location;
+        const auto outcome = readReply(stream, body, location);
         {
-            request->replyPosted = true;
-            juce::MessageManager::callAsync([request, body] {
-                if (request->isCancelled())
-                    return;
-                const auto handlers = request->handlers;
-                for (const auto& handler : handlers)
-                    handler(body);
-            });
+            const std::lock_guard<std::mutex> guard(request->lock);
+            request->stream = nullptr;
         }
+        if (outcome == Outcome::reply)
+            good = true;
+        if (outcome != Outcome::redirect)
+            break;
+        const auto target = redirectTarget(url.toString(true), location);
+        if (target.isEmpty())
+            break;
+        url = juce::URL::createWithoutParsing(target);
     }
-    const std::lock_guard<std::mutex> guard(request->lock);
+
+    std::lock_guard<std::mutex> guard(request->lock);
+    if (good && ! request->cancelled)
+    {
+        request->replyPosted = true;
+        juce::MessageManager::callAsync([request, body] {
+            if (request->isCancelled())
+                return;
+            const auto handlers = request->handlers;
+            for (const auto& handler : handlers)
+                handler(body);
+        });
+    }
     request->done = true;
     request->changed.notify_all();
 }

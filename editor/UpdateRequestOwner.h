@@ -15,7 +15,7 @@ struct UpdateRequest
     juce::URL url;
     juce::String headers;           // extra request headers, separated by CR LF
     int connectTimeoutMs = 8000;
-    int redirects = 5;
+    int redirects = 5;              // followed only while they stay on the url's origin
     int deadlineMs = 15000;         // the whole request, connection and body
 };
 

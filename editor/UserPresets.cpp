@@ -1,6 +1,8 @@
 #include "editor/UserPresets.h"
 
 #include "editor/VarConversions.h"
+#include "platform/NestingLimits.h"
+#include "platform/SettingsFiles.h"
 #include "visual/TileGrid.h"
 
 #include <algorithm>
@@ -19,9 +21,37 @@ float jsonFloat(const juce::var& value, float fallback)
 {
     return value.isVoid() || value.isUndefined() ? fallback : varToFloat(value, fallback);
 }
+
+// The name a listed file gives its preset without a stored one.
+juce::String fileNameOfPreset(const juce::File& file)
+{
+    return file.getFileNameWithoutExtension();
+}
+
+// The file's text, or nothing when it cannot be read safely.
+std::optional<juce::String> readPresetText(const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    juce::String reason;
+    if (! readRegularFileWithin(file, maxUserPresetFileBytes, bytes, reason))
+        return std::nullopt;
+    // As the framework reads text files: a byte-order mark is taken as such.
+    return juce::String::createStringFromData(bytes.getData(), (int) bytes.getSize());
+}
+
+// The name stored in a preset's text, or empty text.
+juce::String storedPresetName(const juce::String& text)
+{
+    const auto parsed = parseJsonWithinDepth(text);
+    const auto* object = parsed.getDynamicObject();
+    if (object == nullptr)
+        return {};
+    const auto name = object->getProperty("name");
+    return name.isString() && name.toString().trim().isNotEmpty() ? name.toString() : juce::String();
+}
 } // namespace
 
-juce::String userPresetText(const PresetLook& look)
+juce::String userPresetText(const PresetLook& look, const juce::String& storedName)
 {
     juce::Array<juce::var> tiles;
     for (const int id : look.tiles)
@@ -37,12 +67,14 @@ juce::String userPresetText(const PresetLook& look)
     object->setProperty("sens", (double) look.sensitivity);
     object->setProperty("lineW", (double) look.lineWeight);
     object->setProperty("stars", (double) look.starfield);
+    if (storedName.isNotEmpty())
+        object->setProperty("name", storedName);
     return juce::JSON::toString(holder, false, 15);
 }
 
 std::optional<PresetLook> parseUserPresetText(const juce::String& text)
 {
-    const auto parsed = juce::JSON::parse(text);
+    const auto parsed = parseJsonWithinDepth(text);
     const auto* object = parsed.getDynamicObject();
     if (object == nullptr)
         return std::nullopt;
@@ -75,7 +107,11 @@ std::vector<UserPresetEntry> listUserPresetFiles(const juce::File& folder)
 {
     std::vector<UserPresetEntry> entries;
     for (const auto& file : folder.findChildFiles(juce::File::findFiles, false, "*.json"))
-        entries.push_back({ file.getFileNameWithoutExtension(), file });
+    {
+        const auto text = readPresetText(file);
+        const auto stored = text.has_value() ? storedPresetName(*text) : juce::String();
+        entries.push_back({ stored.isNotEmpty() ? stored : fileNameOfPreset(file), file });
+    }
     std::stable_sort(entries.begin(), entries.end(), [](const UserPresetEntry& a, const UserPresetEntry& b) {
         const int order = a.name.compareIgnoreCase(b.name);
         return order != 0 ? order < 0 : a.name.compare(b.name) < 0;
@@ -83,17 +119,39 @@ std::vector<UserPresetEntry> listUserPresetFiles(const juce::File& folder)
     return entries;
 }
 
-std::optional<PresetLook> readUserPresetFile(const juce::File& file)
+UserPresetSlot userPresetSlotFor(const juce::File& folder, const juce::String& name,
+                                 const std::vector<UserPresetEntry>& listed)
 {
-    if (! file.existsAsFile())
-        return std::nullopt;
-    return parseUserPresetText(file.loadFileAsString());
+    for (const auto& entry : listed)
+        if (entry.name == name)
+            return { entry.file, true };
+
+    const auto own = userPresetFileFor(folder, name);
+    if (own == juce::File())
+        return {};
+    const auto stem = own.getFileNameWithoutExtension();
+    for (int number = 1; number < 10000; ++number)
+    {
+        const auto file = number == 1 ? own : folder.getChildFile(stem + " (" + juce::String(number) + ").json");
+        if (! file.exists() && ! file.isSymbolicLink())
+            return { file, false };
+    }
+    return {};
 }
 
-bool writeUserPresetFile(const juce::File& file, const PresetLook& look)
+std::optional<PresetLook> readUserPresetFile(const juce::File& file)
+{
+    const auto text = readPresetText(file);
+    if (! text.has_value())
+        return std::nullopt;
+    return parseUserPresetText(*text);
+}
+
+bool writeUserPresetFile(const juce::File& file, const PresetLook& look, const juce::String& name)
 {
     if (file == juce::File())
         return false;
-    return file.replaceWithText(userPresetText(look), false, false, "\r\n");
+    const bool storeName = name.isNotEmpty() && name != fileNameOfPreset(file);
+    return file.replaceWithText(userPresetText(look, storeName ? name : juce::String()), false, false, "\r\n");
 }
 } // namespace zivu

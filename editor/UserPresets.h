@@ -21,20 +21,27 @@ struct PresetLook
     float starfield = 0.6f;
 };
 
-// One user preset file as listed: its name (the file name without its last extension, or
-// the whole file name when that would be empty, as for ".json") and the file itself.
+// One user preset file as listed: its name and the file itself. The name is the one stored
+// in the file under "name" when there is one (a name that its file name could not hold, or
+// that had to be numbered), else the file name without its last extension (the whole file
+// name when that would be empty, as for ".json").
 struct UserPresetEntry
 {
     juce::String name;
     juce::File file;
 };
 
-// The text of a preset file: one JSON object with the keys "layout", "palette", "tiles",
-// "glow", "speed", "sens", "lineW", "stars" in that order, multi-line, the floats widened
-// to double. Line breaks are LF here; writeUserPresetFile turns them into CR LF.
-juce::String userPresetText(const PresetLook& look);
+// A preset file is read only when it is a regular file of at most this size.
+inline constexpr juce::int64 maxUserPresetFileBytes = 256 * 1024;
 
-// The look a preset file's text holds, or std::nullopt when the text is not a JSON object.
+// The text of a preset file: one JSON object with the keys "layout", "palette", "tiles",
+// "glow", "speed", "sens", "lineW", "stars" in that order, then "name" when storedName is
+// not empty; multi-line, the floats widened to double. Line breaks are LF here;
+// writeUserPresetFile turns them into CR LF.
+juce::String userPresetText(const PresetLook& look, const juce::String& storedName = {});
+
+// The look a preset file's text holds, or std::nullopt when the text is not a JSON object
+// (or nests deeper than any preset does).
 // Missing keys take PresetLook's defaults; "layout" is clamped to 0..19 and "tiles"
 // padded with content 1 and cut to that grid's tile count; "palette" is passed on as it
 // is (setPalette clamps it). Integers follow JSON's integer conversion (fractions cut,
@@ -46,14 +53,30 @@ std::optional<PresetLook> parseUserPresetText(const juce::String& text);
 // ".json". An empty File when nothing of the name can stand in a file name ("??", "//").
 juce::File userPresetFileFor(const juce::File& folder, const juce::String& name);
 
-// The "*.json" files directly in folder, sorted by name without regard to case.
+// The "*.json" files directly in folder, sorted by name without regard to case. Each is
+// read for its stored name; one that cannot be read is listed under its file name.
 std::vector<UserPresetEntry> listUserPresetFiles(const juce::File& folder);
 
-// The look of a preset file; std::nullopt when it is missing, unreadable or not a JSON
-// object.
+// Where a preset named name is saved, given the presets listed in folder: the file of the
+// listed preset of exactly that name (saving replaces it: replaces is true); else the
+// name's own file (userPresetFileFor), or, while something already stands there, the same
+// with " (2)", " (3)", ... before ".json", so distinct names never share a file. An empty
+// file when nothing of the name can stand in a file name.
+struct UserPresetSlot
+{
+    juce::File file;
+    bool replaces = false;
+};
+UserPresetSlot userPresetSlotFor(const juce::File& folder, const juce::String& name,
+                                 const std::vector<UserPresetEntry>& listed);
+
+// The look of a preset file; std::nullopt when it is missing, not a regular file (a FIFO,
+// a device), larger than maxUserPresetFileBytes, unreadable or not a JSON object.
 std::optional<PresetLook> readUserPresetFile(const juce::File& file);
 
-// Writes the look through a hidden temporary file beside file that then replaces it, with
-// CR LF line breaks and no byte-order mark. False when nothing could be written.
-bool writeUserPresetFile(const juce::File& file, const PresetLook& look);
+// Writes the look of the preset named name through a hidden temporary file beside file
+// that then replaces it, with CR LF line breaks and no byte-order mark. The name is stored
+// in the file when it is given and the file's own name does not give it back. False when
+// nothing could be written.
+bool writeUserPresetFile(const juce::File& file, const PresetLook& look, const juce::String& name = {});
 } // namespace zivu

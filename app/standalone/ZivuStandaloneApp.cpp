@@ -1,4 +1,5 @@
 #include "app/standalone/ZivuStandaloneWindow.h"
+#include "platform/SettingsFiles.h"
 
 #include <X11/Xlib.h>
 #include <csignal>
@@ -24,12 +25,10 @@ class ZivuStandaloneApp : public juce::JUCEApplication, private juce::Timer
 public:
     ZivuStandaloneApp()
     {
-        juce::PropertiesFile::Options options;
-        options.applicationName = "ZIVU";
-        options.filenameSuffix = ".settings";
-        options.folderName = "~/.config";
-        options.osxLibrarySubFolder = "Application Support";
-        appProperties.setStorageParameters(options);
+        settingsOptions.applicationName = "ZIVU";
+        settingsOptions.filenameSuffix = ".settings";
+        settingsOptions.folderName = "~/.config";
+        settingsOptions.osxLibrarySubFolder = "Application Support";
     }
 
     const juce::String getApplicationName() override { return "ZIVU"; }
@@ -39,7 +38,10 @@ public:
 
     void initialise(const juce::String&) override
     {
-        window = std::make_unique<ZivuStandaloneWindow>(getApplicationName(), appProperties.getUserSettings());
+        // Opened here rather than by the framework, so a settings file that would hang or
+        // crash its reader is moved aside first.
+        settings = openSettingsFile(settingsOptions.getDefaultFile(), settingsOptions);
+        window = std::make_unique<ZivuStandaloneWindow>(getApplicationName(), settings.get());
         window->setVisible(true);
 
         // A termination request quits like closing the window, so the state is saved.
@@ -51,7 +53,8 @@ public:
     {
         stopTimer();
         window = nullptr;
-        appProperties.saveIfNeeded();
+        if (settings != nullptr)
+            settings->saveIfNeeded();
     }
 
     void systemRequestedQuit() override
@@ -82,7 +85,8 @@ private:
         }
     }
 
-    juce::ApplicationProperties appProperties;
+    juce::PropertiesFile::Options settingsOptions;
+    std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<ZivuStandaloneWindow> window;
 };
 } // namespace zivu

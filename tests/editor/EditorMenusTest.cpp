@@ -12,8 +12,12 @@
 
 #include <cstdlib>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zivu::guitest
 {
@@ -186,6 +190,87 @@ TEST_F(EditorMenus, StepsPastAPresetFileThatCannotBeLoaded)
         e.onPresetMenuResult(100, listed);
         EXPECT_EQ(e.getPresetName(), "x,y");
         EXPECT_EQ(e.getToastText(), "could not load Alpha");
+    });
+}
+
+TEST_F(EditorMenus, NamesThatShareAFileNameKeepPresetsOfTheirOwn)
+{
+    onMessageThread([&] {
+        auto& e = w.editor();
+        const auto folder = presetsFolder();
+        for (const auto& [first, second] : { std::pair { "ab", "a/b" }, std::pair { "Mix loud", "Mix: loud" } })
+        {
+            SCOPED_TRACE(std::string(first) + " then " + second);
+            e.selectBuiltInPreset(3); // "desk": grid 5, palette 2
+            ASSERT_TRUE(e.saveUserPreset(first));
+            EXPECT_EQ(e.getToastText(), "saved " + juce::String(first));
+            e.selectBuiltInPreset(6); // "meter wall": grid 14, palette 7
+            ASSERT_TRUE(e.saveUserPreset(second));
+            EXPECT_EQ(e.getToastText(), "saved " + juce::String(second));
+            EXPECT_EQ(e.getPresetName(), second);
+            EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 2);
+
+            // Both are listed, stepped to and loaded under the names they were given.
+            e.selectBuiltInPreset(45);
+            e.stepPreset(+1);
+            e.stepPreset(+1);
+            const auto listed = e.listUserPresets();
+            ASSERT_EQ(listed.size(), 2u);
+            for (const auto& entry : listed)
+            {
+                ASSERT_TRUE(e.loadUserPreset(entry));
+                EXPECT_EQ(e.getPresetName(), entry.name);
+                EXPECT_EQ(e.getCanvas().settings.palette.load(), entry.name == first ? 2 : 7) << entry.name;
+            }
+
+            // Saving under a name of one's own again replaces that preset and says so.
+            e.selectBuiltInPreset(0); // "control room": grid 17
+            ASSERT_TRUE(e.saveUserPreset(second));
+            EXPECT_EQ(e.getToastText(), "replaced " + juce::String(second));
+            EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 2);
+            for (const auto& entry : e.listUserPresets())
+            {
+                ASSERT_TRUE(e.loadUserPreset(entry));
+                EXPECT_EQ(e.getCanvas().settings.grid.load(), entry.name == first ? 5 : 17) << entry.name;
+            }
+            folder.deleteRecursively();
+        }
+    });
+}
+
+TEST_F(EditorMenus, StepsPastPresetFilesThatCouldHangOrCrashIt)
+{
+    // Each of these would freeze, fill the memory of or crash a reader that trusts it; a hang
+    // ends the test program after 30 s (onMessageThread).
+    const auto folder = onMessageThreadResult([] { return presetsFolder(); });
+    ASSERT_EQ(::mkfifo(folder.getChildFile("fifo.json").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", folder.getChildFile("zero.json").getFullPathName().toRawUTF8()), 0);
+    const auto deep = juce::String::repeatedString("[", 100000) + juce::String::repeatedString("]", 100000);
+    ASSERT_TRUE(folder.getChildFile("deep.json").replaceWithText("{\"layout\":3,\"tiles\":" + deep + "}"));
+    ASSERT_TRUE(folder.getChildFile("big.json").replaceWithText(
+        "{\"layout\": 3" + juce::String::repeatedString(" ", 1 << 20) + "}"));
+    ASSERT_TRUE(folder.getChildFile("zz good.json").replaceWithText("{\"layout\": 0, \"tiles\": [22]}"));
+
+    onMessageThread([&] {
+        auto& e = w.editor();
+        e.selectBuiltInPreset(45);
+        e.stepPreset(+1);
+        EXPECT_EQ(e.getPresetName(), "zz good");
+        EXPECT_EQ(e.getToastText(), "51 / 51");
+        EXPECT_EQ(e.getTiles(), std::vector<int> { 22 });
+        e.stepPreset(-1);
+        EXPECT_EQ(e.getPresetName(), "mastering");
+        EXPECT_EQ(e.getToastText(), "46 / 51");
+
+        // From the menu each is reported like any broken preset, and changes nothing.
+        const auto listed = e.listUserPresets();
+        ASSERT_EQ(listed.size(), 5u);
+        for (int i = 0; i < 4; ++i)
+        {
+            e.onPresetMenuResult(100 + i, listed);
+            EXPECT_EQ(e.getToastText(), "could not load " + listed[(size_t) i].name);
+            EXPECT_EQ(e.getPresetName(), "mastering");
+        }
     });
 }
 

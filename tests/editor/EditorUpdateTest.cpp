@@ -159,6 +159,25 @@ TEST(EditorUpdateCheck, AFailedOrRefusedReplyChangesNothing)
     }
 }
 
+TEST(EditorUpdateCheck, ARedirectAwayFromTheSiteIsNotFollowed)
+{
+    // Another server on this machine, on another port, with a reply that would show UPDATE.
+    LocalUpdateServer elsewhere({ 200, updateReplyBody("1.2.0") });
+    LocalUpdateServer server({ 302, {}, true, 0, elsewhere.base() + "/wp-json/qlf/v1/plugin/version" });
+    ASSERT_TRUE(server.running() && elsewhere.running());
+    UpdateBaseSetting base(server.base());
+    forgetUpdates();
+    EditorWindow w;
+    ASSERT_TRUE(waitUntil([&] { return server.count("request") == 1 && idle(); }));
+    letRun(300);
+    EXPECT_EQ(elsewhere.count("request"), 0) << "the redirect was followed";
+    onMessageThread([&] {
+        EXPECT_FALSE(w.editor().getUpdateInfo().updateAvailable);
+        EXPECT_FALSE(w.buttonVisible("UPDATE"));
+        EXPECT_FALSE(appPrefs().containsKey("updateJson"));
+    });
+}
+
 TEST(EditorUpdateCheck, TheMenuOpensOnlyLinksToTheMakersSite)
 {
     FakeBrowser browser;
@@ -169,6 +188,15 @@ TEST(EditorUpdateCheck, TheMenuOpensOnlyLinksToTheMakersSite)
     onMessageThread([&] {
         w.editor().applyUpdateInfo(reply(updateReplyBody("1.2.0", R"j("page": "https://evil/$(touch M)",
             "mac_url": "/bin/true", "win_url": "file:///etc/passwd")j")));
+        for (int id : { 1, 2, 3 })
+        {
+            w.editor().showMessage({}, 1);
+            w.editor().onUpdateMenuResult(id);
+            EXPECT_EQ(w.editor().getToastText(), "unsafe link refused") << id;
+        }
+        // The site's host on another port or scheme is another site.
+        w.editor().applyUpdateInfo(reply(updateReplyBody("1.2.0", R"j("page": "http://127.0.0.1:4001/notes",
+            "mac_url": "https://127.0.0.1:4000/zivu.dmg", "win_url": "http://127.0.0.1/zivu.exe")j")));
         for (int id : { 1, 2, 3 })
         {
             w.editor().showMessage({}, 1);
@@ -349,5 +377,58 @@ TEST(UpdateRequestOwner, TheLastEditorClosingEndsTheRequest)
     EXPECT_TRUE(idle());
     EXPECT_EQ(threadCount("zivu update"), 0);
     EXPECT_TRUE(waitUntil([&] { return server.count("closed") == 1; }));
+}
+TEST(UpdateRequestOwner, RedirectsAreFollowedOnlyWhileTheyStayOnTheAskedOrigin)
+{
+    const auto body = updateReplyBody("1.2.0");
+    LocalUpdateServer elsewhere({ 200, body });
+    ASSERT_TRUE(elsewhere.running());
+    const juce::String asked = "/wp-json/qlf/v1/plugin/version";
+    struct Case
+    {
+        const char* what;
+        int status;
+        const char* location; // {base}, {port} and {elsewhere} stand for the servers' own
+        int replies;          // handed back
+        int requests;         // reaching the asked server
+        juce::String lastPath; // of its last request
+    };
+    const Case cases[] = {
+        { "a path on the same site", 302, "/next", 1, 2, "/next" },
+        { "the same site spelled out", 307, "{base}/next", 1, 2, "/next" },
+        { "a permanent move on the same site", 301, "/next", 1, 2, "/next" },
+        { "another port", 302, "{elsewhere}/next", 0, 1, asked },
+        { "another name of this machine", 302, "http://localhost:{port}/next", 0, 1, asked },
+        { "another scheme", 308, "https://127.0.0.1:{port}/next", 0, 1, asked },
+        { "no address", 302, "", 0, 1, asked },
+        { "one redirect too many", 302, "/loop", 0, 6, "/loop" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LocalUpdateServer server({ 200, body });
+        ASSERT_TRUE(server.running());
+        const auto location = juce::String(c.location)
+                                  .replace("{base}", server.base())
+                                  .replace("{port}", server.base().fromLastOccurrenceOf(":", false, false))
+                                  .replace("{elsewhere}", elsewhere.base());
+        server.setReply({ c.status, {}, true, 0, location });
+        server.setReplyFor("/next", { 200, body });
+        server.setReplyFor("/loop", { 302, {}, true, 0, "/loop" });
+
+        Fetch fetch;
+        fetch.start(requestTo(server));
+        ASSERT_TRUE(waitUntil([&] { return server.count("request") >= 1 && idle(); }));
+        letRun(200);
+        EXPECT_EQ(fetch.replies, c.replies);
+        if (c.replies > 0)
+        {
+            EXPECT_EQ(fetch.lastBody, body);
+        }
+        EXPECT_EQ(server.count("request"), c.requests);
+        EXPECT_EQ(server.events("request").getLast()["path"].toString(), c.lastPath);
+        EXPECT_EQ(elsewhere.count("request"), 0) << "the redirect left the site";
+    }
+    onMessageThread([] { UpdateRequestOwner::instance().cancel(); });
 }
 } // namespace zivu::guitest

@@ -28,15 +28,43 @@ LocalUpdateServer::~LocalUpdateServer()
     folder.deleteRecursively();
 }
 
-void LocalUpdateServer::setReply(const Reply& reply)
+namespace
+{
+juce::var planOf(const LocalUpdateServer::Reply& reply)
 {
     auto* object = new juce::DynamicObject();
+    const juce::var plan(object);
     object->setProperty("status", reply.status);
     object->setProperty("body", reply.body);
     object->setProperty("length", reply.declareLength);
     object->setProperty("trickle", reply.trickleBytesPerSecond);
+    if (reply.location.isNotEmpty())
+        object->setProperty("location", reply.location);
+    return plan;
+}
+} // namespace
+
+void LocalUpdateServer::setReply(const Reply& reply)
+{
+    defaultReply = reply;
+    writePlan();
+}
+
+void LocalUpdateServer::setReplyFor(const juce::String& path, const Reply& reply)
+{
+    pathReplies[path] = reply;
+    writePlan();
+}
+
+void LocalUpdateServer::writePlan()
+{
+    auto value = planOf(defaultReply);
+    auto* paths = new juce::DynamicObject();
+    for (const auto& [path, reply] : pathReplies)
+        paths->setProperty(path, planOf(reply));
+    value.getDynamicObject()->setProperty("paths", juce::var(paths));
     const auto temporary = plan.getSiblingFile("plan.tmp");
-    temporary.replaceWithText(juce::JSON::toString(juce::var(object)));
+    temporary.replaceWithText(juce::JSON::toString(value));
     temporary.moveFileTo(plan);
 }
 

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <map>
+
 namespace zivu::guitest
 {
 // The maker's update endpoint played by tools/update_server.py on 127.0.0.1, for as long as
@@ -15,6 +17,7 @@ public:
         juce::String body;
         bool declareLength = true; // else the body ends with the connection
         int trickleBytesPerSecond = 0;
+        juce::String location {}; // sent as the Location header when not empty
     };
 
     explicit LocalUpdateServer(const Reply& reply);
@@ -24,14 +27,19 @@ public:
     // "http://127.0.0.1:port", the value for ZIVU_UPDATE_BASE.
     juce::String base() const { return "http://127.0.0.1:" + juce::String(port); }
 
-    // The reply to the next requests.
+    // The reply to the next requests, and to those for one path ("/next").
     void setReply(const Reply& reply);
+    void setReplyFor(const juce::String& path, const Reply& reply);
 
     // The logged events ("request", "done", "closed"), in order.
     juce::Array<juce::var> events(const juce::String& kind = {}) const;
     int count(const juce::String& kind) const { return events(kind).size(); }
 
 private:
+    void writePlan();
+
+    Reply defaultReply;
+    std::map<juce::String, Reply> pathReplies;
     juce::TemporaryFile folderName;
     juce::File folder, plan, log;
     juce::ChildProcess process;

@@ -5,8 +5,10 @@
 
 PLAN is a JSON file read at every request, so a test can change the reply between
 requests: {"status": 200, "body": "...text..." or "body_file": "path", "length": true,
-"trickle": 0}. "length" false sends no Content-Length and ends the body by closing the
-connection; "trickle" > 0 sends the body at that many bytes a second.
+"trickle": 0, "location": "...", "paths": {"/path": {...}}}. "length" false sends no
+Content-Length and ends the body by closing the connection; "trickle" > 0 sends the body
+at that many bytes a second; "location" is sent as the Location header (for a redirect);
+"paths" gives a plan of its own to requests for one of its paths.
 
 LOG gets one JSON object a line: {"event": "request", "target", "path", "query",
 "headers": [[name, value], ...]} when a request arrives, then {"event": "done", "sent"}
@@ -46,11 +48,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with open(plan_path, encoding="utf-8") as source:
             plan = json.load(source)
         path, _, query = self.path.partition("?")
+        plan = plan.get("paths", {}).get(path, plan)
         log({"event": "request", "target": self.path, "path": path, "query": query,
              "headers": [[name, value] for name, value in self.headers.items()]})
         body = reply_body(plan)
         self.send_response(plan.get("status", 200))
         self.send_header("Content-Type", "application/json")
+        if "location" in plan:
+            self.send_header("Location", plan["location"])
         if plan.get("length", True):
             self.send_header("Content-Length", str(len(body)))
         self.send_header("Connection", "close")

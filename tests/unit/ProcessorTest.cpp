@@ -334,6 +334,51 @@ TEST(ProcessorState, DataCheckFollowsTheStreamFormat)
     EXPECT_TRUE(isZivuStateData(minimal, sizeof minimal));
 }
 
+TEST(ProcessorState, StateNested100000DeepIsRefusedWithoutRecursingThroughIt)
+{
+    // The framework's reader takes one stack frame per level of trees and of value arrays.
+    juce::MemoryOutputStream trees;
+    trees.write("ZIVU", 5);
+    for (int level = 0; level < 100000; ++level)
+    {
+        trees.writeCompressedInt(0); // properties
+        trees.writeCompressedInt(1); // children
+        trees.write("a", 2);
+    }
+    trees.writeCompressedInt(0);
+    trees.writeCompressedInt(0);
+
+    juce::MemoryOutputStream arrays;
+    arrays.write("ZIVU", 5);
+    arrays.writeCompressedInt(1);
+    arrays.write("p", 2);
+    for (int level = 0; level < 100000; ++level)
+    {
+        arrays.writeCompressedInt(1); // the value's size (not checked for arrays)
+        arrays.writeByte(7);          // an array
+        arrays.writeCompressedInt(1); // of one item
+    }
+    arrays.writeCompressedInt(0);
+    arrays.writeCompressedInt(0);
+
+    auto p = makeProcessor(juce::AudioProcessor::wrapperType_VST3);
+    juce::ValueTree original("ZIVU");
+    original.setProperty("palette", 3, nullptr);
+    p->replaceState(original);
+    p->dispatchPendingMessages();
+    ChangeCounter counter;
+    p->addChangeListener(&counter);
+    for (const auto* deep : { &trees, &arrays })
+    {
+        EXPECT_FALSE(isZivuStateData(deep->getData(), deep->getDataSize()));
+        p->setStateInformation(deep->getData(), (int) deep->getDataSize());
+    }
+    p->dispatchPendingMessages();
+    EXPECT_EQ(counter.count, 0);
+    EXPECT_TRUE(p->stateTree.isEquivalentTo(original));
+    p->removeChangeListener(&counter);
+}
+
 TEST(ProcessorState, OverlaySettingsAreCopies)
 {
     auto p = makeProcessor(juce::AudioProcessor::wrapperType_VST3);

@@ -123,6 +123,18 @@ TEST(UpdateReplies, DeeplyNestedTextIsRefusedBeforeTheParserRecursesThroughIt)
     // Brackets inside strings are text, not nesting.
     const auto quoted = "{\"notes\": \"" + juce::String::repeatedString("[{", 5000) + "\"}";
     EXPECT_TRUE(isJsonObject(parseUpdateJson(quoted)));
+
+    // The parser takes single-quoted strings too: a double quote inside one opens no string,
+    // and the brackets after it nest.
+    juce::PropertySet prefs;
+    const auto levels = 100000;
+    for (const auto& deep : { "{\"a\": ['\"', " + juce::String::repeatedString("[", levels) + juce::String::repeatedString("]", levels) + "]}",
+                              "{\"a\": " + juce::String::repeatedString("[", levels) + juce::String::repeatedString("]", levels) + "}" })
+    {
+        EXPECT_TRUE(parseUpdateJson(deep).isVoid());
+        EXPECT_TRUE(storeUpdateReply(deep, prefs).isVoid());
+        EXPECT_FALSE(prefs.containsKey("updateJson"));
+    }
 }
 
 TEST(UpdateReplies, ApplyingReplies)
@@ -283,7 +295,14 @@ TEST(UpdateLinks, OnlyPlainLinksToTheMakersSiteMayOpen)
                            Case { "https://www.quillfen.com", true, false },
                            Case { "https://www.quillfen.com:443/x", true, false },
                            Case { "http://127.0.0.1:4000/notes/1.2.0", false, true },
-                           Case { "https://127.0.0.1:4000/notes", false, true },
+                           // The same host on another port or scheme is another site.
+                           Case { "https://127.0.0.1:4000/notes", false, false },
+                           Case { "http://127.0.0.1:4001/notes", false, false },
+                           Case { "http://127.0.0.1/notes", false, false },
+                           Case { "http://localhost:4000/notes", false, false },
+                           Case { "https://www.quillfen.com:8443/x", false, false },
+                           Case { "https://www.quillfen.com:80/x", false, false },
+                           Case { "http://www.quillfen.com:443/x", false, false },
                            Case { "https://evil/$(touch M)", false, false },
                            Case { "https://www.quillfen.com/$(touch M)", false, false },
                            Case { "/bin/true", false, false },
@@ -307,6 +326,41 @@ TEST(UpdateLinks, OnlyPlainLinksToTheMakersSiteMayOpen)
     }
     EXPECT_FALSE(isOpenableLink("https://www.quillfen.com/plugins/zivu/", parseUpdateBase("off")));
     EXPECT_FALSE(isOpenableLink(juce::String::fromUTF8("https://www.quillfen.com/a\xc2\x85" "b"), site));
+}
+
+TEST(UpdateRedirects, OnlyRedirectsThatStayOnTheAskedOriginAreFollowed)
+{
+    const juce::String site = "https://www.quillfen.com/wp-json/qlf/v1/plugin/version?product=zivu&v=1.1.2";
+    const juce::String test = "http://127.0.0.1:4000/wp-json/qlf/v1/plugin/version?product=zivu";
+    struct Case
+    {
+        const juce::String& from;
+        const char* location;
+        const char* target; // empty: not followed
+    };
+    for (const auto& c : { Case { site, "/wp-json/qlf/v2/version", "https://www.quillfen.com/wp-json/qlf/v2/version" },
+                           Case { site, "https://www.quillfen.com/x?y=1", "https://www.quillfen.com/x?y=1" },
+                           Case { site, "https://WWW.QUILLFEN.COM:443/x", "https://WWW.QUILLFEN.COM:443/x" },
+                           Case { site, "https://www.quillfen.com:8443/x", "" },
+                           Case { site, "http://www.quillfen.com/x", "" },
+                           Case { site, "http://www.quillfen.com:443/x", "" },
+                           Case { site, "https://evil.example/x", "" },
+                           Case { site, "//evil.example/x", "" },
+                           Case { site, "https://www.quillfen.com@evil.example/", "" },
+                           Case { site, "https://www.quillfen.com.evil.example/", "" },
+                           Case { site, "ftp://www.quillfen.com/", "" },
+                           Case { site, "file:///etc/passwd", "" },
+                           Case { site, "version2", "" },
+                           Case { site, "", "" },
+                           Case { site, "/a b", "" },
+                           Case { site, "/$(touch x)", "" },
+                           Case { test, "/next", "http://127.0.0.1:4000/next" },
+                           Case { test, "http://127.0.0.1:4000/next", "http://127.0.0.1:4000/next" },
+                           Case { test, "http://127.0.0.1:4001/next", "" },
+                           Case { test, "http://127.0.0.1/next", "" },
+                           Case { test, "https://127.0.0.1:4000/next", "" },
+                           Case { test, "http://localhost:4000/next", "" } })
+        EXPECT_EQ(redirectTarget(c.from, c.location), juce::String(c.target)) << c.from << " -> " << c.location;
 }
 
 TEST(UpdateRequests, OnlyAWholeStatus200ReplyOfAtMost64KiBCounts)

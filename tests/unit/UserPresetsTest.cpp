@@ -1,11 +1,15 @@
+#include "HostileFiles.h"
 #include "TestAudioFiles.h"
 
 #include "editor/UserPresets.h"
+#include "visual/TileGrid.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace zivu;
-using zivu::test::TempFolder;
+using namespace zivu::test;
 
 namespace
 {
@@ -118,6 +122,12 @@ TEST(UserPresetFile, WhatIsNotAJsonObjectIsRefused)
 
     TempFolder temp;
     EXPECT_FALSE(readUserPresetFile(temp.file("missing.json")).has_value());
+    // A byte-order mark, as some editors write, is no reason to refuse a preset.
+    const auto marked = temp.file("marked.json");
+    const char markedBytes[] = "\xef\xbb\xbf{\"layout\": 9}";
+    ASSERT_TRUE(marked.replaceWithData(markedBytes, sizeof markedBytes - 1));
+    ASSERT_TRUE(readUserPresetFile(marked).has_value());
+    EXPECT_EQ(readUserPresetFile(marked)->grid, 9);
     const auto binary = temp.file("binary.json");
     const char bytes[] = { '\0', '\x01', '\xff', '{' };
     ASSERT_TRUE(binary.replaceWithData(bytes, sizeof bytes));
@@ -161,4 +171,128 @@ TEST(UserPresetList, ListsTheFilesThemselvesSortedWithoutRegardToCase)
     // "x,y" is found through its own file, not through a name rebuilt from it.
     EXPECT_EQ(listed[3].file, temp.file("x,y.json"));
     EXPECT_TRUE(listUserPresetFiles(temp.file("missing")).empty());
+}
+
+namespace
+{
+// A look told apart from others by its grid and palette.
+PresetLook lookOf(int grid, int palette)
+{
+    PresetLook look;
+    look.grid = grid;
+    look.palette = palette;
+    look.tiles.assign((size_t) tileGrids[(size_t) grid].count, 1);
+    return look;
+}
+
+// Saves as the editor does: into the slot that the listed presets leave for the name.
+UserPresetSlot saveInto(const juce::File& folder, const juce::String& name, const PresetLook& look)
+{
+    const auto slot = userPresetSlotFor(folder, name, listUserPresetFiles(folder));
+    EXPECT_TRUE(writeUserPresetFile(slot.file, look, name)) << name;
+    return slot;
+}
+
+// The palette of the listed preset of that name, or -1.
+int listedPalette(const juce::File& folder, const juce::String& name)
+{
+    for (const auto& entry : listUserPresetFiles(folder))
+        if (entry.name == name)
+            if (const auto look = readUserPresetFile(entry.file))
+                return look->palette;
+    return -1;
+}
+} // namespace
+
+TEST(UserPresetNames, NamesThatShareAFileNameEachKeepAFileOfTheirOwn)
+{
+    struct Case
+    {
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {
+        { "ab", "a/b" }, { "a/b", "ab" }, { "Mix loud", "Mix: loud" }, { "Mix: loud", "Mix loud" },
+        { "x?y", "x*y" }, { "ab", "a\\b" }, { "best, take", "best take" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.first) + " then " + c.second);
+        TempFolder temp;
+        const auto first = saveInto(temp.folder, c.first, lookOf(9, 3));
+        const auto second = saveInto(temp.folder, c.second, lookOf(14, 7));
+        EXPECT_FALSE(first.replaces);
+        EXPECT_FALSE(second.replaces);
+        EXPECT_NE(first.file, second.file);
+
+        std::vector<std::string> names;
+        for (const auto& entry : listUserPresetFiles(temp.folder))
+            names.push_back(entry.name.toStdString());
+        std::vector<std::string> expected { c.first, c.second };
+        std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+            return juce::String(a).compareIgnoreCase(b) < 0;
+        });
+        EXPECT_EQ(names, expected);
+        EXPECT_EQ(listedPalette(temp.folder, c.first), 3);
+        EXPECT_EQ(listedPalette(temp.folder, c.second), 7);
+
+        // Saving under a name of one's own again replaces that preset, and only that one.
+        const auto again = saveInto(temp.folder, c.first, lookOf(0, 11));
+        EXPECT_TRUE(again.replaces);
+        EXPECT_EQ(again.file, first.file);
+        EXPECT_EQ(listedPalette(temp.folder, c.first), 11);
+        EXPECT_EQ(listedPalette(temp.folder, c.second), 7);
+        EXPECT_EQ(temp.folder.getNumberOfChildFiles(juce::File::findFiles), 2);
+    }
+}
+
+TEST(UserPresetNames, FilesOfOrdinaryNamesStayAsTheyWere)
+{
+    TempFolder temp;
+    const auto slot = saveInto(temp.folder, "my look", lookOf(9, 3));
+    EXPECT_EQ(slot.file, temp.file("my look.json"));
+    // No name is stored where the file's name gives it back: the file is what it always was.
+    EXPECT_FALSE(slot.file.loadFileAsString().contains("\"name\""));
+
+    // A file written before names were stored is listed under its file name.
+    ASSERT_TRUE(temp.file("old one.json").replaceWithText("{\"layout\": 9, \"palette\": 4}"));
+    const auto listed = listUserPresetFiles(temp.folder);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[1].name, "old one");
+
+    // A name that needs numbering stores itself, after the eight keys.
+    ASSERT_TRUE(temp.file("ab.json").replaceWithText("{}"));
+    const auto numbered = saveInto(temp.folder, "a/b", lookOf(9, 3));
+    EXPECT_EQ(numbered.file, temp.file("ab (2).json"));
+    const auto text = numbered.file.loadFileAsString();
+    EXPECT_GT(text.indexOf("\"name\": \"a/b\""), text.indexOf("\"stars\"")) << text;
+}
+
+TEST(UserPresetFile, FilesThatCouldHangOrCrashTheReaderAreRefused)
+{
+    TempFolder temp;
+    ASSERT_TRUE(makeFifo(temp.file("fifo.json")));
+    ASSERT_TRUE(makeZeroLink(temp.file("zero.json")));
+    ASSERT_TRUE(temp.file("deep.json").replaceWithText("{\"layout\":3,\"tiles\":" + nested("[", "", "]", 100000) + "}"));
+    ASSERT_TRUE(temp.file("big.json").replaceWithText(
+        "{\"layout\": 3" + juce::String::repeatedString(" ", (int) maxUserPresetFileBytes) + "}"));
+    ASSERT_TRUE(temp.file("good.json").replaceWithText("{\"layout\": 3, \"palette\": 2}"));
+
+    const auto folder = temp.folder;
+    auto listed = std::make_shared<std::vector<UserPresetEntry>>();
+    ASSERT_TRUE(finishesWithin(hangLimit, [=] { *listed = listUserPresetFiles(folder); },
+                               [=] { releaseFifo(folder.getChildFile("fifo.json")); }))
+        << "listing hung";
+    ASSERT_EQ(listed->size(), 5u);
+    for (const auto& entry : *listed)
+    {
+        SCOPED_TRACE(entry.name);
+        auto look = std::make_shared<std::optional<PresetLook>>();
+        const auto file = entry.file;
+        ASSERT_TRUE(finishesWithin(hangLimit, [=] { *look = readUserPresetFile(file); },
+                                   [=] { releaseFifo(file); }))
+            << "reading hung";
+        EXPECT_EQ(look->has_value(), entry.name == "good");
+    }
+    EXPECT_FALSE(parseUserPresetText("{\"layout\":3,\"tiles\":" + nested("[", "", "]", 100000) + "}").has_value());
 }
