@@ -63,13 +63,11 @@ void MeterEngine::prepare(double rate)
 
 void MeterEngine::reset()
 {
-    for (KWeighting& k : kWeighting)
-    {
-        k.shelf.clearState();
-        k.highPass.clearState();
-    }
+    // The filters' states are the signal's past, not a measurement: cleared, they would make
+    // the running signal look like a step from silence (the interpolator's ringing reads as
+    // a peak up to 1 dB high, the K-weighting's transient moves a bass tone's loudness).
     for (TruePeakDetector& d : truePeak)
-        d.clearState();
+        d.restartMeasurement();
     blockPosition = 0;
     block.clear();
     records.clear();

@@ -36,7 +36,9 @@ public:
 
     // Clears the measurement, the last call's peaks included; called on the feeding thread
     // (by prepare, or by process when resetPending was raised). Every published value is
-    // cleared before historyResetCount counts the reset.
+    // cleared before historyResetCount counts the reset. The filters keep the signal's past
+    // (prepare starts them from silence), so a steady signal reads the same after a reset as
+    // before it; true peaks count only points from the reset on.
     void reset();
 
     // Feeding thread only. left and right may be the same pointer (mono); they are only read.

@@ -36,6 +36,12 @@ void TruePeakDetector::clearState() noexcept
 {
     std::fill(std::begin(history), std::end(history), 0.0f);
     index = 0;
+    pointsBeforeRestart = 0;
+}
+
+void TruePeakDetector::restartMeasurement() noexcept
+{
+    pointsBeforeRestart = pointLag;
 }
 
 void designTruePeakFilter(TruePeakDetector& detector) noexcept
@@ -81,6 +87,11 @@ float truePeakSample(TruePeakDetector& detector, float x) noexcept
         best = std::max(best, std::abs(y));
     }
     detector.index = (index + 1) & historyMask;
+    if (detector.pointsBeforeRestart > 0)
+    {
+        --detector.pointsBeforeRestart;
+        return std::abs(x);
+    }
     // No phase falls on the input samples themselves: a peak exactly on a sample counts too.
     return std::max(best, std::abs(x));
 }
@@ -137,8 +148,12 @@ void runChunk(TruePeakDetector& d, const float* x, float* out, int n) noexcept
 
 void truePeakBlock(TruePeakDetector& detector, const float* x, float* out, int n) noexcept
 {
+    const int early = std::min(std::max(n, 0), detector.pointsBeforeRestart);
     for (int done = 0; done < n; done += chunk)
         runChunk(detector, x + done, out + done, std::min(chunk, n - done));
+    for (int i = 0; i < early; ++i)
+        out[i] = std::abs(x[i]);
+    detector.pointsBeforeRestart -= early;
 }
 #else
 void truePeakBlock(TruePeakDetector& detector, const float* x, float* out, int n) noexcept

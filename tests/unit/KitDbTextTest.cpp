@@ -84,5 +84,60 @@ TEST(KitDbText, SixtyFourBitCountsPrintInFull)
     EXPECT_EQ(std::strlen(text), 63u);
     EXPECT_EQ(std::string(text).substr(0, 23), "-9223372036854775808 / ");
 }
+
+TEST(KitDbText, ValuesThatRoundToZeroReadAsZeroWithoutAMinus)
+{
+    struct Case
+    {
+        const char* pattern;
+        double value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "%.1f", -0.04, "0.0" },
+        { "%.1f", -0.0, "0.0" },
+        { "%.1f", 0.0, "0.0" },
+        { "%.1f", 0.04, "0.0" },
+        { "%.1f", -0.05000001, "-0.1" }, // the first value that shows a digit keeps its sign
+        { "%+.1f", -0.04, "+0.0" },
+        { "%+.1f", -0.0, "+0.0" },
+        { "%+.1f", 0.04, "+0.0" },
+        { "%+.1f", -0.06, "-0.1" },
+        { "%.2f", -0.004, "0.00" },
+        { "%.2f", -0.006, "-0.01" },
+        { "%+.2f", -0.004, "+0.00" },
+        { "%.0f", -0.4, "0" },
+        { "%.0f", -0.6, "-1" },
+        { "%+.0f%%", -0.3, "+0%" },
+        { "%6.1f|", -0.02, "   0.0|" }, // padding as for zero
+        { "% .1f", -0.02, " 0.0" },
+        { "%.3f%%", -0.0004, "0.000%" },
+        { "%.1f", -12.34, "-12.3" },
+        { "%+.1f", 3.0, "+3.0" },
+    };
+    char text[64];
+    for (const Case& c : cases)
+        EXPECT_STREQ(formatInto(text, sizeof text, c.pattern, c.value), c.expected) << c.pattern << " " << c.value;
+
+    // The same through the decibel texts, and in a text of several numbers.
+    EXPECT_STREQ(formatDb(text, "%.1f", -0.04, "--.-"), "0.0");
+    EXPECT_STREQ(formatDb(text, "%+.1f LU", -0.01, "--.-"), "+0.0 LU");
+    EXPECT_STREQ(formatDb(text, "%.2f dBTP", -0.001, "--"), "0.00 dBTP");
+    EXPECT_STREQ(formatInto(text, sizeof text, "MONO %+.1f dB", -0.03), "MONO +0.0 dB");
+    EXPECT_STREQ(formatInto(text, sizeof text, "%.3f%% / %.3f%%", -0.0001, -0.0101), "0.000% / -0.010%");
+    EXPECT_STREQ(formatInto(text, sizeof text, "%s  %.0f LUFS", "SPOTIFY", -14.0), "SPOTIFY  -14 LUFS");
+}
+
+TEST(KitDbText, EveryKindOfConversionTakesItsOwnArgument)
+{
+    char text[96];
+    EXPECT_STREQ(formatInto(text, sizeof text, "%d|%5d|%-3d|%u|%x|%lld|%ld|%zu|%c|%s|%.2s|%%|%e|%g", -7, 42, 5, 7u,
+                            255u, -9000000000ll, -3l, (size_t) 12, 'Z', "text", "abc", 1.5e-3, 0.25),
+                 "-7|   42|5  |7|ff|-9000000000|-3|12|Z|text|ab|%|1.500000e-03|0.25");
+    EXPECT_STREQ(formatInto(text, sizeof text, "%*.*f|%-*d|", 7, 2, -0.001, 4, 3), "   0.00|3   |");
+    EXPECT_STREQ(formatInto(text, sizeof text, "%02lld:%02lld", 3ll, 7ll), "03:07");
+    EXPECT_STREQ(formatInto(text, sizeof text, "no conversions"), "no conversions");
+    EXPECT_STREQ(formatInto(text, sizeof text, "%.1f", std::numeric_limits<double>::infinity()), "inf");
+}
 } // namespace
 } // namespace zivu

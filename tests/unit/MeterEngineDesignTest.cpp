@@ -101,6 +101,11 @@ TEST(MeterEngineTruePeak, BlockPathEqualsSamplePathBitForBit)
     for (size_t done = 0; done < input.size();)
     {
         const int n = std::min(g.between(0, 300), static_cast<int>(input.size() - done));
+        if (g.between(0, 9) == 0) // a reset now and then: both paths report only the samples for a while
+        {
+            byBlock.restartMeasurement();
+            bySample.restartMeasurement();
+        }
         truePeakBlock(byBlock, input.data() + done, out.data() + done, n);
         for (int i = 0; i < n; ++i)
             ASSERT_EQ(out[done + static_cast<size_t>(i)], truePeakSample(bySample, input[done + static_cast<size_t>(i)]))
@@ -108,6 +113,7 @@ TEST(MeterEngineTruePeak, BlockPathEqualsSamplePathBitForBit)
         done += static_cast<size_t>(n);
     }
     EXPECT_EQ(byBlock.index, bySample.index);
+    EXPECT_EQ(byBlock.pointsBeforeRestart, bySample.pointsBeforeRestart);
     EXPECT_EQ(std::memcmp(byBlock.history, bySample.history, sizeof(byBlock.history)), 0);
 }
 

@@ -175,29 +175,33 @@ class MeterStateResetPhase : public ::testing::TestWithParam<ResetPhase>
 {
 };
 
-// A -1 dBFS tone, RESET, then a -23 dBFS tone (-23 LUFS) from the engine's reset on: the
-// meters show exactly what they show for the second tone alone, whatever the phase of the
-// block cycle and whatever waits in the ring or in the engine's last values.
+// A -1 dBFS tone, then a -23 dBFS tone (-23 LUFS) and RESET a second into it: from the
+// engine's reset on, the meters show exactly what they show for the second tone reset at
+// the same point of it, whatever the phase of the block cycle and whatever the meters held.
 TEST_P(MeterStateResetPhase, GivesExactlyTheSecondTonesValues)
 {
     const auto [phase, call] = GetParam();
     const auto loud = testing::sine(20 * blockSamples + phase, 48000.0, 1000.0, std::pow(10.0, -1.0 / 20.0));
-    const auto second = testing::sine(12 * 48000, 48000.0, 1000.0, std::pow(10.0, -23.0 / 20.0));
+    const auto second = testing::sine(13 * 48000, 48000.0, 1000.0, std::pow(10.0, -23.0 / 20.0));
+    const std::vector<float> lead(second.begin(), second.begin() + 48000), rest(second.begin() + 48000, second.end());
 
     MeterStateRig reset;
     playInCalls(reset, loud, call);
     ASSERT_GT(reset.state.truePeakMax, -2.0f);
+    playInCalls(reset, lead, call);
     reset.meterResetRequest = true;
     reset.frame(call / 48000.0);
-    playInCalls(reset, second, call);
+    playInCalls(reset, rest, call);
 
-    MeterStateRig fresh; // the reset frame's counterpart: a frame without audio
-    fresh.frame(call / 48000.0);
-    playInCalls(fresh, second, call);
+    MeterStateRig alone; // the second tone only, reset at the same point of it
+    playInCalls(alone, lead, call);
+    alone.meterResetRequest = true;
+    alone.frame(call / 48000.0);
+    playInCalls(alone, rest, call);
 
-    ASSERT_NEAR(fresh.state.integrated, -23.0f, 0.1f);
-    ASSERT_NEAR(fresh.state.truePeakMax, -23.0f, 0.1f);
-    expectSameValues(reset.state, fresh.state);
+    ASSERT_NEAR(alone.state.integrated, -23.0f, 0.1f);
+    ASSERT_NEAR(alone.state.truePeakMax, -23.0f, 0.1f);
+    expectSameValues(reset.state, alone.state);
 }
 
 // Every 100th sample of the cycle with 512-sample calls, and the edges with other calls.

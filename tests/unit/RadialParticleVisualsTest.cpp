@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -185,7 +186,8 @@ TEST(RadialParticleVisuals, NebulaParticlesReEnterAtTheOppositeEdgeHoweverFarThe
             for (size_t i = 0; i < before.size(); ++i)
             {
                 const auto& p = before[i];
-                const double a = 2.2 * std::cos(2.7 * p.y - 0.15 * time) + 2.2 * std::sin(0.2 * time + 3.1 * p.x) + 0.03 * p.band;
+                constexpr double turn = 2.0 * std::numbers::pi;
+                const double a = 2.2 * std::cos(turn * p.y - 0.15 * time) + 2.2 * std::sin(0.2 * time + turn * p.x) + 0.03 * p.band;
                 const double step = 0.155 * c.dt;
                 const double x = p.x + std::cos(a) * step, y = p.y + std::sin(a) * step * c.w / c.h;
                 const auto& q = nebula.particles[i];
@@ -207,6 +209,57 @@ TEST(RadialParticleVisuals, NebulaParticlesReEnterAtTheOppositeEdgeHoweverFarThe
             }
         }
         EXPECT_GT(crossedX + crossedY, 0) << c.name << ": no particle crossed an edge";
+    }
+}
+
+// The flow field repeats across the tile, so a particle crossing an edge flows on and no
+// edge collects particles: over a minute of music-like bands the outer 2 % of the tile (a
+// strip along each edge) holds about its share of them, and so does each edge's strip.
+TEST(RadialParticleVisuals, NebulaEdgesCollectNoMoreThanTheirShareOfParticles)
+{
+    struct Case
+    {
+        const char* name;
+        float w, h;
+    };
+    const Case cases[] = { { "square", 400, 400 }, { "wide", 640, 360 }, { "tall", 360, 640 } };
+    constexpr float edge = 0.02f, dt = 1.0f / 60.0f;
+    const double bandShare = 1.0 - (1.0 - 2.0 * edge) * (1.0 - 2.0 * edge), stripShare = edge;
+    for (const Case& c : cases)
+    {
+        Rig rig;
+        V_Nebula nebula;
+        double inBand = 0.0, inStrip[4] = {};
+        int counted = 0;
+        for (int frame = 0; frame < 60 * 60; ++frame)
+        {
+            const float time = (float) frame * dt;
+            rig.setBands([time](int b) { return 0.5f + 0.5f * std::sin(3.0f * time + 0.1f * (float) b); });
+            rig.clearBatch();
+            nebula.draw(rig.steppedContext(0, 0, c.w, c.h, dt, time));
+            if (frame < 2 * 60)
+                continue; // the seeded positions are spread evenly anyway; let the flow act first
+            int band = 0, strips[4] = {};
+            for (const auto& p : nebula.particles)
+            {
+                const bool left = p.x < edge, right = p.x > 1.0f - edge, top = p.y < edge, bottom = p.y > 1.0f - edge;
+                band += left || right || top || bottom;
+                strips[0] += left;
+                strips[1] += right;
+                strips[2] += top;
+                strips[3] += bottom;
+            }
+            const double n = (double) nebula.particles.size();
+            inBand += band / n;
+            for (int s = 0; s < 4; ++s)
+                inStrip[s] += strips[s] / n;
+            ++counted;
+        }
+        const double bandMean = inBand / counted;
+        EXPECT_GT(bandMean, 0.5 * bandShare) << c.name;
+        EXPECT_LT(bandMean, 1.5 * bandShare) << c.name;
+        for (int s = 0; s < 4; ++s)
+            EXPECT_LT(inStrip[s] / counted, 1.5 * stripShare) << c.name << ": edge " << s;
     }
 }
 

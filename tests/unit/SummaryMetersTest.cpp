@@ -104,6 +104,23 @@ TEST(StatusMeter, TimeSinceTheResetHostRowAndInput)
     EXPECT_EQ(rows[10].value, "100:00:00");
 }
 
+TEST(StatusMeter, ValuesThatRoundToZeroShowNoMinus)
+{
+    test::MeterRig rig;
+    rig.analysis.monoSumDb = -0.03f; // a mono signal: the sum is the level itself
+    rig.meters.balance = -0.004f;
+    rig.meters.dcOffset[0] = -0.000004f;
+    rig.meters.dcOffset[1] = -0.0002f;
+    rig.meters.minCorrelation = -0.001f;
+    M_Status meter;
+    const auto rows = statusRows(rig.draw(meter, X, Y, W, tallH, S), S);
+    ASSERT_GE(rows.size(), 7u);
+    EXPECT_EQ(rows[3].value, "0.000% / -0.020%");
+    EXPECT_EQ(rows[4].value, "+0.0 dB");
+    EXPECT_EQ(rows[5].value, "+0.00");
+    EXPECT_EQ(rows[6].value, "+0%");
+}
+
 TEST(StatusMeter, AShortTileDropsRowsFromTheEnd)
 {
     // At scale 1 from y 0, row k fits while 40 + 17 k + 17 < H - 16, that is 17 k < H - 73.
@@ -248,6 +265,15 @@ TEST(NumbersMeter, MeasuredValuesAndTheirColours)
     EXPECT_NE(frame.text("14.5"), nullptr);
     EXPECT_TRUE(test::sameColour(frame.text("-0.30")->colour, alertColour));
     EXPECT_NE(frame.text("7.2"), nullptr);
+
+    // A steady sine's true peak equals its integrated level's peak: PLR rounds to zero.
+    rig.meters.plr = -0.04f;
+    rig.meters.correlation = -0.002f;
+    const DrawnFrame zero = rig.draw(meter, X, Y, W, H, S);
+    EXPECT_NE(zero.text("0.0"), nullptr);
+    EXPECT_NE(zero.text("+0.00"), nullptr);
+    EXPECT_TRUE(zero.textsReading("-0.0").empty());
+    EXPECT_TRUE(zero.textsReading("-0.00").empty());
 }
 } // namespace
 } // namespace zivu

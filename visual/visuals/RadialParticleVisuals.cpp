@@ -75,7 +75,10 @@ void V_Nebula::draw(const DrawContext& ctx)
     for (auto& p : particles)
     {
         const float b = an.bandsFast[(size_t) p.band];
-        const float a = 2.2f * std::cos(2.7f * p.y - flowY) + 2.2f * std::sin(flowX + 3.1f * p.x) + 0.03f * (float) p.band;
+        // One whole period across the tile in x and in y, so the direction is the same on
+        // both sides of an edge: a field that jumps there pushes a particle that crosses back
+        // across for ever, and the edges fill with particles.
+        const float a = 2.2f * std::cos(twoPi * p.y - flowY) + 2.2f * std::sin(flowX + twoPi * p.x) + 0.03f * (float) p.band;
         const float step = (0.14f * b + 0.015f) * dt;
         p.x += std::cos(a) * step;
         p.y += std::sin(a) * step * aspect;

@@ -34,7 +34,8 @@ struct V_Pulse : VBase
 };
 
 // "nebula" (type 22): 1400 glowing particles drifting in a flow field, each coloured and
-// driven by one band; a particle that drifts off one edge comes back at the opposite edge.
+// driven by one band; a particle that drifts off one edge comes back at the opposite edge,
+// where the field flows on as it did (it repeats with the tile), so no edge collects them.
 // The particles are made at the first draw, always at the same positions.
 struct V_Nebula : VBase
 {
