@@ -66,7 +66,6 @@ void AboutPanel::checkForUpdates()
 
 void ZivuEditor::showAbout()
 {
-    juce::CallOutBox::launchAsynchronously(std::make_unique<AboutPanel>(*this, updateStatusText(updateInfo)),
-                                           helpButton.getBounds(), this);
+    showPanel(std::make_unique<AboutPanel>(*this, updateStatusText(updateInfo)), helpButton);
 }
 } // namespace zivu

@@ -149,8 +149,9 @@ private:
     // Changes the title-card settings as a whole, saves and shows the message.
     void changeOverlay(const std::function<void(OverlaySettings&)>& change, const juce::String& message,
                        double seconds);
-    // The call-out box's place for a panel that points at the button.
-    juce::Rectangle<int> calloutAreaFor(juce::Component& button) const;
+    // Shows the panel in a call-out box that points at the button. The click that closes
+    // the box (outside it, or on the button) does nothing else.
+    void showPanel(std::unique_ptr<juce::Component> panel, juce::Component& button);
     void layoutTopBar();
     void applyPaletteAccent();
     void applyLook(const struct EditorLook& look);
