@@ -73,6 +73,9 @@ public:
     void setSource(int source, bool quiet);
     void toggleSource();
     void setPinned(bool pin, bool quiet);
+    // Pins the window quietly as the last run left it, UNPIN then going back to the size
+    // and place it had before it was pinned (kept in the preferences).
+    void restorePin();
     void openAudioFile();
     void loadAudioFile(const juce::File& file);
     void ejectFile();
@@ -156,6 +159,7 @@ private:
     void applyPaletteAccent();
     void applyLook(const struct EditorLook& look);
     juce::DocumentWindow* standaloneWindow() const;
+    void pinWindow(juce::DocumentWindow& window, bool pin, bool quiet);
     double now() const;
     void timerFilmSteps();
     void reportOfflineResult();
