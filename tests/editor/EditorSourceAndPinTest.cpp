@@ -35,7 +35,7 @@ TEST_F(EditorSourceAndPin, InputFallsBackWhenSystemAudioCannotStart)
         ASSERT_NE(w.button("INPUT"), nullptr);
         w.button("INPUT")->onClick();
         // The test runs without a sound server (run_gui_test.sh).
-        EXPECT_EQ(w.editor().getToastText(), "system audio: no audio device enumerator");
+        EXPECT_EQ(w.editor().getToastText(), "system audio: no sound server");
         EXPECT_EQ(w.processor().audioSource.load(), 0);
         ASSERT_NE(w.button("INPUT"), nullptr);
         EXPECT_FALSE(w.button("INPUT")->active);
