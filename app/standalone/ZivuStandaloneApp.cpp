@@ -1,4 +1,5 @@
 #include "app/standalone/ZivuStandaloneWindow.h"
+#include "engine/OfflineRender.h"
 
 #include <X11/Xlib.h>
 #include <csignal>
@@ -29,6 +30,9 @@ public:
         options.filenameSuffix = ".settings";
         options.folderName = "~/.config";
         options.osxLibrarySubFolder = "Application Support";
+        // A scripted offline render takes its look from its variables and must not hand it
+        // to the user's next window, nor keep anything else of its run.
+        options.doNotSave = offlineRenderRequested();
         appProperties.setStorageParameters(options);
     }
 
