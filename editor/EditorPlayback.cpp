@@ -116,8 +116,10 @@ void ZivuEditor::restorePin()
 void ZivuEditor::pinWindow(juce::DocumentWindow& window, bool pin, bool quiet)
 {
     pinned = pin;
-    window.setAlwaysOnTop(pin);
 
+    // The window is placed before its always-on-top state changes: here that change makes
+    // a new native window, created where the old one stands, and a window manager that is
+    // slow to take the new one can lose a move asked of it right after.
     if (pin)
     {
         const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(window.getBounds());
@@ -136,6 +138,7 @@ void ZivuEditor::pinWindow(juce::DocumentWindow& window, bool pin, bool quiet)
         setSize(1100, 680);
         window.centreWithSize(window.getWidth(), window.getHeight());
     }
+    window.setAlwaysOnTop(pin);
 
     pinButton.text = pin ? "UNPIN" : "PIN";
     pinButton.active = pin;
