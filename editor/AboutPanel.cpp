@@ -10,10 +10,8 @@ namespace zivu
 {
 AboutPanel::AboutPanel(ZivuEditor& owner, const juce::String& statusText) : editor(&owner), status(statusText)
 {
-    // The button names the maker's site; with the check off there is no page to open.
-    const auto base = currentUpdateBase();
-    webButton.setButtonText(base.enabled ? base.host : parseUpdateBase(defaultUpdateBaseText()).host);
-    webButton.setEnabled(base.enabled);
+    // The button names the maker's site, which stays there with the update check off.
+    webButton.setButtonText(makerSiteBase().host);
     webButton.onClick = [this] { openProductPage(); };
     checkButton.onClick = [this] { checkForUpdates(); };
     addAndMakeVisible(checkButton);
@@ -53,7 +51,7 @@ void AboutPanel::resized()
 
 void AboutPanel::openProductPage()
 {
-    openMakerPage(productPageUrl(currentUpdateBase()));
+    openMakerPage(productPageUrl(makerSiteBase()));
 }
 
 void AboutPanel::checkForUpdates()
@@ -66,7 +64,6 @@ void AboutPanel::checkForUpdates()
 
 void ZivuEditor::showAbout()
 {
-    juce::CallOutBox::launchAsynchronously(std::make_unique<AboutPanel>(*this, updateStatusText(updateInfo)),
-                                           helpButton.getBounds(), this);
+    showPanel(std::make_unique<AboutPanel>(*this, updateStatusText(updateInfo)), helpButton);
 }
 } // namespace zivu

@@ -1,6 +1,7 @@
 #include "editor/AppPrefs.h"
 
 #include "platform/SettingsFiles.h"
+#include "engine/OfflineRender.h"
 
 #include <cstdlib>
 
@@ -31,7 +32,8 @@ juce::PropertiesFile::Options appPrefsOptions()
     options.osxLibrarySubFolder = "Application Support";
     options.commonToAllUsers = false;
     options.ignoreCaseOfKeyNames = false;
-    options.doNotSave = false;
+    // A scripted offline render leaves the preferences as it found them.
+    options.doNotSave = offlineRenderRequested();
     options.millisecondsBeforeSaving = 300;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     options.processLock = nullptr;

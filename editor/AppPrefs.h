@@ -9,7 +9,8 @@ namespace zivu
 juce::File zivuConfigFolder();
 
 // The preferences file, zivuConfigFolder()/"prefs.xml", and the options it is opened with:
-// XML, case-sensitive keys, written 300 ms after a change, no process lock.
+// XML, case-sensitive keys, written 300 ms after a change, no process lock; never written
+// in a process started for an offline render.
 juce::File appPrefsFile();
 juce::PropertiesFile::Options appPrefsOptions();
 

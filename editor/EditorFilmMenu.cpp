@@ -140,7 +140,7 @@ void ZivuEditor::showFilmTextsPanel()
         if (safe != nullptr)
             safe->onFilmTextsSaved(newTitle, newArtist);
     };
-    juce::CallOutBox::launchAsynchronously(std::move(panel), calloutAreaFor(filmButton), this);
+    showPanel(std::move(panel), filmButton);
 }
 
 void ZivuEditor::onFilmTextsSaved(const juce::String& title, const juce::String& artist)

@@ -16,9 +16,13 @@ juce::PopupMenu::Options ZivuEditor::menuOptionsFor(juce::Component& button)
         .withDeletionCheck(*this);
 }
 
-juce::Rectangle<int> ZivuEditor::calloutAreaFor(juce::Component& button) const
+void ZivuEditor::showPanel(std::unique_ptr<juce::Component> panel, juce::Component& button)
 {
-    return getLocalArea(nullptr, button.getScreenBounds());
+    const auto area = getLocalArea(nullptr, button.getScreenBounds());
+    auto& box = juce::CallOutBox::launchAsynchronously(std::move(panel), area, this);
+    // Otherwise a click outside the box closes it at once and then reaches whatever lies
+    // under it: a tile would open its menu, a bar button its action.
+    box.setDismissalMouseClicksAreAlwaysConsumed(true);
 }
 
 void ZivuEditor::showPresetMenu()
@@ -122,7 +126,7 @@ void ZivuEditor::showSettings()
             if (safe != nullptr)
                 safe->onSettingsChanged();
         });
-    juce::CallOutBox::launchAsynchronously(std::move(panel), calloutAreaFor(settingsButton), this);
+    showPanel(std::move(panel), settingsButton);
 }
 
 void ZivuEditor::onSettingsChanged()

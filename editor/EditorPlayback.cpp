@@ -89,39 +89,56 @@ void ZivuEditor::setPinned(bool pin, bool quiet)
     auto* window = standaloneWindow();
     if (window == nullptr)
         return;
-
-    bool place = pin;
+    // The place to go back to is kept beside the pin, so that it outlives this window.
     if (pin && ! pinned)
     {
         savedWindowBounds = window->getBounds();
-        pinned = true;
-        window->setAlwaysOnTop(true);
+        appPrefs().setValue("unpinnedBounds", savedWindowBounds.toString());
     }
-    else
-    {
-        pinned = pin;
-        window->setAlwaysOnTop(pin);
-        place = pin;
-    }
+    pinWindow(*window, pin, quiet);
+}
 
-    if (place)
+void ZivuEditor::restorePin()
+{
+    auto* window = standaloneWindow();
+    if (window == nullptr)
+        return;
+    // The window opens with the pinned size and place of the last run; UNPIN gives back
+    // the bounds kept when it was pinned, moved onto a display should that one be gone.
+    auto kept = juce::Rectangle<int>::fromString(appPrefs().getValue("unpinnedBounds"));
+    if (const auto* display = kept.isEmpty() ? nullptr
+                                             : juce::Desktop::getInstance().getDisplays().getDisplayForRect(kept))
+        kept = kept.constrainedWithin(display->userArea);
+    savedWindowBounds = kept;
+    pinWindow(*window, true, true);
+}
+
+void ZivuEditor::pinWindow(juce::DocumentWindow& window, bool pin, bool quiet)
+{
+    pinned = pin;
+
+    // The window is placed before its always-on-top state changes: here that change makes
+    // a new native window, created where the old one stands, and a window manager that is
+    // slow to take the new one can lose a move asked of it right after.
+    if (pin)
     {
-        const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(window->getBounds());
+        const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(window.getBounds());
         const auto area = display != nullptr ? display->userArea : juce::Rectangle<int>(0, 0, 1920, 1080);
         setSize(560, 300);
-        window->setTopLeftPosition(area.getX() + area.getWidth() - window->getWidth() - 14, area.getY() + 14);
+        window.setTopLeftPosition(area.getX() + area.getWidth() - window.getWidth() - 14, area.getY() + 14);
     }
     else if (savedWindowBounds.getWidth() >= 1 && savedWindowBounds.getHeight() >= 1)
     {
-        setSize(savedWindowBounds.getWidth() + getWidth() - window->getWidth(),
-                savedWindowBounds.getHeight() + getHeight() - window->getHeight());
-        window->setTopLeftPosition(savedWindowBounds.getPosition());
+        setSize(savedWindowBounds.getWidth() + getWidth() - window.getWidth(),
+                savedWindowBounds.getHeight() + getHeight() - window.getHeight());
+        window.setTopLeftPosition(savedWindowBounds.getPosition());
     }
     else
     {
         setSize(1100, 680);
-        window->centreWithSize(window->getWidth(), window->getHeight());
+        window.centreWithSize(window.getWidth(), window.getHeight());
     }
+    window.setAlwaysOnTop(pin);
 
     pinButton.text = pin ? "UNPIN" : "PIN";
     pinButton.active = pin;

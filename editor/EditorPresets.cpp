@@ -119,6 +119,6 @@ void ZivuEditor::showNamePanel()
         if (safe != nullptr)
             safe->saveUserPreset(name);
     };
-    juce::CallOutBox::launchAsynchronously(std::move(panel), calloutAreaFor(presetButton), this);
+    showPanel(std::move(panel), presetButton);
 }
 } // namespace zivu

@@ -46,7 +46,7 @@ void ZivuEditor::timerCallback()
             windowButtonsSet = true;
             window->setTitleBarButtonsRequired(juce::DocumentWindow::allButtons, false);
             if (appPrefs().getBoolValue("pinned", false))
-                setPinned(true, true);
+                restorePin();
         }
 
     if (++tickCount % 40 == 0)

@@ -71,6 +71,9 @@ void TileOverlay::mouseExit(const juce::MouseEvent&)
 
 void TileOverlay::mouseDoubleClick(const juce::MouseEvent& e)
 {
+    // Its first click closed a panel: the second is a click of its own.
+    if (clicksSeen < 2)
+        return;
     stopTimer();
     pendingMenuTile = -1;
     if (! editor.isChromeHidden() && e.position.y < (float) editor.tileTopOffset())
@@ -80,6 +83,11 @@ void TileOverlay::mouseDoubleClick(const juce::MouseEvent& e)
 
 void TileOverlay::mouseDown(const juce::MouseEvent& e)
 {
+    // The framework counts a click that closed a panel (which never reaches the overlay)
+    // as the first of a series; here the series starts again with the overlay's own click.
+    const int clicks = e.getNumberOfClicks();
+    clicksSeen = clicks > 1 && clicksSeen == clicks - 1 ? clicks : 1;
+
     int top = editor.tileTopOffset();
     if (editor.isChromeHidden())
     {
@@ -126,7 +134,7 @@ void TileOverlay::mouseDown(const juce::MouseEvent& e)
         editor.showTileMenu(t, screen);
         return;
     }
-    if (e.getNumberOfClicks() > 1)
+    if (clicksSeen > 1)
         return;
     pendingMenuTile = t;
     pendingMenuPosition = screen;

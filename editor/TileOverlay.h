@@ -27,6 +27,10 @@ public:
     // The SHOW box while the chrome is hidden.
     juce::Rectangle<int> showBox() const { return { getWidth() - 96, 12, 84, 26 }; }
 
+    // A left click on a tile waits to be sure it is no double click before the tile menu
+    // opens: whether such a menu is waiting now.
+    bool tileMenuPending() const { return pendingMenuTile >= 0; }
+
 private:
     void timerCallback() override;
     void paintHidden(juce::Graphics& g);
@@ -41,5 +45,8 @@ private:
     // before it opens the tile menu, so a double click can still toggle the chrome.
     int pendingMenuTile = -1;
     juce::Point<int> pendingMenuPosition;
+    // Clicks of the present series that reached the overlay itself: a double click counts
+    // only when both of its clicks did.
+    int clicksSeen = 0;
 };
 } // namespace zivu

@@ -5,8 +5,9 @@
 
 #include <cstdlib>
 
+#define ZIVU_MAKER_SITE "https://www.quillfen.com"
 #ifndef ZIVU_UPDATE_BASE_DEFAULT
-#define ZIVU_UPDATE_BASE_DEFAULT "https://www.quillfen.com"
+#define ZIVU_UPDATE_BASE_DEFAULT ZIVU_MAKER_SITE
 #endif
 
 namespace zivu
@@ -111,6 +112,14 @@ UpdateBase currentUpdateBase()
     return parseUpdateBase(defaultUpdateBaseText());
 }
 
+UpdateBase makerSiteBase()
+{
+    for (const auto& base : { currentUpdateBase(), parseUpdateBase(defaultUpdateBaseText()) })
+        if (base.enabled)
+            return base;
+    return parseUpdateBase(ZIVU_MAKER_SITE);
+}
+
 juce::URL updateRequestUrl(const UpdateBase& base)
 {
     return juce::URL(base.origin() + "/wp-json/qlf/v1/plugin/version")
@@ -187,7 +196,7 @@ juce::String redirectTarget(const juce::String& from, const juce::String& locati
 
 bool openMakerPage(const juce::String& link)
 {
-    if (! isOpenableLink(link, currentUpdateBase()))
+    if (! isOpenableLink(link, makerSiteBase()))
         return false;
     openWebPage(link);
     return true;

@@ -27,6 +27,12 @@ juce::String defaultUpdateBaseText();
 // read at every call.
 UpdateBase currentUpdateBase();
 
+// The maker's site, whose pages the program may open: the update check's base while the
+// check is on (a test's own server included); with the check off, the build's address, or
+// the maker's own when the build turned the check off too. Never disabled: turning the
+// check off asks nobody, but the site's pages stay one click away.
+UpdateBase makerSiteBase();
+
 // The version endpoint with the query product, v and os, in that order.
 juce::URL updateRequestUrl(const UpdateBase& base);
 
@@ -61,7 +67,7 @@ bool isOpenableLink(const juce::String& link, const UpdateBase& base);
 // a link may not.
 juce::String redirectTarget(const juce::String& from, const juce::String& location);
 
-// Opens the link in the web browser when isOpenableLink holds for it and the current base;
-// false, and nothing opened, otherwise. Message thread.
+// Opens the link in the web browser when isOpenableLink holds for it and the maker's site
+// (makerSiteBase); false, and nothing opened, otherwise. Message thread.
 bool openMakerPage(const juce::String& link);
 } // namespace zivu

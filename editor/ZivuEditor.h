@@ -73,6 +73,9 @@ public:
     void setSource(int source, bool quiet);
     void toggleSource();
     void setPinned(bool pin, bool quiet);
+    // Pins the window quietly as the last run left it, UNPIN then going back to the size
+    // and place it had before it was pinned (kept in the preferences).
+    void restorePin();
     void openAudioFile();
     void loadAudioFile(const juce::File& file);
     void ejectFile();
@@ -150,12 +153,14 @@ private:
     // Changes the title-card settings as a whole, saves and shows the message.
     void changeOverlay(const std::function<void(OverlaySettings&)>& change, const juce::String& message,
                        double seconds);
-    // The call-out box's place for a panel that points at the button.
-    juce::Rectangle<int> calloutAreaFor(juce::Component& button) const;
+    // Shows the panel in a call-out box that points at the button. The click that closes
+    // the box (outside it, or on the button) does nothing else.
+    void showPanel(std::unique_ptr<juce::Component> panel, juce::Component& button);
     void layoutTopBar();
     void applyPaletteAccent();
     void applyLook(const struct EditorLook& look);
     juce::DocumentWindow* standaloneWindow() const;
+    void pinWindow(juce::DocumentWindow& window, bool pin, bool quiet);
     double now() const;
     void timerFilmSteps();
     void reportOfflineResult();

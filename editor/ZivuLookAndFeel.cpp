@@ -53,7 +53,7 @@ void ZivuLookAndFeel::drawPopupMenuSectionHeader(juce::Graphics& g, const juce::
 {
     g.setFont(juce::Font(10.0f));
     g.setColour(editorColours::secondaryText);
-    drawTracked(g, sectionName.toUpperCase(), (float) area.getX() + 14.0f, (float) area.getBottom() - 8.0f,
+    drawTracked(g, sectionName, (float) area.getX() + 14.0f, (float) area.getBottom() - 8.0f,
                 1.4f, false);
 }
 

@@ -15,7 +15,8 @@ public:
 
     // Menu background colour with a faint 1-pixel white outline.
     void drawPopupMenuBackground(juce::Graphics& g, int width, int height) override;
-    // Upper-cased, spaced-out name in the secondary text colour, 8 pixels above the bottom.
+    // The name as given (headers name their sections in capitals; a folder path beside them
+    // keeps its case), spaced out in the secondary text colour, 8 pixels above the bottom.
     void drawPopupMenuSectionHeader(juce::Graphics& g, const juce::Rectangle<int>& area,
                                     const juce::String& sectionName) override;
     // Default sans-serif, 12.5 pixels.

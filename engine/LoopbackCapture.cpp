@@ -89,11 +89,11 @@ void LoopbackCapture::runCapture()
     LoopbackFormat format;
     std::string failure;
     if (device == nullptr)
-        failure = "no audio device enumerator";
+        failure = "no sound server";
     else if (! device->open(self.stop, format, failure))
-        failure = failure.empty() ? "could not start loopback" : failure;
+        failure = failure.empty() ? "the monitor stream did not start" : failure;
     else if (format.sampleRate <= 0.0 || format.channels < 1)
-        failure = "no mix format";
+        failure = "no usable sample format on the playback device";
 
     if (! failure.empty())
     {

@@ -6,6 +6,11 @@
 
 namespace zivu
 {
+bool offlineRenderRequested()
+{
+    return std::getenv("ZIVU_OFFLINE") != nullptr;
+}
+
 OfflineOptions readOfflineOptions(const std::function<const char*(const char*)>& getenv)
 {
     // Like the C library's atof and atoi: text that is not a number reads as 0.

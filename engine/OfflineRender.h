@@ -8,6 +8,11 @@
 
 namespace zivu
 {
+// Whether the process was started for an offline render (ZIVU_OFFLINE set, even to empty
+// text). Such a run films a file without a user and leaves the user's saved settings and
+// preferences exactly as it found them. Any thread.
+bool offlineRenderRequested();
+
 // The offline render of a stretch of an audio file, driven frame by frame by the canvas.
 // Set up once in the processor's constructor, before any other thread sees it; afterwards
 // only the render thread reads it (and moves readPosition and reads the file), the audio

@@ -26,7 +26,7 @@ ZivuProcessor::ZivuProcessor()
     if (! player.readAheadThread.isThreadRunning())
         player.readAheadThread.startThread();
 
-    if (std::getenv("ZIVU_OFFLINE") != nullptr)
+    if (offlineRenderRequested())
         setupOfflineRender();
     else if (const char* audition = std::getenv("ZIVU_AUDITION"))
         loadFile(juce::File(juce::String::fromUTF8(audition)));

@@ -139,7 +139,7 @@ bool PulseLoopbackDevice::open(const std::atomic<bool>& stop, LoopbackFormat& fo
     if (context == nullptr || pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0
         || ! waitUntil(connected, stop, deadline) || pa_context_get_state(context) != PA_CONTEXT_READY)
     {
-        error = "no audio device enumerator";
+        error = "no sound server";
         return false;
     }
 
@@ -161,7 +161,7 @@ bool PulseLoopbackDevice::open(const std::atomic<bool>& stop, LoopbackFormat& fo
     }
     if (! pa_sample_spec_valid(&sink.spec))
     {
-        error = "no mix format";
+        error = "no usable sample format on the playback device";
         return false;
     }
 
@@ -188,7 +188,7 @@ bool PulseLoopbackDevice::open(const std::atomic<bool>& stop, LoopbackFormat& fo
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
     if (stream == nullptr || pa_stream_connect_record(stream, sink.monitor.c_str(), &attr, flags) < 0)
     {
-        error = "loopback refused by the device";
+        error = "could not record the playback device's monitor";
         return false;
     }
 
@@ -200,7 +200,7 @@ bool PulseLoopbackDevice::open(const std::atomic<bool>& stop, LoopbackFormat& fo
     const auto state = pa_stream_get_state(stream);
     if (state != PA_STREAM_READY)
     {
-        error = PA_STREAM_IS_GOOD(state) ? "could not start loopback" : "no capture client";
+        error = PA_STREAM_IS_GOOD(state) ? "the monitor stream did not start" : "the monitor stream failed";
         return false;
     }
     return true;

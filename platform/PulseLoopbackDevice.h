@@ -12,9 +12,10 @@ namespace zivu
 //
 // libpulse's asynchronous API runs in a main loop that the device owns and that only the
 // calling thread iterates, each wait bounded by the time it is given. Opening gives up after
-// 2 s; its failure texts, step by step: "no audio device enumerator" (no server reached),
-// "no default playback device", "could not open the playback device" (no such sink), "no mix
-// format", "loopback refused by the device" (no record stream on the monitor), "no capture
-// client" (the stream failed), "could not start loopback" (it did not become ready).
+// 2 s; its failure texts, step by step: "no sound server" (none reached), "no default
+// playback device", "could not open the playback device" (no such sink, or one without a
+// monitor), "no usable sample format on the playback device", "could not record the
+// playback device's monitor" (no record stream on it), "the monitor stream failed" and
+// "the monitor stream did not start" (it did not become ready in time).
 std::unique_ptr<LoopbackDevice> makePulseLoopbackDevice();
 } // namespace zivu

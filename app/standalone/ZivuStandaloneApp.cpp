@@ -1,4 +1,5 @@
 #include "app/standalone/ZivuStandaloneWindow.h"
+#include "engine/OfflineRender.h"
 #include "platform/SettingsFiles.h"
 
 #include <X11/Xlib.h>
@@ -29,6 +30,9 @@ public:
         settingsOptions.filenameSuffix = ".settings";
         settingsOptions.folderName = "~/.config";
         settingsOptions.osxLibrarySubFolder = "Application Support";
+        // A scripted offline render takes its look from its variables and must not hand it
+        // to the user's next window, nor keep anything else of its run.
+        settingsOptions.doNotSave = offlineRenderRequested();
     }
 
     const juce::String getApplicationName() override { return "ZIVU"; }

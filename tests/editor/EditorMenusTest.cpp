@@ -364,6 +364,116 @@ TEST_F(EditorMenus, PanelsAndMenusLeftOpenOutliveTheEditorHarmlessly)
     onMessageThread([&] { EXPECT_FLOAT_EQ(w.editor().getCanvas().settings.glow.load(), 1.05f); });
 }
 
+// A press and release of the mouse button at the editor's point, delivered to the window
+// as the window system delivers them, through the framework's own routing.
+void clickInWindow(EditorWindow& w, juce::Point<int> point, juce::ModifierKeys button)
+{
+    auto* peer = w.window().getPeer();
+    ASSERT_NE(peer, nullptr);
+    const auto at = peer->getComponent().getLocalPoint(&w.editor(), point).toFloat();
+    const auto type = juce::MouseInputSource::InputSourceType::mouse;
+    const auto time = juce::Time::currentTimeMillis();
+    for (const auto& [mods, offset] : { std::pair { juce::ModifierKeys(), 0 }, std::pair { button, 1 },
+                                        std::pair { juce::ModifierKeys(), 2 } })
+        peer->handleMouseEvent(type, at, mods, juce::MouseInputSource::defaultPressure,
+                               juce::MouseInputSource::defaultOrientation, time + offset);
+}
+
+TEST_F(EditorMenus, TheClickThatClosesAPanelDoesNothingElse)
+{
+    const juce::ModifierKeys left { juce::ModifierKeys::leftButtonModifier };
+    const juce::ModifierKeys right { juce::ModifierKeys::rightButtonModifier };
+    // One visual filling the window: no hot-spot anywhere, so a click on it that got
+    // through would open the tile menu.
+    onMessageThread([&] {
+        w.editor().setGrid(0);
+        w.editor().onTileMenuResult(0, 1);
+    });
+    const auto tilePoint = onMessageThreadResult([&] { return w.editor().getLocalBounds().getCentre(); });
+    const auto layoutPoint = onMessageThreadResult([&] { return w.button("LAYOUT")->getBounds().getCentre(); });
+
+    struct Panel
+    {
+        const char* name;
+        std::function<void(ZivuEditor&)> open;
+    };
+    const std::vector<Panel> panels {
+        { "settings", [](ZivuEditor& e) { e.showSettings(); } },
+        { "about", [](ZivuEditor& e) { e.showAbout(); } },
+        { "preset name", [](ZivuEditor& e) { e.showNamePanel(); } },
+        { "film texts", [](ZivuEditor& e) { e.showFilmTextsPanel(); } },
+    };
+    struct Click
+    {
+        const char* name;
+        juce::Point<int> point;
+        juce::ModifierKeys button;
+    };
+    const std::vector<Click> clicks { { "a left click on the tile", tilePoint, left },
+                                      { "a right click on the tile", tilePoint, right },
+                                      { "a click on LAYOUT", layoutPoint, left } };
+
+    for (const auto& panel : panels)
+        for (const auto& click : clicks)
+        {
+            SCOPED_TRACE(std::string(panel.name) + ", " + click.name);
+            const auto look = stateValue("tiles") + "/" + stateValue("layout") + "/" + stateValue("preset");
+            onMessageThread([&] { panel.open(w.editor()); });
+            ASSERT_TRUE(waitUntil([&] { return openPanel<juce::Component>() != nullptr; }));
+
+            // A click within the box's first moments is swallowed without closing it, so
+            // click until it closes; every click must leave the tile and the bar alone.
+            bool closed = false;
+            for (int attempt = 0; attempt < 100 && ! closed; ++attempt)
+            {
+                onMessageThread([&] {
+                    clickInWindow(w, click.point, click.button);
+                    EXPECT_FALSE(w.overlay().tileMenuPending()) << "the tile took the click";
+                    EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus()) << "a menu opened";
+                });
+                letRun(50);
+                closed = onMessageThreadResult([&] { return openPanel<juce::Component>() == nullptr; });
+            }
+            EXPECT_TRUE(closed) << "the panel stayed open";
+            // A tile menu waits a double-click time before it opens.
+            letRun(juce::MouseEvent::getDoubleClickTimeout() + 200);
+            onMessageThread([&] {
+                EXPECT_FALSE(w.overlay().tileMenuPending());
+                EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus()) << "a menu opened later";
+                EXPECT_FALSE(w.editor().isChromeHidden());
+            });
+            EXPECT_EQ(stateValue("tiles") + "/" + stateValue("layout") + "/" + stateValue("preset"), look);
+        }
+}
+
+// The framework counts the click that closed a panel as the first of a series; the next
+// click on a tile is still a single click of its own, not a double click that hides the bar.
+TEST_F(EditorMenus, AClickRightAfterClosingAPanelIsASingleClick)
+{
+    const juce::ModifierKeys left { juce::ModifierKeys::leftButtonModifier };
+    onMessageThread([&] {
+        w.editor().setGrid(0);
+        w.editor().onTileMenuResult(0, 1);
+        w.editor().showSettings();
+    });
+    ASSERT_TRUE(waitUntil([&] { return openPanel<SettingsPanel>() != nullptr; }));
+    const auto tilePoint = onMessageThreadResult([&] { return w.editor().getLocalBounds().getCentre(); });
+    bool closed = false;
+    for (int attempt = 0; attempt < 100 && ! closed; ++attempt)
+    {
+        onMessageThread([&] { clickInWindow(w, tilePoint, left); });
+        letRun(50);
+        closed = onMessageThreadResult([&] { return openPanel<SettingsPanel>() == nullptr; });
+    }
+    ASSERT_TRUE(closed);
+    onMessageThread([&] {
+        clickInWindow(w, tilePoint, left);
+        EXPECT_FALSE(w.editor().isChromeHidden()) << "taken for a double click";
+        EXPECT_TRUE(w.overlay().tileMenuPending()) << "the click did not reach the tile";
+    });
+    ASSERT_TRUE(waitUntil([] { return juce::PopupMenu::dismissAllActiveMenus(); })) << "no tile menu opened";
+}
+
 TEST_F(EditorMenus, TheTextsPanelDressesTheNextFilm)
 {
     onMessageThread([&] { w.editor().onFilmMenuResult(34); });

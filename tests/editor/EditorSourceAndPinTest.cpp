@@ -20,6 +20,7 @@ protected:
         onMessageThread([] {
             appPrefs().setValue("pinned", false);
             appPrefs().setValue("source", 0);
+            appPrefs().removeValue("unpinnedBounds");
             appPrefs().saveIfNeeded();
         });
     }
@@ -34,7 +35,7 @@ TEST_F(EditorSourceAndPin, InputFallsBackWhenSystemAudioCannotStart)
         ASSERT_NE(w.button("INPUT"), nullptr);
         w.button("INPUT")->onClick();
         // The test runs without a sound server (run_gui_test.sh).
-        EXPECT_EQ(w.editor().getToastText(), "system audio: no audio device enumerator");
+        EXPECT_EQ(w.editor().getToastText(), "system audio: no sound server");
         EXPECT_EQ(w.processor().audioSource.load(), 0);
         ASSERT_NE(w.button("INPUT"), nullptr);
         EXPECT_FALSE(w.button("INPUT")->active);
@@ -126,6 +127,43 @@ TEST_F(EditorSourceAndPin, SourceAndPinAreOnDiskAtOnceAndPinTheNextWindow)
         EXPECT_NE(w.button("PIN"), nullptr);
         EXPECT_FALSE(w.window().isAlwaysOnTop());
     });
+}
+
+// The pinned window's own size and place are what a new window opens with; UNPIN there
+// goes back to those the window had before it was pinned.
+TEST_F(EditorSourceAndPin, UnpinInANewWindowGivesBackTheBoundsBeforeThePin)
+{
+    const auto before = onMessageThreadResult([this] {
+        w.window().setBounds(130, 110, 1000, 640);
+        return w.window().getBounds();
+    });
+    ASSERT_EQ(before, juce::Rectangle<int>(130, 110, 1000, 640));
+    onMessageThread([this] { w.button("PIN")->onClick(); });
+    ASSERT_TRUE(waitUntil([this] { return w.editor().getHeight() == 320; }));
+    EXPECT_EQ(prefsValueOnDisk("unpinnedBounds"), before.toString());
+
+    const auto newWindowUnpinned = [this] {
+        w.closeEditor();
+        w.openEditor();
+        EXPECT_TRUE(waitUntil([this] { return w.button("UNPIN") != nullptr && w.editor().getHeight() == 320; }));
+        onMessageThread([this] { w.button("UNPIN")->onClick(); });
+        letRun(200);
+        return onMessageThreadResult([this] { return w.window().getBounds(); });
+    };
+    EXPECT_EQ(newWindowUnpinned(), before);
+
+    // Bounds kept for a display that has gone come back on the present one.
+    onMessageThread([] {
+        appPrefs().setValue("pinned", true);
+        appPrefs().setValue("unpinnedBounds", "30000 20000 900 600");
+        appPrefs().saveIfNeeded();
+    });
+    const auto moved = newWindowUnpinned();
+    const auto area = onMessageThreadResult(
+        [] { return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea; });
+    EXPECT_EQ(moved.getWidth(), 900);
+    EXPECT_EQ(moved.getHeight(), 600);
+    EXPECT_TRUE(area.contains(moved)) << moved.toString() << " is not on " << area.toString();
 }
 
 TEST_F(EditorSourceAndPin, AStoredSystemSourceFallsBackQuietly)

@@ -306,6 +306,27 @@ TEST(AboutPanel, CheckForUpdatesAsksOnceAndClosesTheBox)
     EXPECT_EQ(server.count("request"), 1);
 }
 
+// The check off asks nobody, but the web-page button still opens the maker's page.
+TEST(AboutPanel, WithTheCheckOffTheWebButtonOpensTheMakersPage)
+{
+    UpdateBaseSetting base("off");
+    FakeBrowser browser;
+    EditorWindow w;
+    onMessageThread([&] { w.editor().showAbout(); });
+    ASSERT_TRUE(waitUntil([&] { return findChild<AboutPanel>(w.editor()) != nullptr; }));
+    onMessageThread([&] {
+        auto& button = findChild<AboutPanel>(w.editor())->webPageButton();
+        EXPECT_EQ(button.getButtonText(), "www.quillfen.com");
+        EXPECT_TRUE(button.isEnabled());
+        button.triggerClick();
+    });
+    EXPECT_EQ(browser.runs(1), juce::StringArray("1 <https://www.quillfen.com/plugins/zivu/>"));
+    onMessageThread([&] {
+        if (auto* box = findChild<juce::CallOutBox>(w.editor()))
+            box->dismiss();
+    });
+}
+
 TEST(UpdateRequestOwner, HandsBackOneWholeReplyToEveryoneWhoAsked)
 {
     const auto body = updateReplyBody("1.2.0", "\"notes\": \"" + juce::String::repeatedString("n", 900) + "\"");

@@ -170,8 +170,13 @@ TEST_F(TileOverlayTest, AClickOnAHotSpotReachesTheCanvasAtTheRenderingScale)
 TEST_F(TileOverlayTest, DoubleClicksAndTheShowBoxToggleTheTopBar)
 {
     const auto hidden = [this] { return onMessageThreadResult([this] { return w.editor().isChromeHidden(); }); };
+    // Both clicks of the series reach the overlay, then the framework reports the pair.
     const auto doubleClick = [this](float x, float y) {
-        onMessageThread([&] { w.overlay().mouseDoubleClick(w.mouseAt({ x, y }, leftButton, 2)); });
+        onMessageThread([&] {
+            w.overlay().mouseDown(w.mouseAt({ x, y }, leftButton, 1));
+            w.overlay().mouseDown(w.mouseAt({ x, y }, leftButton, 2));
+            w.overlay().mouseDoubleClick(w.mouseAt({ x, y }, leftButton, 2));
+        });
     };
 
     doubleClick(200, 10); // on the bar strip

@@ -215,13 +215,13 @@ TEST_F(LoopbackLive, AHundredStartsAndStopsLeaveNoThreadAndNoFileBehind)
     EXPECT_EQ(entriesOf("/proc/self/fd"), files);
 }
 
-TEST_F(LoopbackLive, WithoutAServerTheStartFailsWithNoEnumerator)
+TEST_F(LoopbackLive, WithoutAServerTheStartFailsWithNoSoundServer)
 {
     test::ScopedEnvironment server("PULSE_SERVER", "unix:/nonexistent/zivu-no-sound-server");
     auto capture = std::make_unique<LoopbackCapture>();
     EXPECT_FALSE(capture->startCapture());
     // The thread answered with its own step, so the start did not wait out its 3 s.
-    EXPECT_EQ(capture->error, "no audio device enumerator");
+    EXPECT_EQ(capture->error, "no sound server");
     EXPECT_FALSE(capture->running.load());
     std::vector<float> left(64, 1.0f), right(64, 1.0f);
     capture->readLoopback(left.data(), right.data(), 64, 48000.0);

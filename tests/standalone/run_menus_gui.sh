@@ -79,6 +79,7 @@ label_differs() { [ "$(label_runs "$1")" != "$(label_runs "$2")" ]; }
 # A menu's face is painted flat in #101016.
 menu_shown() { shoot "$1" && at_least "$(exact_share "$shot" "$ex" $((ey + bar)) "$ew" $((eh - bar)) '#101016')" 0.03; }
 menu_gone() { shoot "$1" && below "$(exact_share "$shot" "$ex" $((ey + bar)) "$ew" $((eh - bar)) '#101016')" 0.005; }
+panel_gone() { shoot "$1" && ! colour_box "$shot" "$ex" "$ey" "$ew" "$eh" '#111118' >/dev/null; }
 # panel_box NAME: sets px py pw ph to the editor area of the open panel (its own colour),
 # waiting for it up to a minute (a limit that only ends a hung test).
 panel_box() {
@@ -209,21 +210,22 @@ panel_box settings-panel || fail "no settings panel (see $shot)"
 [ "$pw" -ge 290 ] && [ "$ph" -ge 380 ] || fail "the settings panel is ${pw}x$ph"
 # The glow slider's track runs from x 18 to 282 of the panel, 44 pixels below its top.
 xdotool mousemove $((ex + px + 24)) $((ey + py + 44)) click 1
-sleep 0.3
-xdotool mousemove $((ex + 20)) $((ey + eh - 20)) click 1 # outside: the box closes
-sleep 0.5
+sleep 0.3 # the box swallows a click in its first 0.2 s without closing
+# Outside on the bar's ZIVU word, where a click does nothing else even if it got through:
+# the box closes.
+click_at 40 17
+eventually panel_gone settings-closed || fail "the settings panel stayed open (see $shot)"
 echo "ok: a settings slider moved (the kept look is checked at the end)"
 
 # ---- 5. A vertical film from the menu ----
 park
 open_menu "$film_x" film-menu
 keys Down Return # "9:16  vertical"
-for _ in $(seq 80); do recording && break; sleep 0.25; done
-recording || fail "no film is being written in $films: $(ls -a "$films" 2>&1)"
+eventually recording || fail "no film is being written in $films: $(ls -a "$films" 2>&1)"
 sleep 3
 click_at "$film_x" 17 # the button reads STOP now
-for _ in $(seq 80); do grep -qxF "$films" "$work/xdg-open.log" 2>/dev/null && break; sleep 0.25; done
-grep -qxF "$films" "$work/xdg-open.log" 2>/dev/null || fail "the film's folder was not shown: $(cat "$work/xdg-open.log" 2>&1)"
+eventually grep -qxF "$films" "$work/xdg-open.log" 2>/dev/null ||
+    fail "the film's folder was not shown: $(cat "$work/xdg-open.log" 2>&1)"
 first_film=$(ls "$films"/*.mp4 | head -1)
 size=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0 "$first_film")
 [ "$size" = "1080,1920" ] || fail "the film is $size, not 1080 x 1920"
@@ -250,14 +252,13 @@ sleep 1
 park
 open_menu "$film_x" film-menu-second
 keys Down Return
-for _ in $(seq 80); do recording && break; sleep 0.25; done
-recording || fail "no second film is being written: $(ls -a "$films" 2>&1)"
+eventually recording || fail "no second film is being written: $(ls -a "$films" 2>&1)"
 sleep 3
 keys f
 sleep 1
 menu_gone after-f || fail "F while recording opened a menu (see $shot)"
-for _ in $(seq 80); do [ "$(grep -cxF "$films" "$work/xdg-open.log")" -ge 2 ] && break; sleep 0.25; done
-[ "$(grep -cxF "$films" "$work/xdg-open.log")" -ge 2 ] || fail "F did not end the second film"
+shown_twice() { [ "$(grep -cxF "$films" "$work/xdg-open.log")" -ge 2 ]; }
+eventually shown_twice || fail "F did not end the second film"
 second_film=$(ls "$films"/*.mp4 | grep -vxF "$first_film" | head -1)
 cp "$first_film" "$shots/film-plain.mp4"
 cp "$second_film" "$shots/film-card.mp4"

@@ -81,9 +81,10 @@ TEST(LoopbackCaptureThread, StartingWhileRunningChangesNothing)
 
 TEST(LoopbackCaptureThread, AFailedStartReportsItsStepAndLeavesNoThread)
 {
-    for (const char* text : { "no audio device enumerator", "no default playback device",
-                              "could not open the playback device", "no mix format", "loopback refused by the device",
-                              "no capture client", "could not start loopback" })
+    for (const char* text : { "no sound server", "no default playback device", "could not open the playback device",
+                              "no usable sample format on the playback device",
+                              "could not record the playback device's monitor", "the monitor stream failed",
+                              "the monitor stream did not start" })
     {
         SCOPED_TRACE(text);
         auto script = std::make_shared<LoopbackScript>();
@@ -97,20 +98,20 @@ TEST(LoopbackCaptureThread, AFailedStartReportsItsStepAndLeavesNoThread)
     }
 }
 
-TEST(LoopbackCaptureThread, ADeviceWithoutAUsableFormatIsNoMixFormat)
+TEST(LoopbackCaptureThread, ADeviceWithoutAUsableFormatSaysSo)
 {
     auto script = std::make_shared<LoopbackScript>();
     script->format = { 0.0, 2, 32, true };
     Capture c(script);
     EXPECT_FALSE(c.capture->startCapture());
-    EXPECT_EQ(c.capture->error, "no mix format");
+    EXPECT_EQ(c.capture->error, "no usable sample format on the playback device");
 }
 
-TEST(LoopbackCaptureThread, NoDeviceAtAllIsNoEnumerator)
+TEST(LoopbackCaptureThread, NoDeviceAtAllIsNoSoundServer)
 {
     auto capture = std::make_unique<LoopbackCapture>([] { return std::unique_ptr<LoopbackDevice>(); });
     EXPECT_FALSE(capture->startCapture());
-    EXPECT_EQ(capture->error, "no audio device enumerator");
+    EXPECT_EQ(capture->error, "no sound server");
 }
 
 // The device answers only when told to stop, and then with a text of its own: the start

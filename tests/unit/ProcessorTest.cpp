@@ -405,7 +405,7 @@ TEST(Processor, FailingSystemAudioStaysOnTheInput)
     auto p = makeProcessor(juce::AudioProcessor::wrapperType_Standalone);
     EXPECT_FALSE(p->setAudioSource(1));
     EXPECT_EQ(p->audioSource.load(), 0);
-    EXPECT_EQ(p->capture.error, "no audio device enumerator");
+    EXPECT_EQ(p->capture.error, "no sound server");
     EXPECT_TRUE(p->setAudioSource(0));
     EXPECT_EQ(p->audioSource.load(), 0);
 }

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 using namespace zivu;
 
 namespace
@@ -279,6 +282,28 @@ TEST(UpdateBaseAddress, TheRequestAndTheProductPage)
     EXPECT_EQ(productPageUrl(base), "https://www.quillfen.com/plugins/zivu/");
     EXPECT_EQ(productPageUrl(parseUpdateBase("http://127.0.0.1:4000")), "http://127.0.0.1:4000/plugins/zivu/");
     EXPECT_TRUE(productPageUrl(parseUpdateBase("off")).isEmpty());
+}
+
+// The site whose pages open: the check's own base while it is on, the maker's with it off.
+TEST(UpdateBaseAddress, TheMakersSiteOutlivesTheCheck)
+{
+    const std::string before = std::getenv("ZIVU_UPDATE_BASE") != nullptr ? std::getenv("ZIVU_UPDATE_BASE") : "";
+    const bool wasSet = std::getenv("ZIVU_UPDATE_BASE") != nullptr;
+    for (const auto& [setting, origin] : { std::pair { "off", "https://www.quillfen.com" },
+                                           std::pair { "", "https://www.quillfen.com" },
+                                           std::pair { "http://127.0.0.1:4000", "http://127.0.0.1:4000" },
+                                           std::pair { "https://mirror.example.org", "https://mirror.example.org" } })
+    {
+        ::setenv("ZIVU_UPDATE_BASE", setting, 1);
+        const auto site = makerSiteBase();
+        EXPECT_TRUE(site.enabled) << setting;
+        EXPECT_EQ(site.origin(), juce::String(origin)) << setting;
+        EXPECT_EQ(productPageUrl(site), juce::String(origin) + "/plugins/zivu/") << setting;
+    }
+    if (wasSet)
+        ::setenv("ZIVU_UPDATE_BASE", before.c_str(), 1);
+    else
+        ::unsetenv("ZIVU_UPDATE_BASE");
 }
 
 TEST(UpdateLinks, OnlyPlainLinksToTheMakersSiteMayOpen)

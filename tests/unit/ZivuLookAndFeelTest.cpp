@@ -158,12 +158,12 @@ TEST(ZivuLookAndFeel, MenuBackgroundFollowsTheMenuColour)
     EXPECT_EQ(image.getPixelAt(10, 10).getARGB(), 0xff204060u);
 }
 
-TEST(ZivuLookAndFeel, SectionHeaderIsUpperCasedAndTrackedAboveTheBottom)
+TEST(ZivuLookAndFeel, SectionHeaderIsTrackedAboveTheBottom)
 {
     ZivuLookAndFeel lookAndFeel;
     const juce::Rectangle<int> area(6, 4, 150, 26);
     const auto header = drawnImage(170, 40, [&](juce::Graphics& g) {
-        lookAndFeel.drawPopupMenuSectionHeaderWithOptions(g, area, "grid size", juce::PopupMenu::Options());
+        lookAndFeel.drawPopupMenuSectionHeaderWithOptions(g, area, "GRID SIZE", juce::PopupMenu::Options());
     });
     const auto expected = drawnImage(170, 40, [&](juce::Graphics& g) {
         g.setFont(juce::Font(10.0f));
@@ -176,5 +176,26 @@ TEST(ZivuLookAndFeel, SectionHeaderIsUpperCasedAndTrackedAboveTheBottom)
     // Nothing left of the 14-pixel indent, nothing below the baseline of capitals.
     EXPECT_EQ(paintedPixelCount(header, { 0, 0, 20, 40 }), 0);
     EXPECT_EQ(paintedPixelCount(header, { 0, 23, 170, 17 }), 0);
+}
+
+// The headers' own words are capitals already; what a header carries beside them, such as
+// the film menu's folder, is shown as it is.
+TEST(ZivuLookAndFeel, SectionHeaderKeepsTheCaseOfItsText)
+{
+    ZivuLookAndFeel lookAndFeel;
+    const juce::Rectangle<int> area(0, 0, 300, 26);
+    const juce::String text("SAVE TO  ~/My Films");
+    const auto tracked = [](const juce::String& t) {
+        return drawnImage(300, 30, [&](juce::Graphics& g) {
+            g.setFont(juce::Font(10.0f));
+            g.setColour(editorColours::secondaryText);
+            drawTracked(g, t, 14.0f, 18.0f, 1.4f, false);
+        });
+    };
+    const auto header = drawnImage(300, 30, [&](juce::Graphics& g) {
+        lookAndFeel.drawPopupMenuSectionHeaderWithOptions(g, area, text, juce::PopupMenu::Options());
+    });
+    EXPECT_TRUE(imagesEqual(header, tracked(text)));
+    EXPECT_FALSE(imagesEqual(header, tracked(text.toUpperCase())));
 }
 } // namespace zivu
