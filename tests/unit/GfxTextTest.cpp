@@ -123,6 +123,50 @@ TEST(GfxText, GlyphQuadsUseTheirAtlasCells)
     EXPECT_FLOAT_EQ(question.u, 0.5f);
 }
 
+// Small text takes its glyph pictures from the raster nearest its size; its pen positions and
+// width stay those of the face's own raster.
+TEST(GfxText, SmallTextDrawsFromTheNearestRaster)
+{
+    // Rasters of 20 (the face), 14, 10 and 7 pixels; 'A' advances half its height in each,
+    // its cell is as wide as the raster is tall and sits at u = the height / 100.
+    const auto raster = [](float height)
+    {
+        FontFace face = testFace();
+        face.rasterHeight = height;
+        Glyph& a = face.glyphs[(size_t) ('A' - firstGlyphChar)];
+        a = { height / 100.0f, 0.0f, height / 100.0f + 0.05f, 0.1f, height, height + 2.0f, 0.5f * height, 3.0f };
+        return face;
+    };
+    struct Case
+    {
+        float size, rasterHeight;
+    };
+    const Case cases[] = {
+        { 40.0f, 20.0f }, { 20.0f, 20.0f }, { 17.0f, 20.0f }, // within 2^(1/4) of the face: the face
+        { 16.5f, 14.0f }, { 14.0f, 14.0f }, { 12.0f, 14.0f }, { 11.8f, 10.0f },
+        { 10.0f, 10.0f }, { 8.0f, 7.0f }, { 3.0f, 7.0f }, // below the smallest: the smallest
+    };
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "size " << c.size);
+        GfxBatch batch;
+        batch.fonts[fontSans] = raster(20.0f);
+        batch.fonts[fontSans].glyphs[(size_t) ('A' - firstGlyphChar)].advance = 10.0f;
+        batch.smallerFonts[fontSans] = { raster(14.0f), raster(10.0f), raster(7.0f) };
+        const float width = batch.drawText("AA", 50.0f, 0.0f, c.size, white, 1.0f, 0, fontSans, 1.0f);
+        ASSERT_EQ(vertexCount(batch), 12);
+
+        const float pictureScale = c.size / c.rasterHeight, penStep = c.size / 20.0f * 10.0f + 1.0f;
+        EXPECT_FLOAT_EQ(width, 2.0f * penStep);
+        EXPECT_FLOAT_EQ(vertexAt(batch, 0).u, c.rasterHeight / 100.0f);
+        EXPECT_FLOAT_EQ(vertexAt(batch, 0).x, 50.0f - pictureScale * 3.0f);
+        EXPECT_FLOAT_EQ(vertexAt(batch, 1).x - vertexAt(batch, 0).x, pictureScale * c.rasterHeight);
+        EXPECT_FLOAT_EQ(vertexAt(batch, 2).y, pictureScale * (c.rasterHeight + 2.0f));
+        EXPECT_FLOAT_EQ(vertexAt(batch, 6).x - vertexAt(batch, 0).x, penStep);
+    }
+}
+
 TEST(GfxText, TextRunsJoinAndEmptyTextDrawsNothing)
 {
     GfxBatch batch;

@@ -121,6 +121,7 @@ void Gfx::buildFontAtlas()
     if (pixels.empty())
         return;
     fonts = layout.faces;
+    smallerFonts = layout.smallerFaces;
 
     if (fontAtlas != 0)
         glDeleteTextures(1, &fontAtlas);

@@ -75,7 +75,9 @@ public:
 
     // Text: size is the line height in pixels, y the top of the line, tracking pixels added
     // after every character (the last included), font 0..2 (clamped), align 0 left,
-    // 1 centre, 2 right of x. Both return the width in pixels.
+    // 1 centre, 2 right of x. Both return the width in pixels. Text is measured and its pen
+    // advanced with the face in `fonts`; its glyphs are drawn from the face's raster nearest
+    // to size (that face, or one of `smallerFonts` for text under 1/rasterReach of its height).
     float textWidth(std::string_view text, float size, int font, float tracking) const;
     float drawText(std::string_view text, float x, float y, float size, Rgb colour, float alpha,
                    int align, int font, float tracking);
@@ -94,6 +96,8 @@ public:
     unsigned currentTexture = 0;
     unsigned fontAtlas = 0; // GL texture name of the font atlas, 0 = none
     std::array<FontFace, fontCount> fonts {};
+    // Each face of `fonts` rasterised smaller, tallest first (empty until the atlas is built).
+    std::array<std::vector<FontFace>, fontCount> smallerFonts;
 
 protected:
     // Draws vertices and commands; called by flush only when vertices is not empty.
@@ -103,5 +107,7 @@ private:
     void pushQuad(float x, float y, float width, float height, float uLeft, float vTop,
                   float uRight, float vBottom, Rgb colour, float alpha);
     const FontFace& faceFor(int font) const;
+    // The raster that text of font drawn at size takes its glyph pictures from.
+    const FontFace& rasterFor(int font, float size) const;
 };
 } // namespace zivu

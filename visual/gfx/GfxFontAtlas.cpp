@@ -16,6 +16,61 @@ float measuredWidth(const juce::Font& font, int character)
     arrangement.addLineOfText(font, juce::String::charToString((juce::juce_wchar) character), 0.0f, 0.0f);
     return arrangement.getBoundingBox(0, -1, true).getWidth();
 }
+
+// The height of a face's raster at level (0 its own).
+float rasterHeightAt(const juce::Font& font, int level)
+{
+    return font.getHeight() * std::pow(2.0f, -0.5f * (float) level);
+}
+
+int levelsBelow(const juce::Font& font)
+{
+    int levels = 0;
+    while (rasterHeightAt(font, levels + 1) >= smallestRasterHeight)
+        ++levels;
+    return levels;
+}
+
+// Measures one face at one raster height and packs its cells from penY on; returns the row
+// below them. baselineRow: where the face's own raster puts the baseline below a cell's top,
+// in rows of this raster (a fraction for a smaller one: its picture then starts that
+// fraction of a row into its cell, which has a row more).
+int layoutFace(FontAtlasLayout& layout, int font, int level, const juce::Font& rasterFont, double baselineRow, int penY)
+{
+    FontFace& target = layout.face(font, level);
+    target.rasterHeight = rasterFont.getHeight();
+    target.lineHeight = rasterFont.getHeight();
+    target.ascent = rasterFont.getAscent();
+
+    const int baseline = (int) std::ceil(baselineRow - 1.0e-4);
+    const float pictureTop = std::max(0.0f, (float) ((double) baseline - baselineRow));
+    const int cellHeight = (int) std::ceil(rasterFont.getHeight()) + 2;
+    const int rows = cellHeight + (pictureTop > 0.0f ? 1 : 0);
+    int penX = 0, rowHeight = 0;
+
+    for (int c = firstGlyphChar; c <= lastGlyphChar; ++c)
+    {
+        const float advance = measuredWidth(rasterFont, c);
+        const int cellWidth = (int) std::ceil(advance) + cellPadding;
+        if (penX + cellWidth > FontAtlasLayout::width)
+        {
+            penY += rowHeight;
+            penX = 0;
+            rowHeight = 0;
+        }
+        layout.cells.push_back({ font, level, c, penX, penY, cellWidth, rows, baseline, pictureTop });
+
+        Glyph& glyph = target.glyphs[(size_t) (c - firstGlyphChar)];
+        glyph.cellWidth = (float) cellWidth;
+        glyph.cellHeight = (float) cellHeight;
+        glyph.advance = advance;
+        glyph.leftMargin = (float) penMargin;
+
+        penX += cellWidth;
+        rowHeight = std::max(rowHeight, rows);
+    }
+    return penY + rowHeight;
+}
 } // namespace
 
 std::array<juce::Font, fontCount> atlasFonts()
@@ -25,56 +80,49 @@ std::array<juce::Font, fontCount> atlasFonts()
              juce::Font(juce::Font::getDefaultSansSerifFontName(), 44.0f, juce::Font::bold) };
 }
 
+FontFace& FontAtlasLayout::face(int font, int level)
+{
+    return level <= 0 ? faces[(size_t) font] : smallerFaces[(size_t) font][(size_t) (level - 1)];
+}
+
+const FontFace& FontAtlasLayout::face(int font, int level) const
+{
+    return level <= 0 ? faces[(size_t) font] : smallerFaces[(size_t) font][(size_t) (level - 1)];
+}
+
 FontAtlasLayout layoutFontAtlas(const std::array<juce::Font, fontCount>& fonts)
 {
     FontAtlasLayout layout;
-    layout.cells.reserve((size_t) (fontCount * (lastGlyphChar - firstGlyphChar + 1)));
     int penY = 0;
-
+    std::array<double, fontCount> ownBaselines {};
     for (int k = 0; k < fontCount; ++k)
     {
         const juce::Font& font = fonts[(size_t) k];
-        FontFace& face = layout.faces[(size_t) k];
-        face.rasterHeight = font.getHeight();
-        face.lineHeight = font.getHeight();
-        face.ascent = font.getAscent();
-
-        const int cellHeight = (int) std::ceil(font.getHeight()) + 2;
-        int penX = 0, rowHeight = 0;
-
-        for (int c = firstGlyphChar; c <= lastGlyphChar; ++c)
+        ownBaselines[(size_t) k] = (double) juce::roundToInt(font.getAscent()) + 1.0;
+        penY = layoutFace(layout, k, 0, font, ownBaselines[(size_t) k], penY);
+    }
+    for (int k = 0; k < fontCount; ++k)
+    {
+        const juce::Font& font = fonts[(size_t) k];
+        layout.smallerFaces[(size_t) k].resize((size_t) levelsBelow(font));
+        for (int level = 1; level <= levelsBelow(font); ++level)
         {
-            const float advance = measuredWidth(font, c);
-            const int cellWidth = (int) std::ceil(advance) + cellPadding;
-            if (penX + cellWidth > FontAtlasLayout::width)
-            {
-                penY += rowHeight;
-                penX = 0;
-                rowHeight = 0;
-            }
-            layout.cells.push_back({ k, c, penX, penY, cellWidth, cellHeight });
-
-            Glyph& glyph = face.glyphs[(size_t) (c - firstGlyphChar)];
-            glyph.cellWidth = (float) cellWidth;
-            glyph.cellHeight = (float) cellHeight;
-            glyph.advance = advance;
-            glyph.leftMargin = (float) penMargin;
-
-            penX += cellWidth;
-            rowHeight = std::max(rowHeight, cellHeight);
+            const float height = rasterHeightAt(font, level);
+            const double baselineRow = ownBaselines[(size_t) k] * (double) height / (double) font.getHeight();
+            penY = layoutFace(layout, k, level, font.withHeight(height), baselineRow, penY);
         }
-        penY += rowHeight;
     }
 
     layout.height = (penY + 15) / 16 * 16;
     const float atlasWidth = (float) FontAtlasLayout::width, atlasHeight = (float) std::max(layout.height, 1);
     for (const AtlasCell& cell : layout.cells)
     {
-        Glyph& glyph = layout.faces[(size_t) cell.font].glyphs[(size_t) (cell.character - firstGlyphChar)];
+        Glyph& glyph = layout.face(cell.font, cell.level).glyphs[(size_t) (cell.character - firstGlyphChar)];
+        const float top = (float) cell.y + cell.pictureTop;
         glyph.uLeft = (float) cell.x / atlasWidth;
-        glyph.vTop = (float) cell.y / atlasHeight;
+        glyph.vTop = top / atlasHeight;
         glyph.uRight = (float) (cell.x + cell.width) / atlasWidth;
-        glyph.vBottom = (float) (cell.y + cell.height) / atlasHeight;
+        glyph.vBottom = (top + glyph.cellHeight) / atlasHeight;
     }
     return layout;
 }
@@ -93,18 +141,21 @@ std::vector<std::uint8_t> rasteriseFontAtlas(const FontAtlasLayout& layout,
         for (const AtlasCell& cell : layout.cells)
         {
             const juce::Font& font = fonts[(size_t) cell.font];
-            g.setFont(font);
-            const int baseline = cell.y + juce::roundToInt(font.getAscent()) + 1;
+            g.setFont(cell.level == 0 ? font : font.withHeight(layout.face(cell.font, cell.level).rasterHeight));
             g.drawSingleLineText(juce::String::charToString((juce::juce_wchar) cell.character),
-                                 cell.x + penMargin, baseline, juce::Justification::left);
+                                 cell.x + penMargin, cell.y + cell.baseline, juce::Justification::left);
         }
     }
 
     std::vector<std::uint8_t> rgba((size_t) width * (size_t) height * 4, 255);
     const juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::readOnly);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            rgba[((size_t) y * (size_t) width + (size_t) x) * 4 + 3] = bitmap.getPixelColour(x, y).getAlpha();
+    {
+        const std::uint8_t* pixel = bitmap.getLinePointer(y);
+        std::uint8_t* alpha = rgba.data() + (size_t) y * (size_t) width * 4 + 3;
+        for (int x = 0; x < width; ++x, pixel += bitmap.pixelStride, alpha += 4)
+            *alpha = reinterpret_cast<const juce::PixelARGB*>(pixel)->getAlpha();
+    }
     return rgba;
 }
 } // namespace zivu

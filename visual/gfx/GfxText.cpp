@@ -9,6 +9,15 @@ const FontFace& GfxBatch::faceFor(int font) const
     return fonts[(size_t) std::clamp(font, 0, fontCount - 1)];
 }
 
+const FontFace& GfxBatch::rasterFor(int font, float size) const
+{
+    const auto& smaller = smallerFonts[(size_t) std::clamp(font, 0, fontCount - 1)];
+    for (auto face = smaller.rbegin(); face != smaller.rend(); ++face)
+        if (face->rasterHeight * rasterReach >= size)
+            return *face;
+    return faceFor(font);
+}
+
 float GfxBatch::textWidth(std::string_view text, float size, int font, float tracking) const
 {
     const FontFace& face = faceFor(font);
@@ -30,14 +39,16 @@ float GfxBatch::drawText(std::string_view text, float x, float y, float size, Rg
 
     setMode(gfxText, fontAtlas);
     const FontFace& face = faceFor(font);
-    const float scale = size / face.rasterHeight;
+    const FontFace& raster = rasterFor(font, size);
+    const float scale = size / face.rasterHeight, rasterScale = size / raster.rasterHeight;
 
     for (char c : text)
     {
-        const Glyph& glyph = glyphFor(face, c);
-        pushQuad(x - scale * glyph.leftMargin, y, scale * glyph.cellWidth, scale * glyph.cellHeight,
-                 glyph.uLeft, glyph.vTop, glyph.uRight, glyph.vBottom, colour, alpha);
-        x += scale * glyph.advance + tracking;
+        const Glyph& picture = glyphFor(raster, c);
+        pushQuad(x - rasterScale * picture.leftMargin, y, rasterScale * picture.cellWidth,
+                 rasterScale * picture.cellHeight, picture.uLeft, picture.vTop, picture.uRight, picture.vBottom,
+                 colour, alpha);
+        x += scale * glyphFor(face, c).advance + tracking;
     }
     return width;
 }
