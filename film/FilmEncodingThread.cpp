@@ -126,18 +126,18 @@ void completeFilm(FilmWriterImpl& w)
         failure = errorText("could not finish the file", result, w.sink->describeError(result), w.path);
     else if (! keep)
         failure = "could not write " + std::to_string(refused) + " samples of the film";
+    const std::string placed = failure.empty() && w.sink != nullptr ? w.sink->placedPath() : std::string();
     w.sink.reset();
 
-    if (! failure.empty())
     {
-        w.log.write("finalize FAILED: %s", failure.c_str());
         std::lock_guard lock(w.finishMutex);
         w.finishError = failure;
+        w.placedPath = placed;
     }
+    if (! failure.empty())
+        w.log.write("finalize FAILED: %s", failure.c_str());
     else
-    {
         w.log.write("finalized");
-    }
 
     // Frame storage is large (up to 33 MB a frame): give it back between films.
     {
@@ -182,7 +182,7 @@ bool configureSink(FilmWriterImpl& w, std::string& error)
     audio.sampleRate = (int) w.aacRate;
 
     const bool ready = step(w, sink.prepareContainer(), "attributes", error)
-        && step(w, sink.createFile(w.path), "could not create the file", error, true)
+        && step(w, sink.createFile(w.path, w.replaceExisting), "could not create the file", error, true)
         && step(w, sink.addVideoStream(video), "no H.264 encoder for this size", error)
         && step(w, sink.setVideoInput(), "the encoder rejected BGRA frames", error)
         && step(w, sink.addAudioStream(audio), "no AAC encoder", error)

@@ -76,6 +76,7 @@ bool FilmWriter::start(const char* utf8Path, int32_t width, int32_t height, doub
     {
         std::lock_guard lock(w.finishMutex);
         w.finishError.clear();
+        w.placedPath.clear();
     }
 
     finished.store(false);
@@ -198,6 +199,17 @@ bool FilmWriter::stop()
     }
     impl->videoRoom.notify_all();
     return wasRecording;
+}
+
+void FilmWriter::setReplaceExisting(bool replace)
+{
+    impl->replaceExisting = replace;
+}
+
+std::string FilmWriter::filmPath() const
+{
+    std::lock_guard lock(impl->finishMutex);
+    return impl->placedPath;
 }
 
 void FilmWriter::setDiscardFlawedFilms(bool discard)

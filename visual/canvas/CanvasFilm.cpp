@@ -58,10 +58,13 @@ void Canvas::handleFilmRequests(int frameWidth, int frameHeight)
 
     if (writer.finished.exchange(false))
     {
-        // A film whose file could not be completed is a failed film, not a saved one.
+        // A film whose file could not be completed is a failed film, not a saved one; a
+        // saved one may have taken a numbered name.
         const auto error = writer.finishError();
         if (! error.empty())
             film.lastError = juce::String::fromUTF8(error.c_str());
+        else if (const auto placed = writer.filmPath(); ! placed.empty())
+            film.outputPath = juce::String::fromUTF8(placed.c_str());
         film.finished.exchange(true);
     }
 
@@ -86,6 +89,8 @@ void Canvas::startFilm(int frameWidth, int frameHeight)
     if (writer.recording.load())
         return;
     writer.setEncoderThreads(0);
+    // Two windows may start films within one second: neither replaces the other's.
+    writer.setReplaceExisting(false);
 
     const auto size = filmSize(film.aspect.load(), frameWidth, frameHeight);
     filmWidth = size.x;
@@ -190,6 +195,7 @@ void Canvas::renderOfflineFrame()
         filmWidth = offline.width;
         filmHeight = offline.height;
         writer.setDiscardFlawedFilms(true);
+        writer.setReplaceExisting(true); // ZIVU_OUT is the user's own choice of file
         const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
         writer.setEncoderThreads(offlineEncoderThreads(isSoftwareRenderer(renderer), std::thread::hardware_concurrency()));
         if (! writer.start(offline.outputPath.toRawUTF8(), filmWidth, filmHeight, offline.fileRate, offline.fps))
