@@ -1,6 +1,7 @@
 #include "engine/ZivuProcessor.h"
 
 #include "platform/RegularFileStream.h"
+#include "platform/TerminationSignals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,6 +91,19 @@ void ZivuProcessor::setupOfflineRender()
     engine.prepare(offline.fileRate);
     currentBlockSize = 512;
     offline.active = true;
+
+    // Only the application itself: a process that merely hosts the processor keeps its own
+    // handling of these signals.
+    if (isStandalone() && juce::JUCEApplicationBase::isStandaloneApp())
+    {
+        catchTerminationSignals();
+        offline.catchesStopSignals = true;
+    }
+}
+
+int ZivuProcessor::offlineStopSignal() const noexcept
+{
+    return offline.catchesStopSignals ? caughtTerminationSignal() : 0;
 }
 
 void ZivuProcessor::feedOffline(int32_t count)

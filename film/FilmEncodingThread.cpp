@@ -102,7 +102,7 @@ void writeUntilDrained(FilmWriterImpl& w)
 {
     for (;;)
     {
-        if (! w.running.load() && queuesEmpty(w))
+        if (w.abandoned.load() || (! w.running.load() && queuesEmpty(w)))
             return;
 
         const bool wroteAudio = writeQueuedAudio(w);
@@ -118,11 +118,14 @@ void completeFilm(FilmWriterImpl& w)
     writeAudioTail(w);
     logStats(w, true);
     const int64_t refused = w.writeFails.load();
-    const bool keep = ! (w.discardFlawedFilm && refused > 0);
+    const bool abandoned = w.abandoned.load();
+    const bool keep = ! abandoned && ! (w.discardFlawedFilm && refused > 0);
     const int result = w.sink != nullptr ? w.sink->finalise(keep) : 0;
 
     std::string failure;
-    if (result < 0)
+    if (abandoned)
+        failure = "the film was abandoned before it was complete";
+    else if (result < 0)
         failure = errorText("could not finish the file", result, w.sink->describeError(result), w.path);
     else if (! keep)
         failure = "could not write " + std::to_string(refused) + " samples of the film";

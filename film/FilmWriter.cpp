@@ -80,6 +80,7 @@ bool FilmWriter::start(const char* utf8Path, int32_t width, int32_t height, doub
     }
 
     finished.store(false);
+    w.abandoned.store(false);
     w.running.store(true);
     writing.store(true);
     launchWriterThread();
@@ -199,6 +200,17 @@ bool FilmWriter::stop()
     }
     impl->videoRoom.notify_all();
     return wasRecording;
+}
+
+void FilmWriter::abandon()
+{
+    impl->abandoned.store(true);
+    recording.store(false);
+    impl->running.store(false);
+    {
+        std::lock_guard lock(impl->queueMutex);
+    }
+    impl->videoRoom.notify_all();
 }
 
 void FilmWriter::setReplaceExisting(bool replace)

@@ -54,6 +54,12 @@ public:
     // Whether a film was recording.
     bool stop();
 
+    // Ends the film and throws it away: the writer thread stops without encoding what still
+    // waits, nothing is put at the path and whatever was there stays; finishError then says
+    // the film was abandoned. Also after stop, until the film has been put in place (after
+    // that it changes nothing). Any thread.
+    void abandon();
+
     // True from a successful start until the writer thread has completed (or failed to
     // complete) the film's file.
     bool isWriting() const noexcept { return writing.load(); }

@@ -90,6 +90,7 @@ struct FilmWriterImpl
 
     std::atomic<bool> running { false };
     std::atomic<bool> audioSeen { false };
+    std::atomic<bool> abandoned { false }; // the film is thrown away, not completed
 
     std::mutex handshakeMutex;
     std::condition_variable handshakeCondition;

@@ -287,7 +287,8 @@ int FfmpegFilmSink::finalise(bool keep)
 {
     const bool complete = headerWritten;
     int result = 0;
-    if (headerWritten)
+    // A film that is not kept is not worth the encoders' last frames.
+    if (headerWritten && keep)
         result = drainAndWriteTrailer();
     headerWritten = false;
 

@@ -442,3 +442,31 @@ TEST_F(FilmFile, FilmsStartedWithinOneSecondAllStay)
         EXPECT_EQ(partial, 0);
     }
 }
+
+TEST_F(FilmFile, AnAbandonedFilmLeavesTheOlderFilmAndNothingPartial)
+{
+    const auto path = folder.path("film.mp4");
+    std::ofstream(path) << "the older film";
+
+    ASSERT_TRUE(writer.start(path.c_str(), 64, 64, 48000.0, 30)) << writer.lastError;
+    const std::vector<float> audio(2 * 1600, 0.0f);
+    for (int i = 0; i < 20; ++i)
+    {
+        writer.pushAudio(audio.data(), 1600);
+        ASSERT_TRUE(writer.waitForVideoRoom());
+        const auto picture = movingPicture(64, 64, i);
+        writer.pushVideoFrame(picture.data(), 64, 64, i / 30.0);
+    }
+    writer.abandon();
+    EXPECT_FALSE(writer.recording.load());
+    EXPECT_FALSE(writer.waitForVideoRoom()); // a render waiting for room is let go
+    ASSERT_TRUE(waitUntilSet(writer.finished));
+
+    EXPECT_EQ(writer.finishError(), "the film was abandoned before it was complete");
+    EXPECT_EQ(writer.filmPath(), "");
+    std::ifstream older(path);
+    std::string text;
+    std::getline(older, text);
+    EXPECT_EQ(text, "the older film");
+    EXPECT_EQ(partFilesIn(folder), 0);
+}

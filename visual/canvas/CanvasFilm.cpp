@@ -22,6 +22,15 @@ double millisecondsNow()
 {
     return juce::Time::getMillisecondCounterHiRes();
 }
+
+// Ends the offline render without a film: nothing is put at the output path, and `reason`
+// is what the editor reports.
+void abandonOfflineFilm(ZivuProcessor& processor, const juce::String& reason)
+{
+    processor.filmWriter.abandon();
+    processor.filmControl.lastError = reason;
+    processor.offlineDone.exchange(true);
+}
 } // namespace
 
 juce::Point<int> Canvas::filmSize(int aspect, int frameWidth, int frameHeight)
@@ -184,6 +193,11 @@ void Canvas::renderOfflineFrame()
     auto& writer = processor.filmWriter;
     if (processor.offlineDone.load())
         return;
+    if (const int signal = processor.offlineStopSignal(); signal != 0)
+    {
+        abandonOfflineFilm(processor, offlineStoppedText(signal, offline.outputPath));
+        return;
+    }
 
     GLint entryFramebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &entryFramebuffer);
