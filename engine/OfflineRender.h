@@ -37,6 +37,11 @@ struct OfflineRender
     bool catchesStopSignals = false;
 };
 
+// The sample rates a film can be made from, in Hz: every frame gets audio, and the engine
+// and the film's audio work at them.
+constexpr double lowestOfflineRate = 8000.0;
+constexpr double highestOfflineRate = 768000.0;
+
 // The report of a render stopped by `signal`: "stopped by SIGINT before the film was
 // complete; nothing was written to <outputPath>".
 juce::String offlineStoppedText(int signal, const juce::String& outputPath);

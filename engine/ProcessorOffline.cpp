@@ -61,6 +61,13 @@ void ZivuProcessor::setupOfflineRender()
 
     const auto options = readOfflineOptions([](const char* name) { return std::getenv(name); });
     offline.fileRate = offline.reader->sampleRate;
+    // A header can claim any rate: at a few hertz most frames get no audio at all (and the
+    // film's writer waits for audio that never comes), at gigahertz a frame's audio fills
+    // the memory. Neither is a film.
+    if (! (offline.fileRate >= lowestOfflineRate && offline.fileRate <= highestOfflineRate))
+        return failOfflineSetup("cannot film " + audioFile.getFullPathName()
+                                + juce::String::formatted(": its sample rate of %.0f Hz is outside %.0f to %.0f Hz",
+                                                          offline.fileRate, lowestOfflineRate, highestOfflineRate));
     offline.fps = options.fps;
     offline.bpm = options.bpm;
     offline.beatOffset = options.beatOffset;

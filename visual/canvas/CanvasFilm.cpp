@@ -250,10 +250,19 @@ void Canvas::renderOfflineFrame()
     tiles.autoCycleVisuals(analysis.barWrap, settings.autoCycleBars.load());
 
     drawFilmPicture();
-    // Every frame goes into the film: wait for room in the writer's queue.
-    writer.waitForVideoRoom();
-    captureFilmFrame(i * dt);
+    // Every frame goes into the film: wait for room in the writer's queue. A writer that
+    // takes no frame for that long has stopped, and the film could only lose frames.
+    const bool room = writer.waitForVideoRoom();
+    if (room)
+        captureFilmFrame(i * dt);
     glBindFramebuffer(GL_FRAMEBUFFER, (GLuint) entryFramebuffer);
+    if (! room)
+    {
+        const int signal = processor.offlineStopSignal();
+        abandonOfflineFilm(processor, signal != 0 ? offlineStoppedText(signal, offline.outputPath)
+                                                  : juce::String("the film's encoder stopped taking frames"));
+        return;
+    }
 
     if (++offlineFrame >= offline.frameCount)
     {
