@@ -64,6 +64,18 @@ wait_for_growing() {
     return 1
 }
 
+# put_bytes FILE OFFSET BYTE...: overwrites bytes of FILE from OFFSET (a header field),
+# each BYTE given as a number 0..255.
+put_bytes() {
+    local file="$1" offset="$2" escaped="" byte
+    shift 2
+    for byte in "$@"; do escaped+=$(printf '\\x%02x' "$byte"); done
+    printf "$escaped" | dd of="$file" bs=1 seek="$offset" conv=notrunc status=none
+}
+# le32 N / be32 N: the four bytes of N, little- or big-endian, for put_bytes.
+le32() { echo $(($1 & 255)) $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) $((($1 >> 24) & 255)); }
+be32() { echo $((($1 >> 24) & 255)) $((($1 >> 16) & 255)) $((($1 >> 8) & 255)) $(($1 & 255)); }
+
 render_pids=()
 wait_renders() {
     [ "${#render_pids[@]}" -eq 0 ] || wait "${render_pids[@]}"
