@@ -92,7 +92,7 @@ void BM_FilmLayerEncode(benchmark::State& state)
     BenchFolder folder;
     FfmpegFilmSink sink;
     const FilmVideoFormat video { filmWidth, filmHeight, filmFps, std::min<int64_t>(filmWidth * filmHeight * 9, 30'000'000) };
-    if (sink.prepareContainer() < 0 || sink.createFile(folder.path + "/bench.mp4") < 0 || sink.addVideoStream(video) < 0
+    if (sink.prepareContainer() < 0 || sink.createFile(folder.path + "/bench.mp4", true) < 0 || sink.addVideoStream(video) < 0
         || sink.setVideoInput() < 0 || sink.addAudioStream({}) < 0 || sink.setAudioInput() < 0 || sink.beginWriting() < 0)
     {
         state.SkipWithError("the encoders did not start");

@@ -17,6 +17,10 @@ void ZivuEditor::timerCallback()
     // nothing else happens after it.
     if (processor.offline.active && processor.offlineDone.load())
     {
+        // A stop that comes while the last frames are being encoded still keeps the
+        // unfinished film from its path.
+        if (processor.offlineStopSignal() != 0 && processor.filmWriter.isWriting())
+            processor.filmWriter.abandon();
         if (! offlineReported && ! processor.filmWriter.isWriting())
             reportOfflineResult();
         return;
@@ -114,13 +118,27 @@ void ZivuEditor::timerCallback()
     timerAudioSteps(time);
 }
 
-void ZivuEditor::reportOfflineResult()
+void ZivuEditor::reportOfflineResult(bool stoppedByClosingWindow, bool windowClosing)
 {
     offlineReported = true;
     auto& writer = processor.filmWriter;
     juce::String error = processor.filmControl.lastError;
     if (error.isEmpty() && ! writer.finishError().empty())
         error = juce::String::fromUTF8(writer.finishError().c_str());
+    // A render stopped by a signal ends as the shell reports a process the signal ended,
+    // with 128 + its number; a film that was complete before the signal came is kept.
+    int status = error.isEmpty() ? 0 : 1;
+    if (const int signal = processor.offlineStopSignal(); signal != 0 && error.isNotEmpty())
+    {
+        error = offlineStoppedText(signal, processor.offline.outputPath);
+        status = 128 + signal;
+    }
+    else if (stoppedByClosingWindow)
+    {
+        error = "stopped before the film was complete (its window was closed); nothing was written to "
+            + processor.offline.outputPath;
+        status = 1;
+    }
 
     if (error.isNotEmpty())
         std::fprintf(stderr, "ZIVU offline: %s\n", error.toRawUTF8());
@@ -130,8 +148,9 @@ void ZivuEditor::reportOfflineResult()
 
     if (auto* app = juce::JUCEApplicationBase::getInstance())
     {
-        app->setApplicationReturnValue(error.isEmpty() ? 0 : 1);
-        app->systemRequestedQuit();
+        app->setApplicationReturnValue(status);
+        if (! windowClosing)
+            app->systemRequestedQuit();
     }
 }
 

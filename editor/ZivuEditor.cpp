@@ -111,9 +111,22 @@ ZivuEditor::ZivuEditor(ZivuProcessor& p) : juce::AudioProcessorEditor(p), proces
 ZivuEditor::~ZivuEditor()
 {
     processor.removeChangeListener(this);
-    // A film must not outlive its window: it drains and finalises as usual.
-    processor.filmWriter.stop();
+    // A film must not outlive its window: it drains and finalises as usual. An offline
+    // render whose window closes before its last frame is stopped: part of a film is not the
+    // film asked for, and must not take the place of what is at the output path.
+    const bool offlinePending = processor.offline.active && ! offlineReported;
+    const bool offlineUnfinished = offlinePending && ! processor.offlineDone.load();
+    if (offlineUnfinished)
+        processor.filmWriter.abandon();
+    else
+        processor.filmWriter.stop();
     glContext.detach();
+    if (offlinePending)
+    {
+        while (processor.filmWriter.isWriting())
+            juce::Thread::sleep(1);
+        reportOfflineResult(offlineUnfinished, true);
+    }
     // Another editor still open keeps the shared look as the default for its menus.
     if (lookAndFeel.getReferenceCount() == 1)
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);

@@ -163,7 +163,10 @@ private:
     void pinWindow(juce::DocumentWindow& window, bool pin, bool quiet);
     double now() const;
     void timerFilmSteps();
-    void reportOfflineResult();
+    // The offline render's one line on the standard error stream and the application's exit
+    // status; then, unless the window is closing already, the request to quit. A render
+    // that the closing window stopped is reported as stopped.
+    void reportOfflineResult(bool stoppedByClosingWindow = false, bool windowClosing = false);
     void timerAudioSteps(double time);
 
     ZivuProcessor& processor;

@@ -1,6 +1,7 @@
 #include "engine/FilePlayer.h"
 
 #include "engine/StereoDownmixReader.h"
+#include "platform/AudioDataExtent.h"
 #include "platform/RegularFileStream.h"
 
 #include <algorithm>
@@ -8,6 +9,27 @@
 
 namespace zivu
 {
+namespace
+{
+// The frames the file behind `reader` holds, where its header may claim more (or, read as a
+// signed count, less than nothing): nullopt when the reader's own length stands.
+std::optional<juce::int64> framesHeld(const juce::File& file, const juce::AudioFormatReader& reader)
+{
+    const auto format = reader.getFormatName();
+    const bool pcm = format == "WAV file" || format == "AIFF file";
+    if (! pcm && format != "FLAC file")
+        return std::nullopt;
+
+    juce::String reason;
+    auto stream = openRegularFile(file, reason);
+    if (stream == nullptr)
+        return std::nullopt;
+    if (! pcm)
+        return flacFramesHeld(*stream);
+    return pcmFramesHeld(*stream, (int) (reader.numChannels * reader.bitsPerSample / 8));
+}
+} // namespace
+
 FilePlayer::FilePlayer() = default;
 
 FilePlayer::~FilePlayer()
@@ -63,6 +85,10 @@ std::unique_ptr<juce::AudioFormatReader> FilePlayer::openReader(const juce::File
         reason = "not an audio file that can be read";
         return nullptr;
     }
+    // The file ends where its audio does: a file cut short is not padded with silence to
+    // the length its header promised.
+    if (const auto held = framesHeld(file, *reader))
+        reader->lengthInSamples = reader->lengthInSamples > 0 ? std::min(reader->lengthInSamples, *held) : *held;
     if (reader->lengthInSamples <= 0)
     {
         reason = "holds no audio";

@@ -32,8 +32,10 @@ public:
     // A reader for an audio file, as everything that plays, measures or films a file reads
     // it: only a regular file is opened (never blocking on a FIFO or device), by the formats
     // that take its extension, and a file of more than two channels is mixed down to stereo
-    // (StereoDownmixReader). Null, with a short reason, when the file is refused, cannot be
-    // decoded or holds no samples. Any thread, with the format manager left unchanged.
+    // (StereoDownmixReader). Its length is what the file holds, where a header claims more
+    // (a WAV, AIFF or FLAC file cut short). Null, with a short reason, when the file is
+    // refused, cannot be decoded or holds no samples ("holds no audio"). Any thread, with the
+    // format manager left unchanged.
     std::unique_ptr<juce::AudioFormatReader> openReader(const juce::File& file, juce::String& reason);
     void unloadFile();
     void togglePlayback();

@@ -1,5 +1,7 @@
 #include "engine/OfflineRender.h"
 
+#include "platform/TerminationSignals.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -72,5 +74,11 @@ int32_t samplesForFrame(int64_t frame, double rate, int32_t fps)
 {
     const auto n = [&](int64_t k) { return (int64_t) std::llround((double) k * rate / fps); };
     return (int32_t) (n(frame + 1) - n(frame));
+}
+
+juce::String offlineStoppedText(int signal, const juce::String& outputPath)
+{
+    return "stopped by " + juce::String(terminationSignalName(signal))
+        + " before the film was complete; nothing was written to " + outputPath;
 }
 } // namespace zivu

@@ -38,7 +38,18 @@ struct OfflineRender
     // Why the render cannot run; empty when it can. A failed set-up is active and done at
     // once, so the editor reports it and the standalone application quits with status 1.
     juce::String setupError;
+    // The render has taken over the signals that end the process (standalone application).
+    bool catchesStopSignals = false;
 };
+
+// The sample rates a film can be made from, in Hz: every frame gets audio, and the engine
+// and the film's audio work at them.
+constexpr double lowestOfflineRate = 8000.0;
+constexpr double highestOfflineRate = 768000.0;
+
+// The report of a render stopped by `signal`: "stopped by SIGINT before the film was
+// complete; nothing was written to <outputPath>".
+juce::String offlineStoppedText(int signal, const juce::String& outputPath);
 
 // The settings of an offline render as the environment gives them, before the file is read.
 struct OfflineOptions

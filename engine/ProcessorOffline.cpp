@@ -1,6 +1,7 @@
 #include "engine/ZivuProcessor.h"
 
 #include "platform/RegularFileStream.h"
+#include "platform/TerminationSignals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +61,13 @@ void ZivuProcessor::setupOfflineRender()
 
     const auto options = readOfflineOptions([](const char* name) { return std::getenv(name); });
     offline.fileRate = offline.reader->sampleRate;
+    // A header can claim any rate: at a few hertz most frames get no audio at all (and the
+    // film's writer waits for audio that never comes), at gigahertz a frame's audio fills
+    // the memory. Neither is a film.
+    if (! (offline.fileRate >= lowestOfflineRate && offline.fileRate <= highestOfflineRate))
+        return failOfflineSetup("cannot film " + audioFile.getFullPathName()
+                                + juce::String::formatted(": its sample rate of %.0f Hz is outside %.0f to %.0f Hz",
+                                                          offline.fileRate, lowestOfflineRate, highestOfflineRate));
     offline.fps = options.fps;
     offline.bpm = options.bpm;
     offline.beatOffset = options.beatOffset;
@@ -90,6 +98,19 @@ void ZivuProcessor::setupOfflineRender()
     engine.prepare(offline.fileRate);
     currentBlockSize = 512;
     offline.active = true;
+
+    // Only the application itself: a process that merely hosts the processor keeps its own
+    // handling of these signals.
+    if (isStandalone() && juce::JUCEApplicationBase::isStandaloneApp())
+    {
+        catchTerminationSignals();
+        offline.catchesStopSignals = true;
+    }
+}
+
+int ZivuProcessor::offlineStopSignal() const noexcept
+{
+    return offline.catchesStopSignals ? caughtTerminationSignal() : 0;
 }
 
 void ZivuProcessor::feedOffline(int32_t count)

@@ -70,6 +70,10 @@ public:
     // film records, the writer (render thread).
     void setupOfflineRender();
     void feedOffline(int32_t count);
+    // The signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT) that asked the standalone application to
+    // stop its offline render, or 0. The render takes them over when it is set up in the
+    // standalone application, so that a stopped render leaves no film behind. Any thread.
+    int offlineStopSignal() const noexcept;
 
     bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }
 

@@ -102,7 +102,7 @@ void writeUntilDrained(FilmWriterImpl& w)
 {
     for (;;)
     {
-        if (! w.running.load() && queuesEmpty(w))
+        if (w.abandoned.load() || (! w.running.load() && queuesEmpty(w)))
             return;
 
         const bool wroteAudio = writeQueuedAudio(w);
@@ -118,26 +118,29 @@ void completeFilm(FilmWriterImpl& w)
     writeAudioTail(w);
     logStats(w, true);
     const int64_t refused = w.writeFails.load();
-    const bool keep = ! (w.discardFlawedFilm && refused > 0);
+    const bool abandoned = w.abandoned.load();
+    const bool keep = ! abandoned && ! (w.discardFlawedFilm && refused > 0);
     const int result = w.sink != nullptr ? w.sink->finalise(keep) : 0;
 
     std::string failure;
-    if (result < 0)
+    if (abandoned)
+        failure = "the film was abandoned before it was complete";
+    else if (result < 0)
         failure = errorText("could not finish the file", result, w.sink->describeError(result), w.path);
     else if (! keep)
         failure = "could not write " + std::to_string(refused) + " samples of the film";
+    const std::string placed = failure.empty() && w.sink != nullptr ? w.sink->placedPath() : std::string();
     w.sink.reset();
 
-    if (! failure.empty())
     {
-        w.log.write("finalize FAILED: %s", failure.c_str());
         std::lock_guard lock(w.finishMutex);
         w.finishError = failure;
+        w.placedPath = placed;
     }
+    if (! failure.empty())
+        w.log.write("finalize FAILED: %s", failure.c_str());
     else
-    {
         w.log.write("finalized");
-    }
 
     // Frame storage is large (up to 33 MB a frame): give it back between films.
     {
@@ -182,7 +185,7 @@ bool configureSink(FilmWriterImpl& w, std::string& error)
     audio.sampleRate = (int) w.aacRate;
 
     const bool ready = step(w, sink.prepareContainer(), "attributes", error)
-        && step(w, sink.createFile(w.path), "could not create the file", error, true)
+        && step(w, sink.createFile(w.path, w.replaceExisting), "could not create the file", error, true)
         && step(w, sink.addVideoStream(video), "no H.264 encoder for this size", error)
         && step(w, sink.setVideoInput(), "the encoder rejected BGRA frames", error)
         && step(w, sink.addAudioStream(audio), "no AAC encoder", error)

@@ -1,5 +1,6 @@
 #include "film/FilmFileName.h"
 
+#include "platform/FilePlacement.h"
 #include "platform/UserFolders.h"
 
 namespace zivu
@@ -8,10 +9,10 @@ juce::File newFilmFile(const juce::File& folder, const std::tm& localTime)
 {
     char stamp[64];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H.%M.%S", &localTime);
-    const juce::String base = "ZIVU " + juce::String(stamp);
-    auto file = folder.getChildFile(base + ".mp4");
+    const auto first = folder.getChildFile("ZIVU " + juce::String(stamp) + ".mp4");
+    auto file = first;
     for (int n = 2; file.exists() && n < 10000; ++n)
-        file = folder.getChildFile(base + " " + juce::String(n) + ".mp4");
+        file = juce::File(juce::String::fromUTF8(numberedPath(first.getFullPathName().toStdString(), n).c_str()));
     return file;
 }
 

@@ -8,7 +8,9 @@ namespace zivu
 {
 // The file a live film goes to: "ZIVU " and the local time "%Y-%m-%d %H.%M.%S" and ".mp4"
 // in folder. A film started within the same second as one already there gets " 2", " 3",
-// ... before ".mp4", so it never replaces it.
+// ... before ".mp4" (numberedPath). The name is only a proposal: two films started within
+// one second both get it, and the film writer makes it unique when it puts the film in
+// place (FilmWriter::setReplaceExisting).
 juce::File newFilmFile(const juce::File& folder, const std::tm& localTime);
 
 // The same for the current local time.

@@ -76,9 +76,11 @@ bool FilmWriter::start(const char* utf8Path, int32_t width, int32_t height, doub
     {
         std::lock_guard lock(w.finishMutex);
         w.finishError.clear();
+        w.placedPath.clear();
     }
 
     finished.store(false);
+    w.abandoned.store(false);
     w.running.store(true);
     writing.store(true);
     launchWriterThread();
@@ -198,6 +200,28 @@ bool FilmWriter::stop()
     }
     impl->videoRoom.notify_all();
     return wasRecording;
+}
+
+void FilmWriter::abandon()
+{
+    impl->abandoned.store(true);
+    recording.store(false);
+    impl->running.store(false);
+    {
+        std::lock_guard lock(impl->queueMutex);
+    }
+    impl->videoRoom.notify_all();
+}
+
+void FilmWriter::setReplaceExisting(bool replace)
+{
+    impl->replaceExisting = replace;
+}
+
+std::string FilmWriter::filmPath() const
+{
+    std::lock_guard lock(impl->finishMutex);
+    return impl->placedPath;
 }
 
 void FilmWriter::setDiscardFlawedFilms(bool discard)

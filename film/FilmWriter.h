@@ -30,10 +30,11 @@ public:
     ~FilmWriter();
 
     // Blocks until the writer thread has created the file and its encoders. The film is
-    // written beside utf8Path and replaces what is there only once it is complete. Width and height
-    // lose their lowest bit; fps < 1 means 60; a sampleRate <= 0 means 48000 Hz. Rates other
-    // than 44100 and 48000 Hz are resampled to 48000 Hz. False while recording (lastError
-    // untouched) or when the start failed (the reason in lastError).
+    // written beside utf8Path and takes its place only once it is complete (see
+    // setReplaceExisting). Width and height lose their lowest bit; fps < 1 means 60; a
+    // sampleRate <= 0 means 48000 Hz. Rates other than 44100 and 48000 Hz are resampled to
+    // 48000 Hz. False while recording (lastError untouched) or when the start failed (the
+    // reason in lastError).
     bool start(const char* utf8Path, int32_t width, int32_t height, double sampleRate, int32_t fps);
 
     // Pixels as OpenGL reads them back: bottom row first, sourceWidth x 4 bytes per row. A
@@ -53,6 +54,12 @@ public:
     // Whether a film was recording.
     bool stop();
 
+    // Ends the film and throws it away: the writer thread stops without encoding what still
+    // waits, nothing is put at the path and whatever was there stays; finishError then says
+    // the film was abandoned. Also after stop, until the film has been put in place (after
+    // that it changes nothing). Any thread.
+    void abandon();
+
     // True from a successful start until the writer thread has completed (or failed to
     // complete) the film's file.
     bool isWriting() const noexcept { return writing.load(); }
@@ -65,6 +72,16 @@ public:
     // finishError says how many): the offline render wants all of it or nothing. Call it
     // before start, on the thread that starts films.
     void setDiscardFlawedFilms(bool discard);
+
+    // With true (the default) a complete film replaces whatever is at its path. With false
+    // it never replaces a file: when the path is taken at the moment the film is put in
+    // place, the film goes to the first free numbered name beside it ("<name> 2.mp4", ...),
+    // which filmPath tells. Call it before start, on the thread that starts films.
+    void setReplaceExisting(bool replace);
+
+    // Where the last film was put: its path, or the numbered name it took; empty when it was
+    // not kept. Meaningful once isWriting is false; any thread.
+    std::string filmPath() const;
 
     // How many threads the video encoder may use for the films started from now on; 0 lets
     // the encoder choose (the default). Call it before start, on the thread that starts films.

@@ -44,7 +44,7 @@ inline uint64_t steadyMilliseconds()
 // storage inside the queues' slots. The writer thread alone writes the encoding fields and
 // counters below the queues (except droppedAudioFrames, atomic, and writeFails, atomic so
 // the canvas may read it after the film). The handshake fields are guarded by
-// handshakeMutex; finishError by finishMutex.
+// handshakeMutex; finishError and placedPath by finishMutex.
 struct FilmWriterImpl
 {
     static constexpr size_t maxQueuedFrames = 4;
@@ -67,6 +67,7 @@ struct FilmWriterImpl
     std::vector<float> resampled;
     std::vector<int16_t> pcm;
     bool discardFlawedFilm = false; // a film with refused samples is not kept
+    bool replaceExisting = true;    // false: the film goes to a free numbered name instead
     int encoderThreads = 0;         // 0: the encoder's own choice
 
     std::mutex queueMutex;
@@ -89,6 +90,7 @@ struct FilmWriterImpl
 
     std::atomic<bool> running { false };
     std::atomic<bool> audioSeen { false };
+    std::atomic<bool> abandoned { false }; // the film is thrown away, not completed
 
     std::mutex handshakeMutex;
     std::condition_variable handshakeCondition;
@@ -107,5 +109,6 @@ struct FilmWriterImpl
 
     std::mutex finishMutex;
     std::string finishError; // why the last film's file is not complete, empty when it is
+    std::string placedPath;  // where the last film was put, empty when it was not kept
 };
 } // namespace zivu

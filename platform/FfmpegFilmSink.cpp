@@ -1,6 +1,7 @@
 #include "platform/FfmpegFilmSink.h"
 
 #include "platform/FfmpegAudioDecoder.h"
+#include "platform/FilePlacement.h"
 #include "platform/FfmpegRateConverter.h"
 
 #include <algorithm>
@@ -32,22 +33,30 @@ constexpr int filmChannels = 2;
 constexpr int ticksPerFrame = 1000;
 
 // Creates a new, empty file beside `target` that nobody else can have opened, with the
-// permissions a plain new file gets. Its path, or empty with the error code.
+// permissions a plain new file gets: "<name>.part-" and eight hex digits, so the film being
+// written shows which film it will be, or ".zivu.part-..." in the same folder when the file
+// system finds that name too long (a name near its limit). Its path, or empty with the
+// error code.
 std::string createTemporaryBeside(const std::string& target, int& error)
 {
+    const auto slash = target.rfind('/');
+    const std::string shortStem = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + ".zivu";
+    std::string stem = target;
     std::random_device random;
     for (int attempt = 0; attempt < 64; ++attempt)
     {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, ".part-%08x", (unsigned) random());
-        const std::string path = target + suffix;
+        const std::string path = stem + suffix;
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0)
         {
             ::close(fd);
             return path;
         }
-        if (errno != EEXIST)
+        if (errno == ENAMETOOLONG && stem != shortStem)
+            stem = shortStem;
+        else if (errno != EEXIST)
             break;
     }
     error = AVERROR(errno);
@@ -73,7 +82,7 @@ int FfmpegFilmSink::prepareContainer()
     return container != nullptr ? 0 : AVERROR(ENOMEM);
 }
 
-int FfmpegFilmSink::createFile(const std::string& utf8Path)
+int FfmpegFilmSink::createFile(const std::string& utf8Path, bool replace)
 {
     if (container == nullptr)
         return AVERROR(EINVAL);
@@ -83,6 +92,7 @@ int FfmpegFilmSink::createFile(const std::string& utf8Path)
     if (temporaryPath.empty())
         return error < 0 ? error : AVERROR(EIO);
     targetPath = utf8Path;
+    replaceExisting = replace;
 
     // The "file:" prefix and the whitelist keep any path a local file.
     AVDictionary* options = nullptr;
@@ -277,7 +287,8 @@ int FfmpegFilmSink::finalise(bool keep)
 {
     const bool complete = headerWritten;
     int result = 0;
-    if (headerWritten)
+    // A film that is not kept is not worth the encoders' last frames.
+    if (headerWritten && keep)
         result = drainAndWriteTrailer();
     headerWritten = false;
 
@@ -292,10 +303,12 @@ int FfmpegFilmSink::finalise(bool keep)
 
     if (complete && result == 0 && keep && ! temporaryPath.empty())
     {
-        if (std::rename(temporaryPath.c_str(), targetPath.c_str()) == 0)
+        int error = 0;
+        placed = placeFile(temporaryPath, targetPath, replaceExisting, error);
+        if (! placed.empty())
             temporaryPath.clear();
         else
-            result = AVERROR(errno);
+            result = AVERROR(error);
     }
     release();
     return result;
@@ -304,6 +317,11 @@ int FfmpegFilmSink::finalise(bool keep)
 std::unique_ptr<FilmRateConverter> FfmpegFilmSink::createRateConverter(int inputRate, int outputRate)
 {
     return FfmpegRateConverter::create(inputRate, outputRate);
+}
+
+std::string FfmpegFilmSink::placedPath() const
+{
+    return placed;
 }
 
 std::string FfmpegFilmSink::describeError(int code)

@@ -18,8 +18,8 @@ namespace zivu
 // written, so every frame handed over has been taken by the encoder when writeVideo returns.
 // The video stream's nominal rate is the film's frame rate (its H.264 timing says so), while
 // every frame keeps its own time stamp. The file is written to a temporary file beside the
-// path ("<name>.part-" and eight hex digits, created exclusively) and renamed over the path
-// when it is complete.
+// path ("<name>.part-" and eight hex digits, created exclusively; ".zivu.part-..." when that
+// name would be too long) and moved to the path when it is complete (placeFile).
 // FFmpeg's logging is silenced. Error codes are FFmpeg's. Thread: one at a time.
 class FfmpegFilmSink final : public FilmSink
 {
@@ -28,7 +28,7 @@ public:
     ~FfmpegFilmSink() override;
 
     int prepareContainer() override;
-    int createFile(const std::string& utf8Path) override;
+    int createFile(const std::string& utf8Path, bool replaceExisting) override;
     int addVideoStream(const FilmVideoFormat& format) override;
     int setVideoInput() override;
     int addAudioStream(const FilmAudioFormat& format) override;
@@ -39,6 +39,7 @@ public:
     int writeAudio(const int16_t* interleaved, int frames, int64_t pts, int64_t duration) override;
     bool videoStatistics(uint64_t& received, uint64_t& encoded) override;
     int finalise(bool keep) override;
+    std::string placedPath() const override;
     std::unique_ptr<FilmRateConverter> createRateConverter(int inputRate, int outputRate) override;
     std::string describeError(int code) override;
 
@@ -50,7 +51,8 @@ private:
 
     AVFormatContext* container = nullptr;
     bool headerWritten = false;
-    std::string targetPath, temporaryPath;
+    std::string targetPath, temporaryPath, placed;
+    bool replaceExisting = true;
 
     FfmpegStreamEncoder video;
     FfmpegBgraConverter converter;

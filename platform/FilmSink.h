@@ -49,7 +49,9 @@ public:
 //
 // The file is written beside the path given to createFile and takes its place only when
 // finalise completes it: until then, and for good when the film fails, whatever was at the
-// path stays untouched and no partial file is left.
+// path stays untouched and no partial file is left. With replaceExisting false a complete
+// film never replaces a file either: when the path is taken at that moment it goes to the
+// first free numbered name beside it (placeFile), which placedPath then tells.
 //
 // Every call returns 0 or a negative error code of the layer. Time stamps and durations are
 // in 100-ns units. Thread: one at a time (the film's writer thread).
@@ -59,7 +61,7 @@ public:
     virtual ~FilmSink() = default;
 
     virtual int prepareContainer() = 0;
-    virtual int createFile(const std::string& utf8Path) = 0;
+    virtual int createFile(const std::string& utf8Path, bool replaceExisting) = 0;
     virtual int addVideoStream(const FilmVideoFormat& format) = 0;
     // BGRA, rows top-down, width x 4 bytes per row.
     virtual int setVideoInput() = 0;
@@ -80,6 +82,9 @@ public:
     // (a film that must not be kept), after a failed set-up or when completing fails, the
     // file is removed instead. An error means the film is not at the path.
     virtual int finalise(bool keep) = 0;
+
+    // Where finalise put the film; empty before, and when the film was not kept.
+    virtual std::string placedPath() const = 0;
 
     // A rate converter from inputRate to outputRate (Hz), or null when the layer has none.
     virtual std::unique_ptr<FilmRateConverter> createRateConverter(int inputRate, int outputRate) = 0;

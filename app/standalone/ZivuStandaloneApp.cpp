@@ -48,8 +48,13 @@ public:
         window = std::make_unique<ZivuStandaloneWindow>(getApplicationName(), settings.get());
         window->setVisible(true);
 
-        // A termination request quits like closing the window, so the state is saved.
-        std::signal(SIGTERM, onTerminationSignal);
+        // A termination request quits like closing the window, so the state is saved, unless
+        // the program has taken the signal over already (an offline render, which must
+        // throw its unfinished film away first).
+        struct sigaction current {};
+        if (sigaction(SIGTERM, nullptr, &current) == 0
+            && (current.sa_handler == SIG_DFL || current.sa_handler == SIG_IGN))
+            std::signal(SIGTERM, onTerminationSignal);
         startTimer(100);
     }
 

@@ -24,18 +24,57 @@ own_lines() {
 
 # render_offline NAME VAR=VALUE...: an offline render with a fresh home folder and the
 # given environment; its streams go to WORK/NAME.out and WORK/NAME.err and its exit status
-# to WORK/NAME.rc (124 when it had not ended by itself after 90 s).
+# to WORK/NAME.rc (124 when it had not ended by itself after 90 s). WORK/NAME.pid holds the
+# pid of the time-out that runs it (the program is its child).
 render_offline() {
     local name="$1"
     shift
     mkdir -p "$work/home-$name"
     (
         env -u PULSE_SERVER -u XDG_CONFIG_HOME HOME="$work/home-$name" TMPDIR="$work/home-$name" ZIVU_OFFLINE=1 "$@" \
-            timeout -k 5 90 "$app" >"$work/$name.out" 2>"$work/$name.err"
+            timeout -k 5 90 "$app" >"$work/$name.out" 2>"$work/$name.err" &
+        echo $! >"$work/$name.pid"
+        wait $!
         echo $? >"$work/$name.rc"
     ) &
     render_pids+=($!)
 }
+
+# signal_render NAME SIGNAL: sends SIGNAL (INT, TERM, ...) to the program of the render NAME
+# itself, as a terminal or a service manager would.
+signal_render() {
+    local program
+    program=$(pgrep -P "$(cat "$work/$1.pid")")
+    [ -n "$program" ] && kill -s "$2" "$program"
+}
+
+# wait_for_growing FILE-PREFIX: waits (up to 120 s) until a file whose name starts with
+# FILE-PREFIX exists and has grown between two looks: a film really being written. 1 when it
+# never does.
+wait_for_growing() {
+    local last=-1 size
+    for _ in $(seq 1200); do
+        size=$(stat -c %s "$1"* 2>/dev/null | head -1)
+        if [ -n "$size" ] && [ "$size" -gt 0 ] && [ "$last" -ge 0 ] && [ "$size" -gt "$last" ]; then
+            return 0
+        fi
+        [ -n "$size" ] && last=$size
+        sleep 0.1
+    done
+    return 1
+}
+
+# put_bytes FILE OFFSET BYTE...: overwrites bytes of FILE from OFFSET (a header field),
+# each BYTE given as a number 0..255.
+put_bytes() {
+    local file="$1" offset="$2" escaped="" byte
+    shift 2
+    for byte in "$@"; do escaped+=$(printf '\\x%02x' "$byte"); done
+    printf "$escaped" | dd of="$file" bs=1 seek="$offset" conv=notrunc status=none
+}
+# le32 N / be32 N: the four bytes of N, little- or big-endian, for put_bytes.
+le32() { echo $(($1 & 255)) $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) $((($1 >> 24) & 255)); }
+be32() { echo $((($1 >> 24) & 255)) $((($1 >> 16) & 255)) $((($1 >> 8) & 255)) $(($1 & 255)); }
 
 render_pids=()
 wait_renders() {

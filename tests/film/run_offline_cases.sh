@@ -10,6 +10,12 @@
 #     mounted for the test: it must be root) the render fails with status 1, the old film
 #     stays as it was and no partial file is left;
 #   - a 0.2 s file gives a 0.2 s film, not 15 s of mostly silence;
+#   - files whose headers promise what they do not hold: a WAV header at 1 Hz or 5 Hz is
+#     refused (status 1, not a hang or a film without sound); a FLAC cut to 100 or 512
+#     bytes and an AIFF cut where its samples begin hold no audio and are refused; a WAV
+#     whose header claims twice its data and an AIFF declaring 2^32 - 1 frames are filmed
+#     for the 3 s they hold;
+#   - a film name of 250 bytes (the file system takes up to 255) is written;
 #   - a 5.1 file is filmed as its ITU-R BS.775 stereo downmix: within 0.5 LU of the loudness
 #     of ffmpeg's own downmix (-ac 2, measured with its ebur128 filter), the centre heard;
 #   - a 96 kHz file holding only a 30 kHz tone leaves nothing above -90 dBFS in the film, and
@@ -51,6 +57,25 @@ head -c $(($(stat -c %s "$work/whole.m4a") / 2)) "$work/whole.m4a" >"$work/cut.m
 mkfifo "$work/pipe.wav"
 mkdir "$work/folder.wav"
 sox -R -q -n -r 48000 -c 2 -b 16 "$work/short.wav" synth 0.2 sine 440 vol 0.5 || { echo "FAIL: no short file"; exit 1; }
+# Headers that say what the data is not. The song's WAV header is the plain 44 bytes.
+[ "$(dd if="$work/song.wav" bs=1 skip=36 count=4 status=none)" = data ] || { echo "FAIL: an unexpected WAV header"; exit 1; }
+song_data=$(($(stat -c %s "$work/song.wav") - 44))
+for rate in 1 5; do
+    cp "$work/song.wav" "$work/rate-$rate.wav"
+    put_bytes "$work/rate-$rate.wav" 24 $(le32 $rate) $(le32 $((rate * 4)))
+done
+cp "$work/song.wav" "$work/claims-double.wav"
+put_bytes "$work/claims-double.wav" 40 $(le32 $((2 * song_data)))
+sox -R "$work/song.wav" "$work/song.flac" && sox -R "$work/song.wav" "$work/song.aiff" || { echo "FAIL: no FLAC or AIFF"; exit 1; }
+head -c 100 "$work/song.flac" >"$work/cut-100.flac"
+head -c 512 "$work/song.flac" >"$work/cut-512.flac"
+comm=$(grep -obUaP 'COMM' "$work/song.aiff" | head -1 | cut -d: -f1)
+ssnd=$(grep -obUaP 'SSND' "$work/song.aiff" | head -1 | cut -d: -f1)
+head -c $((ssnd + 16)) "$work/song.aiff" >"$work/header-only.aiff"
+cp "$work/song.aiff" "$work/huge-count.aiff"
+put_bytes "$work/huge-count.aiff" $((comm + 10)) $(be32 4294967295)
+put_bytes "$work/huge-count.aiff" $((ssnd + 4)) $(be32 4294967295)
+long_name="$(printf 'n%.0s' $(seq 246)).mp4"
 # 5.1: L, R, Ls, Rs pink noise, dialogue-like 1 kHz in the centre, a 40 Hz LFE.
 sox -R -q -n -r 48000 -c 6 -b 24 "$work/surround.wav" synth 6 pinknoise pinknoise sine 1000 sine 40 pinknoise pinknoise \
     remix 1v0.2 2v0.2 3v0.5 4v0.5 5v0.15 6v0.15 || { echo "FAIL: no 5.1 file"; exit 1; }
@@ -90,6 +115,14 @@ cases=(
     "full-disk|1|could not finish the file (0xFFFFFFE4: No space left on device): $disk/film.mp4|ZIVU_AUDITION=$work/surround.wav ZIVU_OUT=$disk/film.mp4 ZIVU_FILM=1 ZIVU_SCALE=1 ZIVU_DUR=3"
     "replace|0|wrote $work/replaced.mp4|ZIVU_AUDITION=$work/song.wav ZIVU_OUT=$work/replaced.mp4"
     "short|0|wrote $work/short.mp4|ZIVU_AUDITION=$work/short.wav ZIVU_OUT=$work/short.mp4"
+    "rate-1|1|cannot film $work/rate-1.wav: its sample rate of 1 Hz is outside 8000 to 768000 Hz|ZIVU_AUDITION=$work/rate-1.wav ZIVU_OUT=$work/rate-1.mp4"
+    "rate-5|1|cannot film $work/rate-5.wav: its sample rate of 5 Hz is outside 8000 to 768000 Hz|ZIVU_AUDITION=$work/rate-5.wav ZIVU_OUT=$work/rate-5.mp4"
+    "cut-100-flac|1|could not open $work/cut-100.flac: holds no audio|ZIVU_AUDITION=$work/cut-100.flac ZIVU_OUT=$work/cut-100.mp4"
+    "cut-512-flac|1|could not open $work/cut-512.flac: holds no audio|ZIVU_AUDITION=$work/cut-512.flac ZIVU_OUT=$work/cut-512.mp4"
+    "header-only-aiff|1|could not open $work/header-only.aiff: holds no audio|ZIVU_AUDITION=$work/header-only.aiff ZIVU_OUT=$work/header-only.mp4"
+    "claims-double|0|wrote $work/claims-double.mp4|ZIVU_AUDITION=$work/claims-double.wav ZIVU_OUT=$work/claims-double.mp4 ZIVU_DUR=8"
+    "huge-count|0|wrote $work/huge-count.mp4|ZIVU_AUDITION=$work/huge-count.aiff ZIVU_OUT=$work/huge-count.mp4 ZIVU_DUR=8"
+    "long-name|0|wrote $work/$long_name|ZIVU_AUDITION=$work/song.wav ZIVU_OUT=$work/$long_name"
     "surround|0|wrote $work/surround.mp4|ZIVU_AUDITION=$work/surround.wav ZIVU_OUT=$work/surround.mp4 ZIVU_DUR=6"
     "centre|0|wrote $work/centre.mp4|ZIVU_AUDITION=$work/centre.wav ZIVU_OUT=$work/centre.mp4 ZIVU_DUR=4"
     "ultrasonic|0|wrote $work/ultrasonic.mp4|ZIVU_AUDITION=$work/ultrasonic.wav ZIVU_OUT=$work/ultrasonic.mp4 ZIVU_DUR=3"
@@ -114,7 +147,7 @@ done
 
 [ "$(checksum "$work/song.wav")" = "$song_sum" ] || fail "the song was changed"
 [ -L "$work/song link.wav" ] || fail "the link to the song was replaced"
-for film in unreadable cut fifo folder past no-audition; do
+for film in unreadable cut fifo folder past no-audition rate-1 rate-5 cut-100 cut-512 header-only; do
     [ -e "$work/$film.mp4" ] && fail "a film was left at $work/$film.mp4"
 done
 [ "$(checksum "$disk/film.mp4")" = "$disk_sum" ] || fail "full disk: the older film was changed"
@@ -127,6 +160,14 @@ echo "ok: the song, the older films and the folders are as they were; no partial
 duration=$(stream_field "$work/short.mp4" v:0 duration)
 within "$duration" 0.2 0.05 || fail "short: the film lasts $duration s, not 0.2 s"
 echo "ok: a 0.2 s file gives a film of $duration s"
+for film in claims-double huge-count; do
+    duration=$(stream_field "$work/$film.mp4" v:0 duration)
+    audio=$(stream_field "$work/$film.mp4" a:0 duration)
+    within "$duration" 3 0.05 && within "$audio" 3 0.1 ||
+        fail "$film: the film lasts $duration s (its audio $audio s), not the 3 s the file holds"
+    echo "ok: $film: a file holding 3 s gives a film of $duration s, its audio $audio s"
+done
+[ "$(stream_field "$work/$long_name" v:0 codec_name)" = h264 ] || fail "long-name: no film under the 250-byte name"
 
 reference=$(integrated_loudness -i "$work/surround-ffmpeg-stereo.wav")
 filmed=$(integrated_loudness -i "$work/surround.mp4")

@@ -58,6 +58,7 @@ struct FakeSinkRecord
     int finaliseCalls = 0;
     bool keptFilm = false; // what the last finalise was told
     std::string path;
+    bool replaceExisting = true;
     FilmVideoFormat video;
     FilmAudioFormat audio;
     std::vector<VideoWrite> videoWrites;
@@ -99,9 +100,12 @@ public:
     }
 
     int prepareContainer() override { return answer(SinkStep::prepareContainer); }
-    int createFile(const std::string& path) override
+    int createFile(const std::string& path, bool replaceExisting) override
     {
-        record->locked([&](FakeSinkRecord& r) { r.path = path; });
+        record->locked([&](FakeSinkRecord& r) {
+            r.path = path;
+            r.replaceExisting = replaceExisting;
+        });
         return answer(SinkStep::createFile);
     }
     int addVideoStream(const FilmVideoFormat& format) override
@@ -157,6 +161,13 @@ public:
         record->keptFilm = keep;
         record->changed.notify_all();
         return record->finaliseResult;
+    }
+
+    // The fake puts a kept film at its own path.
+    std::string placedPath() const override
+    {
+        std::lock_guard lock(record->mutex);
+        return record->keptFilm && record->finaliseResult >= 0 ? record->path : std::string();
     }
 
     // The real converter: the writer's resampling is tested through it.

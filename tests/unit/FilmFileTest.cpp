@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
@@ -348,4 +349,124 @@ TEST_F(FilmFile, ACompleteFilmReplacesWhatWasAtItsPath)
     std::string text;
     std::getline(kept, text);
     EXPECT_EQ(text, "somebody's file");
+}
+
+namespace
+{
+int framesOfFilm(size_t k)
+{
+    return 6 + (int) k;
+}
+
+// Films made side by side, as two windows make them: each written frame by frame in turn,
+// then all stopped together, so their writer threads put them in place at the same time.
+std::vector<std::string> makeFilmsTogether(std::vector<std::unique_ptr<FilmWriter>>& writers, const std::string& path)
+{
+    constexpr int side = 64;
+    for (auto& writer : writers)
+    {
+        writer->setReplaceExisting(false);
+        EXPECT_TRUE(writer->start(path.c_str(), side, side, 48000.0, 30)) << writer->lastError;
+    }
+    const std::vector<float> audio(2 * 1600, 0.0f);
+    // Film k gets framesOfFilm(k) frames, so each film can be told by its length.
+    for (int i = 0; i < framesOfFilm(writers.size() - 1); ++i)
+        for (size_t k = 0; k < writers.size(); ++k)
+            if (i < framesOfFilm(k))
+            {
+                writers[k]->pushAudio(audio.data(), 1600);
+                EXPECT_TRUE(writers[k]->waitForVideoRoom());
+                const auto picture = movingPicture(side, side, i);
+                writers[k]->pushVideoFrame(picture.data(), side, side, i / 30.0);
+            }
+    for (auto& writer : writers)
+        writer->stop();
+
+    std::vector<std::string> placed;
+    for (auto& writer : writers)
+    {
+        EXPECT_TRUE(waitUntilSet(writer->finished));
+        EXPECT_EQ(writer->finishError(), "");
+        placed.push_back(writer->filmPath());
+    }
+    return placed;
+}
+} // namespace
+
+TEST_F(FilmFile, FilmsStartedWithinOneSecondAllStay)
+{
+    namespace fs = std::filesystem;
+    struct Case
+    {
+        const char* what;
+        int films;
+        bool olderFilmThere; // a film of the same second already in place
+    };
+    for (const auto& c : { Case { "two windows", 2, false }, Case { "three windows", 3, false },
+                           Case { "two more after one already saved", 2, true } })
+    {
+        SCOPED_TRACE(c.what);
+        FilmTestFolder here;
+        const auto path = here.path("ZIVU 2026-12-12 20.05.09.mp4");
+        if (c.olderFilmThere)
+            std::ofstream(path) << "the film saved before";
+
+        std::vector<std::unique_ptr<FilmWriter>> writers;
+        for (int k = 0; k < c.films; ++k)
+            writers.push_back(std::make_unique<FilmWriter>(makeFfmpegFilmSink));
+        auto placed = makeFilmsTogether(writers, path);
+
+        // Each film has a name of its own, the name or its numbered neighbours, and is whole.
+        std::vector<std::string> expectedNames;
+        for (int n = c.olderFilmThere ? 2 : 1; (int) expectedNames.size() < c.films; ++n)
+            expectedNames.push_back(n == 1 ? path : here.path(("ZIVU 2026-12-12 20.05.09 " + std::to_string(n) + ".mp4").c_str()));
+        auto sortedPlaced = placed;
+        std::sort(sortedPlaced.begin(), sortedPlaced.end());
+        std::sort(expectedNames.begin(), expectedNames.end());
+        EXPECT_EQ(sortedPlaced, expectedNames);
+        for (size_t k = 0; k < placed.size(); ++k)
+        {
+            const auto video = streamOfType(probeStreams(placed[k]), "video");
+            EXPECT_EQ(video["nb_frames"].toString().getIntValue(), framesOfFilm(k)) << placed[k];
+        }
+        if (c.olderFilmThere)
+        {
+            std::ifstream older(path);
+            std::string text;
+            std::getline(older, text);
+            EXPECT_EQ(text, "the film saved before");
+        }
+        int partial = 0;
+        for (const auto& entry : fs::directory_iterator(here.temp.folder.getFullPathName().toStdString()))
+            partial += entry.path().filename().string().find(".part-") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(partial, 0);
+    }
+}
+
+TEST_F(FilmFile, AnAbandonedFilmLeavesTheOlderFilmAndNothingPartial)
+{
+    const auto path = folder.path("film.mp4");
+    std::ofstream(path) << "the older film";
+
+    ASSERT_TRUE(writer.start(path.c_str(), 64, 64, 48000.0, 30)) << writer.lastError;
+    const std::vector<float> audio(2 * 1600, 0.0f);
+    for (int i = 0; i < 20; ++i)
+    {
+        writer.pushAudio(audio.data(), 1600);
+        ASSERT_TRUE(writer.waitForVideoRoom());
+        const auto picture = movingPicture(64, 64, i);
+        writer.pushVideoFrame(picture.data(), 64, 64, i / 30.0);
+    }
+    writer.abandon();
+    EXPECT_FALSE(writer.recording.load());
+    EXPECT_FALSE(writer.waitForVideoRoom()); // a render waiting for room is let go
+    ASSERT_TRUE(waitUntilSet(writer.finished));
+
+    EXPECT_EQ(writer.finishError(), "the film was abandoned before it was complete");
+    EXPECT_EQ(writer.filmPath(), "");
+    std::ifstream older(path);
+    std::string text;
+    std::getline(older, text);
+    EXPECT_EQ(text, "the older film");
+    EXPECT_EQ(partFilesIn(folder), 0);
 }

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <numeric>
 #include <string>
@@ -181,6 +182,18 @@ struct SetupCase
     std::string error;
 };
 
+// A copy of a WAV file whose header names another sample rate.
+juce::File copyWithSampleRate(const juce::File& wav, const juce::File& copy, uint32_t rate)
+{
+    juce::MemoryBlock bytes;
+    wav.loadFileAsData(bytes);
+    const auto* data = static_cast<const char*>(bytes.getData());
+    const char* fmt = std::search(data, data + bytes.getSize(), "fmt ", "fmt " + 4);
+    bytes.copyFrom(&rate, (int) (fmt - data) + 12, 4); // little-endian, as the header
+    copy.replaceWithData(bytes.getData(), bytes.getSize());
+    return copy;
+}
+
 // Every case must fail at once with its reason; a FIFO must not block the set-up.
 void expectSetupFailures(const std::vector<SetupCase>& cases)
 {
@@ -223,6 +236,10 @@ TEST(OfflineSetup, EveryFailureHasItsReasonAndEndsTheRender)
     const auto hardLink = temp.file("hard.wav");
     ASSERT_EQ(::link(song.getFullPathName().toRawUTF8(), hardLink.getFullPathName().toRawUTF8()), 0);
     ASSERT_TRUE(temp.file("sub").createDirectory());
+    const auto oneHertz = copyWithSampleRate(song, temp.file("1 Hz.wav"), 1);
+    const auto fiveHertz = copyWithSampleRate(song, temp.file("5 Hz.wav"), 5);
+    const auto justBelow = copyWithSampleRate(song, temp.file("7999 Hz.wav"), 7999);
+    const auto tooHigh = copyWithSampleRate(song, temp.file("1 MHz.wav"), 1000000);
 
     const auto songSize = song.getSize();
     const auto path = [](const juce::File& f) { return f.getFullPathName().toStdString(); };
@@ -263,7 +280,33 @@ TEST(OfflineSetup, EveryFailureHasItsReasonAndEndsTheRender)
         { "negative duration", { { "ZIVU_AUDITION", songPath }, { "ZIVU_OUT", film }, { "ZIVU_DUR", "-3" } }, notOneFrame },
         { "text duration", { { "ZIVU_AUDITION", songPath }, { "ZIVU_OUT", film }, { "ZIVU_DUR", "abc" } }, notOneFrame },
         { "less than a frame", { { "ZIVU_AUDITION", songPath }, { "ZIVU_OUT", film }, { "ZIVU_DUR", "0.001" } }, notOneFrame },
+        { "a 1 Hz header", { { "ZIVU_AUDITION", path(oneHertz) }, { "ZIVU_OUT", film } },
+          "cannot film " + path(oneHertz) + ": its sample rate of 1 Hz is outside 8000 to 768000 Hz" },
+        { "a 5 Hz header", { { "ZIVU_AUDITION", path(fiveHertz) }, { "ZIVU_OUT", film } },
+          "cannot film " + path(fiveHertz) + ": its sample rate of 5 Hz is outside 8000 to 768000 Hz" },
+        { "just below the lowest rate", { { "ZIVU_AUDITION", path(justBelow) }, { "ZIVU_OUT", film } },
+          "cannot film " + path(justBelow) + ": its sample rate of 7999 Hz is outside 8000 to 768000 Hz" },
+        { "a 1 MHz header", { { "ZIVU_AUDITION", path(tooHigh) }, { "ZIVU_OUT", film } },
+          "cannot film " + path(tooHigh) + ": its sample rate of 1000000 Hz is outside 8000 to 768000 Hz" },
     });
     EXPECT_TRUE(song.existsAsFile());
     EXPECT_EQ(song.getSize(), songSize);
+}
+
+TEST(OfflineSetup, TheLowestAndTheHighestRateAreFilmed)
+{
+    test::TempFolder temp;
+    const auto song = temp.file("song.wav");
+    ASSERT_TRUE(test::writeConstantWav(song, 48000.0, 48000, 0.1f));
+    for (const uint32_t rate : { 8000u, 768000u })
+    {
+        SCOPED_TRACE(rate);
+        const auto file = copyWithSampleRate(song, temp.file(juce::String(rate) + ".wav"), rate);
+        ScopedVariables variables({ { "ZIVU_OFFLINE", "" }, { "ZIVU_AUDITION", file.getFullPathName().toStdString() },
+                                    { "ZIVU_OUT", temp.file("film.mp4").getFullPathName().toStdString() } });
+        auto p = test::makeProcessor(juce::AudioProcessor::wrapperType_Standalone);
+        EXPECT_TRUE(p->offline.setupError.isEmpty()) << p->offline.setupError;
+        EXPECT_EQ(p->offline.fileRate, (double) rate);
+        EXPECT_GT(samplesForFrame(0, p->offline.fileRate, 60), 0);
+    }
 }

@@ -22,6 +22,15 @@ double millisecondsNow()
 {
     return juce::Time::getMillisecondCounterHiRes();
 }
+
+// Ends the offline render without a film: nothing is put at the output path, and `reason`
+// is what the editor reports.
+void abandonOfflineFilm(ZivuProcessor& processor, const juce::String& reason)
+{
+    processor.filmWriter.abandon();
+    processor.filmControl.lastError = reason;
+    processor.offlineDone.exchange(true);
+}
 } // namespace
 
 juce::Point<int> Canvas::filmSize(int aspect, int frameWidth, int frameHeight)
@@ -58,10 +67,13 @@ void Canvas::handleFilmRequests(int frameWidth, int frameHeight)
 
     if (writer.finished.exchange(false))
     {
-        // A film whose file could not be completed is a failed film, not a saved one.
+        // A film whose file could not be completed is a failed film, not a saved one; a
+        // saved one may have taken a numbered name.
         const auto error = writer.finishError();
         if (! error.empty())
             film.lastError = juce::String::fromUTF8(error.c_str());
+        else if (const auto placed = writer.filmPath(); ! placed.empty())
+            film.outputPath = juce::String::fromUTF8(placed.c_str());
         film.finished.exchange(true);
     }
 
@@ -86,6 +98,8 @@ void Canvas::startFilm(int frameWidth, int frameHeight)
     if (writer.recording.load())
         return;
     writer.setEncoderThreads(0);
+    // Two windows may start films within one second: neither replaces the other's.
+    writer.setReplaceExisting(false);
 
     const auto size = filmSize(film.aspect.load(), frameWidth, frameHeight);
     filmWidth = size.x;
@@ -179,6 +193,11 @@ void Canvas::renderOfflineFrame()
     auto& writer = processor.filmWriter;
     if (processor.offlineDone.load())
         return;
+    if (const int signal = processor.offlineStopSignal(); signal != 0)
+    {
+        abandonOfflineFilm(processor, offlineStoppedText(signal, offline.outputPath));
+        return;
+    }
 
     GLint entryFramebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &entryFramebuffer);
@@ -190,6 +209,7 @@ void Canvas::renderOfflineFrame()
         filmWidth = offline.width;
         filmHeight = offline.height;
         writer.setDiscardFlawedFilms(true);
+        writer.setReplaceExisting(true); // ZIVU_OUT is the user's own choice of file
         const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
         writer.setEncoderThreads(offlineEncoderThreads(isSoftwareRenderer(renderer), std::thread::hardware_concurrency()));
         if (! writer.start(offline.outputPath.toRawUTF8(), filmWidth, filmHeight, offline.fileRate, offline.fps))
@@ -230,10 +250,19 @@ void Canvas::renderOfflineFrame()
     tiles.autoCycleVisuals(analysis.barWrap, settings.autoCycleBars.load());
 
     drawFilmPicture();
-    // Every frame goes into the film: wait for room in the writer's queue.
-    writer.waitForVideoRoom();
-    captureFilmFrame(i * dt);
+    // Every frame goes into the film: wait for room in the writer's queue. A writer that
+    // takes no frame for that long has stopped, and the film could only lose frames.
+    const bool room = writer.waitForVideoRoom();
+    if (room)
+        captureFilmFrame(i * dt);
     glBindFramebuffer(GL_FRAMEBUFFER, (GLuint) entryFramebuffer);
+    if (! room)
+    {
+        const int signal = processor.offlineStopSignal();
+        abandonOfflineFilm(processor, signal != 0 ? offlineStoppedText(signal, offline.outputPath)
+                                                  : juce::String("the film's encoder stopped taking frames"));
+        return;
+    }
 
     if (++offlineFrame >= offline.frameCount)
     {
