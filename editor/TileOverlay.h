@@ -1,6 +1,11 @@
 #pragma once
 
+#include "visual/canvas/TileBoard.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
+#include <vector>
 
 namespace zivu
 {
@@ -15,8 +20,22 @@ class TileOverlay : public juce::Component, private juce::Timer
 public:
     explicit TileOverlay(ZivuEditor& editor);
 
-    // The tile under a point in logical pixels, or -1; its rectangle when asked.
+    // The tile under a point in logical pixels, or -1; its rectangle when asked. The tiles
+    // lie where the window shows them: below the bar, or, while a film records, in the film
+    // picture the window shows.
     int tileAt(juce::Point<float> point, juce::Rectangle<float>* area = nullptr) const;
+
+    // The place the name label of a tile takes (its box, and "CLICK TO CHANGE" beside it
+    // when that fits too): the first spot from the tile's top-left corner, 10 pixels in,
+    // that covers none of the texts the tile drew. Nothing when no spot is free.
+    std::optional<juce::Rectangle<float>> tileLabelPlace(int tile) const;
+
+    // Where the empty-state hint lies (it is also what a click opens a file from): bottom
+    // centre where that covers no tile's text, else the nearest free place above or beside
+    // it; it stays put while its place remains free.
+    juce::Rectangle<float> emptyStateArea() const;
+    // The hint's body as drawn: whole words on at most two lines.
+    juce::StringArray emptyStateLines() const;
 
     void mouseMove(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;
@@ -33,6 +52,13 @@ private:
     void paintDropPanel(juce::Graphics& g, int top);
     void paintEmptyState(juce::Graphics& g);
     void paintTileLabel(juce::Graphics& g);
+    // The texts the tiles drew (of one tile, or of all for -1), logical pixels, with a
+    // little room around them.
+    std::vector<juce::Rectangle<float>> textsOf(const ShownTiles& shown, int tile) const;
+    // Where the tiles lie in the window, logical pixels.
+    juce::Rectangle<float> tileAreaOf(const ShownTiles& shown) const;
+    std::vector<RectF> tileRectsOf(const ShownTiles& shown) const;
+    int tileAt(const ShownTiles& shown, juce::Point<float> point, juce::Rectangle<float>* area) const;
 
     ZivuEditor& editor;
     int hoverTile = -1;
@@ -41,5 +67,6 @@ private:
     // before it opens the tile menu, so a double click can still toggle the chrome.
     int pendingMenuTile = -1;
     juce::Point<int> pendingMenuPosition;
+    mutable juce::Rectangle<float> hintPlace; // where the empty-state hint went last
 };
 } // namespace zivu
