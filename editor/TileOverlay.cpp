@@ -251,11 +251,14 @@ void TileOverlay::paint(juce::Graphics& g)
     if (editor.isDropHighlighted())
     {
         paintDropPanel(g, editor.tileTopOffset());
-        return;
     }
-    if (editor.isEmptyStateShown())
-        paintEmptyState(g);
-    paintTileLabel(g);
+    else
+    {
+        if (editor.isEmptyStateShown())
+            paintEmptyState(g);
+        paintTileLabel(g);
+    }
+    paintMessage(g);
 }
 
 void TileOverlay::paintHidden(juce::Graphics& g)
@@ -347,5 +350,24 @@ void TileOverlay::paintTileLabel(juce::Graphics& g)
                                           labelHeight),
                    juce::Justification::centredLeft, false);
     }
+}
+
+void TileOverlay::paintMessage(juce::Graphics& g)
+{
+    // A message the bar has no room for, in a box of its own under the bar.
+    const auto message = editor.messagePlace();
+    if (message.area.isEmpty() || message.inBar)
+        return;
+    g.setColour(editorColours::barBackground);
+    g.fillRect(message.area);
+    g.setColour(juce::Colours::white.withAlpha((juce::uint8) 26));
+    g.drawRect(message.area, 1);
+    g.setColour(editorColours::secondaryText);
+    g.setFont(juce::Font(ZivuEditor::messageFontHeight));
+    for (int i = 0; i < message.lines.size(); ++i)
+        g.drawText(message.lines[i],
+                   juce::Rectangle<int>(message.area.getX(), message.area.getY() + 2 + messageLineHeight * i,
+                                        message.area.getWidth(), 20),
+                   juce::Justification::centred, false);
 }
 } // namespace zivu

@@ -14,7 +14,7 @@ class ZivuEditor;
 // The transparent layer over the canvas: turns clicks on tiles into clicks on their
 // hot-spots or into the tile menu, toggles the chrome on a double click, and paints what
 // sits over the tiles (the SHOW box, the drop panel, the empty-state hint, the name of the
-// tile under the mouse). Message thread only.
+// tile under the mouse, a message the bar has no room for). Message thread only.
 class TileOverlay : public juce::Component, private juce::Timer
 {
 public:
@@ -52,6 +52,7 @@ private:
     void paintDropPanel(juce::Graphics& g, int top);
     void paintEmptyState(juce::Graphics& g);
     void paintTileLabel(juce::Graphics& g);
+    void paintMessage(juce::Graphics& g);
     // The texts the tiles drew (of one tile, or of all for -1), logical pixels, with a
     // little room around them.
     std::vector<juce::Rectangle<float>> textsOf(const ShownTiles& shown, int tile) const;
