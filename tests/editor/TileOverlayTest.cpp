@@ -88,7 +88,8 @@ protected:
         return waitUntil([this] {
             const auto scale = (float) w.editor().getCanvas().settings.renderingScale.load();
             const auto shown = w.editor().getCanvas().shownTiles();
-            const bool sized = std::abs(shown.area.w - (float) w.editor().getWidth() * scale) < 1.0f;
+            const bool sized = std::abs(shown.area.w - (float) w.editor().getWidth() * scale) < 1.0f
+                               && std::abs(shown.area.y + shown.area.h - (float) w.editor().getHeight() * scale) < 1.0f;
             return sized && std::any_of(shown.texts.begin(), shown.texts.end(),
                                         [](const TileText& t) { return t.tile == loudnessTile; });
         });
@@ -230,7 +231,6 @@ TEST_F(TileOverlayTest, TheNameLabelNeverCoversATilesText)
 TEST_F(TileOverlayTest, TheEmptyStateHintShowsWholeWordsAndCoversNoText)
 {
     ASSERT_TRUE(waitUntil([this] { return w.editor().isEmptyStateShown(); })) << "no hint after a silence";
-    ASSERT_TRUE(frameWithTexts());
     onMessageThread([this] {
         const auto lines = w.overlay().emptyStateLines();
         EXPECT_EQ(lines.joinIntoString(" "), "or click here to open a file. ZIVU also listens to your audio input, "
@@ -238,12 +238,24 @@ TEST_F(TileOverlayTest, TheEmptyStateHintShowsWholeWordsAndCoversNoText)
         const juce::Font body(10.0f);
         for (const auto& line : lines)
             EXPECT_LE(body.getStringWidthFloat(line), 420.0f);
-
-        const auto hint = w.overlay().emptyStateArea();
-        EXPECT_TRUE(juce::Rectangle<float>(0, 34, 900, 466).contains(hint)) << hint.toString();
-        for (const auto& text : texts(-1))
-            EXPECT_FALSE(text.intersects(hint)) << "the hint " << hint.toString() << " covers " << text.toString();
     });
+
+    // The meters' texts grow with their tiles: at larger sizes the loudness meter's footer
+    // reaches the bottom centre.
+    for (const auto size : { juce::Point<int>(900, 500), juce::Point<int>(1100, 680), juce::Point<int>(1500, 900),
+                             juce::Point<int>(1880, 1000) })
+    {
+        SCOPED_TRACE(size.toString());
+        onMessageThread([&] { w.editor().setSize(size.x, size.y); });
+        ASSERT_TRUE(frameWithTexts());
+        onMessageThread([&] {
+            const auto hint = w.overlay().emptyStateArea();
+            EXPECT_TRUE(juce::Rectangle<float>(0, 34, (float) size.x, (float) size.y - 34).contains(hint))
+                << hint.toString();
+            for (const auto& text : texts(-1))
+                EXPECT_FALSE(text.intersects(hint)) << "the hint " << hint.toString() << " covers " << text.toString();
+        });
+    }
 }
 
 TEST_F(TileOverlayTest, WhileAFilmRecordsTheTilesAreWhereTheWindowShowsThem)
