@@ -77,7 +77,9 @@ juce::PopupMenu::Item itemRow(int id, const juce::String& text, bool ticked)
 
 int heightOf(const juce::PopupMenu::Item& item, const MenuColumns& columns)
 {
-    return item.isSeparator ? columns.separatorHeight : item.isSectionHeader ? columns.headerHeight : columns.itemHeight;
+    if (item.isSeparator)
+        return columns.separatorHeight;
+    return item.isSectionHeader ? columns.headerHeight : columns.itemHeight;
 }
 
 int heightOf(const MenuSection& section, size_t from, const MenuColumns& columns)

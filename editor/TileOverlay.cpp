@@ -345,10 +345,8 @@ void TileOverlay::paintTileLabel(juce::Graphics& g)
     {
         g.setColour(editorColours::secondaryText);
         g.setFont(labelHintFont());
-        g.drawText(clickToChange,
-                   juce::Rectangle<float>(box.getRight() + labelGap, box.getY(), place->getRight() - box.getRight() - labelGap,
-                                          labelHeight),
-                   juce::Justification::centredLeft, false);
+        const auto words = place->withLeft(box.getRight() + labelGap);
+        g.drawText(clickToChange, words, juce::Justification::centredLeft, false);
     }
 }
 

@@ -220,7 +220,8 @@ TEST_F(TileOverlayTest, TheNameLabelNeverCoversATilesText)
             ASSERT_TRUE(place.has_value());
             EXPECT_TRUE(tiles[(size_t) t].reduced(10).contains(*place)) << place->toString();
             for (const auto& text : texts(t))
-                EXPECT_FALSE(text.intersects(*place)) << "the label " << place->toString() << " covers " << text.toString();
+                EXPECT_FALSE(text.intersects(*place))
+                    << "the label " << place->toString() << " covers " << text.toString();
         }
         // The loudness meter writes its first reading's name where the label used to go.
         const auto corner = tiles[loudnessTile].getTopLeft() + juce::Point<float>(10, 10);
@@ -285,7 +286,7 @@ TEST_F(TileOverlayTest, WhileAFilmRecordsTheTilesAreWhereTheWindowShowsThem)
     ASSERT_TRUE(waitUntil([&] {
         for (const auto& spot : w.editor().getCanvas().publishedHotSpots())
         {
-            const juce::Point<float> centre((spot.x + spot.w / 2) / (float) scale, (spot.y + spot.h / 2) / (float) scale);
+            const auto centre = juce::Point<float>(spot.x + spot.w / 2, spot.y + spot.h / 2) / (float) scale;
             if (spot.tile == loudnessTile && spot.kind == 2 && tiles[loudnessTile].contains(centre))
                 line = centre;
         }

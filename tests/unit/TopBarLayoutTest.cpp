@@ -27,7 +27,8 @@ TEST(MessagePlace, InTheBarWhenItFitsWholeElseInABoxUnderTheBar)
 
     EXPECT_TRUE(placeMessage({}, messageFont, middle, 1100, 40).area.isEmpty());
 
-    const juce::String longText = "no system audio arriving: check the default playback device in the system's sound settings";
+    const juce::String longText =
+        "no system audio arriving: check the default playback device in the system's sound settings";
     const float longWidth = messageFont.getStringWidthFloat(longText);
     for (const int width : { 880, 1100, 1920 })
     {

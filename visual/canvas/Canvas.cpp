@@ -126,7 +126,8 @@ void Canvas::drawTiles(int width, int height, int top, unsigned targetFramebuffe
         tileTextLog.clear();
         gfx.textLog = &tileTextLog;
         if (auto* content = tiles.contentAt(i))
-            content->draw(tileContext(gfx, analysis, meters, palette, inset, i, clock, look, lineWeightScale, &shown.hotSpots));
+            content->draw(
+                tileContext(gfx, analysis, meters, palette, inset, i, clock, look, lineWeightScale, &shown.hotSpots));
         gfx.textLog = nullptr;
         for (const auto& box : tileTextLog)
             shown.texts.push_back({ box, i });
