@@ -5,6 +5,9 @@
 #include "visual/TileGrid.h"
 #include "visual/canvas/ContentTable.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace zivu
 {
 namespace
@@ -29,9 +32,114 @@ PresetMenuIds PresetMenuIds::forUserPresets(int count)
     return { 1000, 1000 + count };
 }
 
-juce::PopupMenu buildPresetMenu(const juce::String& presetName, const juce::StringArray& userNames)
+MenuColumns MenuColumns::measure(juce::LookAndFeel& lookAndFeel, int standardItemHeight, int height)
+{
+    MenuColumns columns;
+    columns.columnHeight = height;
+    int w = 0;
+    lookAndFeel.getIdealPopupMenuItemSize("item", false, standardItemHeight, w, columns.itemHeight);
+    lookAndFeel.getIdealPopupMenuItemSize({}, true, standardItemHeight, w, columns.separatorHeight);
+    // A section header is measured as an item of no standard height, half as high again
+    // (the framework's own header item).
+    lookAndFeel.getIdealPopupMenuItemSize("HEADER", false, -1, w, columns.headerHeight);
+    columns.headerHeight += columns.headerHeight / 2;
+    return columns;
+}
+
+namespace
+{
+// The rows of one section of a menu, kept together when they fit in a column.
+using MenuSection = std::vector<juce::PopupMenu::Item>;
+
+juce::PopupMenu::Item headerRow(const juce::String& title)
+{
+    juce::PopupMenu::Item item(title);
+    item.itemID = 0;
+    item.isSectionHeader = true;
+    item.isEnabled = false;
+    return item;
+}
+
+juce::PopupMenu::Item separatorRow()
+{
+    juce::PopupMenu::Item item;
+    item.isSeparator = true;
+    return item;
+}
+
+juce::PopupMenu::Item itemRow(int id, const juce::String& text, bool ticked)
+{
+    juce::PopupMenu::Item item(text);
+    item.itemID = id;
+    item.isTicked = ticked;
+    return item;
+}
+
+int heightOf(const juce::PopupMenu::Item& item, const MenuColumns& columns)
+{
+    if (item.isSeparator)
+        return columns.separatorHeight;
+    return item.isSectionHeader ? columns.headerHeight : columns.itemHeight;
+}
+
+int heightOf(const MenuSection& section, size_t from, const MenuColumns& columns)
+{
+    int height = 0;
+    for (size_t i = from; i < section.size(); ++i)
+        height += heightOf(section[i], columns);
+    return height;
+}
+
+// Lays the sections into the menu, column by column (see buildPresetMenu).
+juce::PopupMenu packIntoColumns(const std::vector<MenuSection>& sections, const MenuColumns& columns)
 {
     juce::PopupMenu menu;
+    const int limit = columns.columnHeight;
+    int used = 0;
+    const auto breakColumn = [&] {
+        if (used > 0)
+            menu.addColumnBreak();
+        used = 0;
+    };
+
+    for (const auto& section : sections)
+    {
+        // A separator never opens a column.
+        const size_t lead = ! section.empty() && section.front().isSeparator ? 1 : 0;
+        if (limit > 0 && used > 0 && used + heightOf(section, 0, columns) > limit)
+        {
+            const int firstRows = heightOf(section, 0, columns)
+                                  - heightOf(section, std::min(section.size(), lead + 2), columns);
+            if (heightOf(section, lead, columns) <= limit || used + firstRows > limit)
+                breakColumn();
+        }
+        for (size_t i = 0; i < section.size(); ++i)
+        {
+            const auto& row = section[i];
+            if (used == 0 && row.isSeparator)
+                continue;
+            // A heading goes with the row after it.
+            int needed = heightOf(row, columns);
+            if (row.isSectionHeader && i + 1 < section.size())
+                needed += heightOf(section[i + 1], columns);
+            if (limit > 0 && used > 0 && used + needed > limit)
+            {
+                breakColumn();
+                if (row.isSeparator)
+                    continue;
+            }
+            menu.addItem(row);
+            used += heightOf(row, columns);
+        }
+    }
+    return menu;
+}
+} // namespace
+
+juce::PopupMenu buildPresetMenu(const juce::String& presetName, const juce::StringArray& userNames,
+                                const MenuColumns& columns)
+{
+    std::vector<MenuSection> sections;
     char section = 0;
     for (int row = 0; row < builtInPresetCount; ++row)
     {
@@ -39,32 +147,37 @@ juce::PopupMenu buildPresetMenu(const juce::String& presetName, const juce::Stri
         if (preset.section != section)
         {
             section = preset.section;
-            menu.addSectionHeader(sectionTitle(section));
+            sections.push_back({ headerRow(sectionTitle(section)) });
         }
         const auto name = juce::String::fromUTF8(preset.name);
-        menu.addItem(row + 1, name, true, name == presetName);
+        sections.back().push_back(itemRow(row + 1, name, name == presetName));
     }
 
+    MenuSection yours;
     const auto ids = PresetMenuIds::forUserPresets(userNames.size());
     if (! userNames.isEmpty())
     {
-        menu.addSeparator();
-        menu.addSectionHeader("YOURS");
+        yours.push_back(separatorRow());
+        yours.push_back(headerRow("YOURS"));
         for (int j = 0; j < userNames.size(); ++j)
-            menu.addItem(ids.loadBase + j, userNames[j], true, userNames[j] == presetName);
+            yours.push_back(itemRow(ids.loadBase + j, userNames[j], userNames[j] == presetName));
     }
 
-    menu.addSeparator();
-    menu.addItem(saveCurrentPresetId, "save current as...");
+    yours.push_back(separatorRow());
+    yours.push_back(itemRow(saveCurrentPresetId, "save current as...", false));
 
     if (! userNames.isEmpty())
     {
         juce::PopupMenu remove;
         for (int j = 0; j < userNames.size(); ++j)
             remove.addItem(ids.deleteBase + j, userNames[j]);
-        menu.addSubMenu("delete", remove);
+        juce::PopupMenu::Item item("delete");
+        item.itemID = 0;
+        item.subMenu = std::make_unique<juce::PopupMenu>(std::move(remove));
+        yours.push_back(std::move(item));
     }
-    return menu;
+    sections.push_back(std::move(yours));
+    return packIntoColumns(sections, columns);
 }
 
 PresetMenuAction presetMenuAction(int result, int userCount)

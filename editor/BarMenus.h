@@ -24,11 +24,32 @@ struct PresetMenuIds
     static PresetMenuIds forUserPresets(int count);
 };
 
+// The heights of a pop-up menu's rows as the look and feel makes them, and the tallest
+// column the menu's place allows (0: no limit, the framework arranges the menu).
+struct MenuColumns
+{
+    int itemHeight = 22;
+    int headerHeight = 33;
+    int separatorHeight = 2;
+    int columnHeight = 0;
+
+    // The rows' heights from the look and feel at the standard item height, for a menu
+    // whose columns may be columnHeight tall.
+    static MenuColumns measure(juce::LookAndFeel& lookAndFeel, int standardItemHeight, int columnHeight);
+};
+
 // The preset menu: the built-in rows under their section headers, then (when there are
 // user presets) a separator, "YOURS" and the user's names; a separator and "save current
 // as..."; then a "delete" sub-menu of the user's names. Rows and user presets whose name
 // equals presetName (case-sensitive) are ticked.
-juce::PopupMenu buildPresetMenu(const juce::String& presetName, const juce::StringArray& userNames);
+//
+// With a column height, the menu is set in columns no taller than that, so that it never
+// scrolls nor leaves its place: a section goes whole into the column where it fits, or
+// starts the next one; only a section taller than a column flows on into the next, and a
+// heading always stands above an item of its own. The user's section keeps "save current
+// as..." and "delete" with it. A separator that would open a column is left out.
+juce::PopupMenu buildPresetMenu(const juce::String& presetName, const juce::StringArray& userNames,
+                                const MenuColumns& columns = {});
 
 enum class PresetMenuChoice
 {

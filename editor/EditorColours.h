@@ -10,4 +10,5 @@ inline const juce::Colour secondaryText { 0xff9a9aa6 };
 inline const juce::Colour white { 0xffffffff };
 inline const juce::Colour barBackground { 0xff0b0b0f };
 inline const juce::Colour alertRed { 0xffff5c5c };
+inline const juce::Colour transportBackground { 0xff0d0d12 }; // the row of the timeline under the bar
 } // namespace zivu::editorColours

@@ -32,8 +32,13 @@ void ZivuEditor::showPresetMenu()
     for (const auto& preset : listed)
         names.add(preset.name);
 
+    // The menu opens under the button and stays inside the editor: the framework keeps its
+    // borders and 6 more pixels clear of the editor's edges.
+    auto& look = presetButton.getLookAndFeel();
+    const int border = look.getPopupMenuBorderSize();
+    const auto columns = MenuColumns::measure(look, 22, getHeight() - presetButton.getBottom() - 3 * border - 6);
     juce::Component::SafePointer<ZivuEditor> safe(this);
-    buildPresetMenu(presetName, names).showMenuAsync(menuOptionsFor(presetButton), [safe, listed](int result) {
+    buildPresetMenu(presetName, names, columns).showMenuAsync(menuOptionsFor(presetButton), [safe, listed](int result) {
         if (safe != nullptr && result != 0)
             safe->onPresetMenuResult(result, listed);
     });

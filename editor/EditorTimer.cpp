@@ -198,7 +198,7 @@ void ZivuEditor::timerAudioSteps(double time)
         if (processor.player.playing.load() != pauseButton.active)
             updateTransport();
         if (! chromeHidden)
-            repaint(0, 0, getWidth(), std::min(getHeight(), barHeight));
+            repaint(transportRow.time); // the play time moves on
     }
 
     if (processor.engine.momentaryLufs.load() < -60.0f)

@@ -1,6 +1,7 @@
 #include "editor/DrawTracked.h"
 #include "editor/EditorColours.h"
 #include "editor/EditorLogic.h"
+#include "editor/TopBarLayout.h"
 #include "editor/ZivuEditor.h"
 #include "engine/ZivuProcessor.h"
 #include "visual/Palette.h"
@@ -34,8 +35,34 @@ void ZivuEditor::layoutTopBar()
             b->setBounds(x, 0, b->preferredWidth(), barHeight);
             x = b->getRight() + 8;
         }
-    pauseButton.setBounds(x, 0, pauseButton.preferredWidth(), barHeight);
-    ejectButton.setBounds(pauseButton.getRight() + 2, 0, ejectButton.preferredWidth(), barHeight);
+
+    // The file's controls and facts have a row of their own under the bar: beside the
+    // bar's fourteen buttons they leave no room at ordinary widths.
+    pauseButton.setBounds(5, barHeight, pauseButton.preferredWidth(), timelineHeight);
+    ejectButton.setBounds(pauseButton.getRight() + 2, barHeight, ejectButton.preferredWidth(), timelineHeight);
+    const juce::Font font(transportFontHeight);
+    const double length = processor.playLengthSeconds();
+    transportRow = transportRowLayout(getWidth(), barHeight, timelineHeight, ejectButton.getRight(),
+                                      font.getStringWidthFloat(processor.player.fileName),
+                                      font.getStringWidthFloat(formatTime(length) + " / " + formatTime(length)));
+    timeline.setBounds(transportRow.timeline);
+}
+
+juce::Rectangle<int> ZivuEditor::barMiddle() const
+{
+    const int left = (pinButton.isVisible()     ? pinButton.getRight()
+                      : inputButton.isVisible() ? inputButton.getRight()
+                                                : nextButton.getRight())
+                     + 10;
+    const int right = (layoutButton.isVisible() ? layoutButton.getX() : settingsButton.getX()) - 10;
+    return { left, 0, std::max(right - left, 0), barHeight };
+}
+
+MessagePlace ZivuEditor::messagePlace() const
+{
+    if (chromeHidden)
+        return {};
+    return placeMessage(toastText, juce::Font(messageFontHeight), barMiddle(), getWidth(), tileTopOffset() + 6);
 }
 
 void ZivuEditor::resized()
@@ -55,7 +82,6 @@ void ZivuEditor::resized()
     pinButton.setVisible(shown && isStandalone());
 
     updateTransport();
-    timeline.setBounds(0, barHeight, getWidth(), timelineHeight);
 
     canvas.settings.topInset.exchange(tileTopOffset());
     canvas.settings.chromeHidden.exchange(chromeHidden);
@@ -91,39 +117,29 @@ void ZivuEditor::paint(juce::Graphics& g)
     }
     g.fillRect(70, 15, 4, 4);
 
-    int x = (pinButton.isVisible() ? pinButton.getRight() : inputButton.isVisible() ? inputButton.getRight()
-                                                                                       : nextButton.getRight())
-            + 10;
-    // A message never covers the transport buttons.
-    if (ejectButton.isVisible())
-        x = std::max(x, ejectButton.getRight() + 10);
-    const int right = layoutButton.isVisible() ? layoutButton.getX() : settingsButton.getX();
-
     if (processor.player.loaded.load())
     {
-        const int tx = ejectButton.getRight() + 12;
-        const auto time = formatTime(processor.playPositionSeconds()) + " / " + formatTime(processor.playLengthSeconds());
-        const juce::Font font(10.5f);
-        g.setFont(font);
-        const int tw = (int) std::ceil(font.getStringWidthFloat(time));
-        const int space = right - tx - 16;
-        if (space > tw + 54)
-        {
-            const int nameW = space - (tw + 14);
-            g.setColour(editorColours::primaryText);
-            g.drawText(processor.player.fileName, juce::Rectangle<int>(tx, 0, nameW, barHeight),
-                       juce::Justification::centredLeft, true);
-            g.setColour(editorColours::secondaryText);
-            g.drawText(time, juce::Rectangle<int>(tx + nameW + 14, 0, tw, barHeight), juce::Justification::centredLeft, true);
-            x = right;
-        }
+        // The row under the bar, around PAUSE, EJECT and the timeline.
+        g.setColour(editorColours::transportBackground);
+        g.fillRect(0, barHeight, getWidth(), timelineHeight);
+        g.setColour(juce::Colours::white.withAlpha((juce::uint8) 15));
+        g.fillRect(0, barHeight, getWidth(), 1);
+
+        g.setFont(juce::Font(transportFontHeight));
+        g.setColour(editorColours::primaryText);
+        g.drawText(processor.player.fileName, transportRow.name, juce::Justification::centredLeft, true);
+        g.setColour(editorColours::secondaryText);
+        g.drawText(formatTime(processor.playPositionSeconds()) + " / " + formatTime(processor.playLengthSeconds()),
+                   transportRow.time, juce::Justification::centredRight, true);
     }
 
-    if (toastText.isNotEmpty() && right - x > 120)
+    // A message too long for the bar's middle is drawn under the bar by the tile overlay.
+    const auto message = messagePlace();
+    if (message.inBar)
     {
         g.setColour(editorColours::secondaryText);
-        g.setFont(juce::Font(10.5f));
-        g.drawText(toastText, juce::Rectangle<int>(x, 0, right - x - 10, barHeight), juce::Justification::centred, true);
+        g.setFont(juce::Font(messageFontHeight));
+        g.drawText(message.lines[0], message.area, juce::Justification::centred, false);
     }
 }
 } // namespace zivu

@@ -1,11 +1,15 @@
 #include "editor/TileOverlay.h"
 
+#include "editor/ClearSpot.h"
 #include "editor/DrawTracked.h"
 #include "editor/EditorColours.h"
+#include "editor/WordWrap.h"
 #include "editor/ZivuEditor.h"
 #include "engine/ZivuProcessor.h"
 #include "visual/canvas/ContentTable.h"
 #include "visual/TileGrid.h"
+
+#include <cmath>
 
 namespace zivu
 {
@@ -24,6 +28,14 @@ juce::String tileName(int id)
         return meterDisplayNames()[(size_t) (id - firstMeterId)];
     return "empty";
 }
+
+constexpr float labelInset = 10.0f, labelHeight = 20.0f, labelGap = 8.0f, labelTracking = 1.2f;
+const juce::String clickToChange("CLICK TO CHANGE");
+constexpr int hintWidth = 420, hintMargin = 14, hintBottomGap = 36;
+constexpr float hintBodyWidth = 396.0f;
+juce::Font labelFont() { return juce::Font(10.0f); }
+juce::Font labelHintFont() { return juce::Font(9.0f); }
+juce::Font hintBodyFont() { return juce::Font(10.0f); }
 } // namespace
 
 TileOverlay::TileOverlay(ZivuEditor& e) : editor(e)
@@ -31,12 +43,35 @@ TileOverlay::TileOverlay(ZivuEditor& e) : editor(e)
     setInterceptsMouseClicks(true, false);
 }
 
+juce::Rectangle<float> TileOverlay::tileAreaOf(const ShownTiles& shown) const
+{
+    // While a film records, the window shows the film picture, fitted, instead of the tiles.
+    if (shown.filmPicture && editor.getProcessor().filmWriter.recording.load())
+    {
+        const auto s = (float) editor.getCanvas().settings.renderingScale.load();
+        return { shown.area.x / s, shown.area.y / s, shown.area.w / s, shown.area.h / s };
+    }
+    const int top = editor.tileTopOffset();
+    return { 0.0f, (float) top, (float) editor.getWidth(), (float) (editor.getHeight() - top) };
+}
+
 int TileOverlay::tileAt(juce::Point<float> p, juce::Rectangle<float>* area) const
 {
-    const int top = editor.tileTopOffset();
+    return tileAt(editor.getCanvas().shownTiles(), p, area);
+}
+
+std::vector<RectF> TileOverlay::tileRectsOf(const ShownTiles& shown) const
+{
+    const auto tiles = tileAreaOf(shown);
     std::vector<RectF> rects;
-    gridRects(editor.getCanvas().settings.grid.load(), 0.0f, (float) top, (float) editor.getWidth(),
-              (float) (editor.getHeight() - top), rects);
+    gridRects(editor.getCanvas().settings.grid.load(), tiles.getX(), tiles.getY(), tiles.getWidth(), tiles.getHeight(),
+              rects);
+    return rects;
+}
+
+int TileOverlay::tileAt(const ShownTiles& shown, juce::Point<float> p, juce::Rectangle<float>* area) const
+{
+    const auto rects = tileRectsOf(shown);
     for (int i = 0; i < (int) rects.size(); ++i)
     {
         const auto& r = rects[(size_t) i];
@@ -48,6 +83,68 @@ int TileOverlay::tileAt(juce::Point<float> p, juce::Rectangle<float>* area) cons
         }
     }
     return -1;
+}
+
+std::vector<juce::Rectangle<float>> TileOverlay::textsOf(const ShownTiles& shown, int tile) const
+{
+    const auto s = (float) editor.getCanvas().settings.renderingScale.load();
+    std::vector<juce::Rectangle<float>> boxes;
+    for (const auto& text : shown.texts)
+        if (tile < 0 || text.tile == tile)
+            boxes.push_back(juce::Rectangle<float>(text.box.x / s, text.box.y / s, text.box.w / s, text.box.h / s)
+                                .expanded(2.0f));
+    return boxes;
+}
+
+std::optional<juce::Rectangle<float>> TileOverlay::tileLabelPlace(int tile) const
+{
+    if (tile < 0 || tile >= (int) editor.getTiles().size())
+        return std::nullopt;
+    const auto shown = editor.getCanvas().shownTiles();
+    const auto rects = tileRectsOf(shown);
+    if (tile >= (int) rects.size())
+        return std::nullopt;
+    const auto& r = rects[(size_t) tile];
+    const auto inside = juce::Rectangle<float>(r.x, r.y, r.w, r.h).reduced(labelInset);
+
+    const auto name = tileName(editor.getTiles()[(size_t) tile]).toUpperCase();
+    const float boxWidth = trackedWidth(labelFont(), name, labelTracking) + 22.0f;
+    const float wordsWidth = std::ceil(labelHintFont().getStringWidthFloat(clickToChange));
+    const auto texts = textsOf(shown, tile);
+    for (const float width : { boxWidth + labelGap + wordsWidth, boxWidth })
+        if (auto spot = clearSpot(inside, width, labelHeight, texts, false, { SpotAnchor::left, SpotAnchor::right }))
+            return spot;
+    return std::nullopt;
+}
+
+juce::StringArray TileOverlay::emptyStateLines() const
+{
+    const bool system = editor.getProcessor().audioSource.load() == 1;
+    const juce::String body = system
+        ? "ZIVU is listening to everything this computer plays. Start a track anywhere, or drop a file here."
+        : "or click here to open a file. ZIVU also listens to your audio input, or to the whole computer with SYSTEM.";
+    return wrapAtWords(body, hintBodyFont(), hintBodyWidth, 2);
+}
+
+juce::Rectangle<float> TileOverlay::emptyStateArea() const
+{
+    const auto preferred = editor.emptyStateBox().toFloat();
+    const float height = preferred.getHeight() + 13.0f * (float) (emptyStateLines().size() - 1);
+    const auto shown = editor.getCanvas().shownTiles();
+    const auto texts = textsOf(shown, -1);
+    const auto tiles = tileAreaOf(shown);
+    const auto area = juce::Rectangle<float>(tiles.getX() + hintMargin, tiles.getY() + labelInset,
+                                             tiles.getWidth() - 2 * hintMargin,
+                                             editor.getHeight() - hintBottomGap - tiles.getY() - labelInset);
+
+    if (hintPlace.getHeight() == height && area.contains(hintPlace) && isClear(hintPlace, texts))
+        return hintPlace;
+    if (auto spot = clearSpot(area, (float) hintWidth, height, texts, true,
+                              { SpotAnchor::centre, SpotAnchor::left, SpotAnchor::right }))
+        hintPlace = *spot;
+    else
+        hintPlace = preferred.withY(editor.getHeight() - hintBottomGap - height).withHeight(height);
+    return hintPlace;
 }
 
 void TileOverlay::mouseMove(const juce::MouseEvent& e)
@@ -103,22 +200,24 @@ void TileOverlay::mouseDown(const juce::MouseEvent& e)
         return;
     }
 
-    if (editor.isEmptyStateShown() && editor.emptyStateBox().contains(e.getPosition()))
+    if (editor.isEmptyStateShown() && emptyStateArea().contains(e.position))
     {
         editor.openAudioFile();
         return;
     }
 
-    const int t = tileAt(e.position);
+    const auto shown = editor.getCanvas().shownTiles();
+    const int t = tileAt(shown, e.position, nullptr);
     if (t < 0)
         return;
 
     const bool rightClick = e.mods.isPopupMenu();
     if (! rightClick)
     {
+        // The hot-spots lie where the window showed them, in frame pixels.
         const float s = (float) editor.getCanvas().settings.renderingScale.load();
         const float fx = e.position.x * s, fy = e.position.y * s;
-        for (const auto& spot : editor.getCanvas().publishedHotSpots())
+        for (const auto& spot : shown.hotSpots)
         {
             if (spot.tile == t && fx >= spot.x && fx <= spot.x + spot.w && fy >= spot.y && fy <= spot.y + spot.h)
             {
@@ -160,11 +259,14 @@ void TileOverlay::paint(juce::Graphics& g)
     if (editor.isDropHighlighted())
     {
         paintDropPanel(g, editor.tileTopOffset());
-        return;
     }
-    if (editor.isEmptyStateShown())
-        paintEmptyState(g);
-    paintTileLabel(g);
+    else
+    {
+        if (editor.isEmptyStateShown())
+            paintEmptyState(g);
+        paintTileLabel(g);
+    }
+    paintMessage(g);
 }
 
 void TileOverlay::paintHidden(juce::Graphics& g)
@@ -203,7 +305,7 @@ void TileOverlay::paintDropPanel(juce::Graphics& g, int top)
 
 void TileOverlay::paintEmptyState(juce::Graphics& g)
 {
-    const auto box = editor.emptyStateBox().toFloat();
+    const auto box = emptyStateArea();
     g.setColour(juce::Colours::black.withAlpha((juce::uint8) 115));
     g.fillRoundedRectangle(box, 8.0f);
     g.setColour(juce::Colours::white.withAlpha((juce::uint8) 26));
@@ -211,43 +313,67 @@ void TileOverlay::paintEmptyState(juce::Graphics& g)
 
     const bool system = editor.getProcessor().audioSource.load() == 1;
     const juce::String title = system ? "NOTHING PLAYING YET" : "DROP A TRACK ANYWHERE";
-    const juce::String body = system
-        ? "ZIVU is listening to everything this computer plays. Start a track anywhere, or drop a file here."
-        : "or click here to open a file. ZIVU also listens to your audio input, or to the whole computer with SYSTEM.";
 
     g.setColour(editorColours::primaryText);
     g.setFont(juce::Font(11.5f, juce::Font::bold));
     const float w = drawTracked(g, title, 0.0f, 0.0f, 2.0f, true);
     drawTracked(g, title, box.getX() + 210.0f - w / 2.0f, box.getY() + 28.0f, 2.0f, false);
 
+    // The body wraps at words: every word it shows is whole.
     g.setColour(editorColours::secondaryText);
-    g.setFont(juce::Font(10.0f));
-    g.drawText(body, juce::Rectangle<float>(box.getX(), box.getY() + 36.0f, 420.0f, 20.0f),
-               juce::Justification::centred, true);
+    g.setFont(hintBodyFont());
+    const auto lines = emptyStateLines();
+    for (int i = 0; i < lines.size(); ++i)
+        g.drawText(lines[i], juce::Rectangle<float>(box.getX(), box.getY() + 36.0f + 13.0f * (float) i, 420.0f, 20.0f),
+                   juce::Justification::centred, false);
 }
 
 void TileOverlay::paintTileLabel(juce::Graphics& g)
 {
     if (hoverTile < 0 || hoverTile >= (int) editor.getTiles().size())
         return;
-    juce::Rectangle<float> r;
-    if (tileAt(getMouseXYRelative().toFloat(), &r) != hoverTile)
+    if (tileAt(getMouseXYRelative().toFloat()) != hoverTile)
+        return;
+    const auto place = tileLabelPlace(hoverTile);
+    if (! place.has_value())
         return;
 
     const juce::String name = tileName(editor.getTiles()[(size_t) hoverTile]).toUpperCase();
-    g.setFont(juce::Font(10.0f));
-    const float nameWidth = drawTracked(g, name, 0.0f, 0.0f, 1.2f, true);
-    const juce::Rectangle<float> box(r.getX() + 10.0f, r.getY() + 10.0f, nameWidth + 22.0f, 20.0f);
+    g.setFont(labelFont());
+    const float nameWidth = drawTracked(g, name, 0.0f, 0.0f, labelTracking, true);
+    const juce::Rectangle<float> box(place->getX(), place->getY(), nameWidth + 22.0f, labelHeight);
     g.setColour(juce::Colours::black.withAlpha((juce::uint8) 140));
     g.fillRect(box);
     g.setColour(juce::Colours::white.withAlpha((juce::uint8) 31));
     g.drawRect(box, 1.0f);
     g.setColour(editorColours::primaryText);
-    drawTracked(g, name, box.getX() + 11.0f, box.getY() + 14.0f, 1.2f, false);
+    drawTracked(g, name, box.getX() + 11.0f, box.getY() + 14.0f, labelTracking, false);
 
+    if (place->getWidth() > box.getWidth())
+    {
+        g.setColour(editorColours::secondaryText);
+        g.setFont(labelHintFont());
+        const auto words = place->withLeft(box.getRight() + labelGap);
+        g.drawText(clickToChange, words, juce::Justification::centredLeft, false);
+    }
+}
+
+void TileOverlay::paintMessage(juce::Graphics& g)
+{
+    // A message the bar has no room for, in a box of its own under the bar.
+    const auto message = editor.messagePlace();
+    if (message.area.isEmpty() || message.inBar)
+        return;
+    g.setColour(editorColours::barBackground);
+    g.fillRect(message.area);
+    g.setColour(juce::Colours::white.withAlpha((juce::uint8) 26));
+    g.drawRect(message.area, 1);
     g.setColour(editorColours::secondaryText);
-    g.setFont(juce::Font(9.0f));
-    g.drawText("CLICK TO CHANGE", juce::Rectangle<int>((int) box.getRight() + 8, (int) box.getY(), 120, 20),
-               juce::Justification::centredLeft, true);
+    g.setFont(juce::Font(ZivuEditor::messageFontHeight));
+    for (int i = 0; i < message.lines.size(); ++i)
+        g.drawText(message.lines[i],
+                   juce::Rectangle<int>(message.area.getX(), message.area.getY() + 2 + messageLineHeight * i,
+                                        message.area.getWidth(), 20),
+                   juce::Justification::centred, false);
 }
 } // namespace zivu

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "visual/canvas/TileBoard.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
+#include <vector>
 
 namespace zivu
 {
@@ -9,14 +14,28 @@ class ZivuEditor;
 // The transparent layer over the canvas: turns clicks on tiles into clicks on their
 // hot-spots or into the tile menu, toggles the chrome on a double click, and paints what
 // sits over the tiles (the SHOW box, the drop panel, the empty-state hint, the name of the
-// tile under the mouse). Message thread only.
+// tile under the mouse, a message the bar has no room for). Message thread only.
 class TileOverlay : public juce::Component, private juce::Timer
 {
 public:
     explicit TileOverlay(ZivuEditor& editor);
 
-    // The tile under a point in logical pixels, or -1; its rectangle when asked.
+    // The tile under a point in logical pixels, or -1; its rectangle when asked. The tiles
+    // lie where the window shows them: below the bar, or, while a film records, in the film
+    // picture the window shows.
     int tileAt(juce::Point<float> point, juce::Rectangle<float>* area = nullptr) const;
+
+    // The place the name label of a tile takes (its box, and "CLICK TO CHANGE" beside it
+    // when that fits too): the first spot from the tile's top-left corner, 10 pixels in,
+    // that covers none of the texts the tile drew. Nothing when no spot is free.
+    std::optional<juce::Rectangle<float>> tileLabelPlace(int tile) const;
+
+    // Where the empty-state hint lies (it is also what a click opens a file from): bottom
+    // centre where that covers no tile's text, else the nearest free place above or beside
+    // it; it stays put while its place remains free.
+    juce::Rectangle<float> emptyStateArea() const;
+    // The hint's body as drawn: whole words on at most two lines.
+    juce::StringArray emptyStateLines() const;
 
     void mouseMove(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;
@@ -37,6 +56,14 @@ private:
     void paintDropPanel(juce::Graphics& g, int top);
     void paintEmptyState(juce::Graphics& g);
     void paintTileLabel(juce::Graphics& g);
+    void paintMessage(juce::Graphics& g);
+    // The texts the tiles drew (of one tile, or of all for -1), logical pixels, with a
+    // little room around them.
+    std::vector<juce::Rectangle<float>> textsOf(const ShownTiles& shown, int tile) const;
+    // Where the tiles lie in the window, logical pixels.
+    juce::Rectangle<float> tileAreaOf(const ShownTiles& shown) const;
+    std::vector<RectF> tileRectsOf(const ShownTiles& shown) const;
+    int tileAt(const ShownTiles& shown, juce::Point<float> point, juce::Rectangle<float>* area) const;
 
     ZivuEditor& editor;
     int hoverTile = -1;
@@ -48,5 +75,6 @@ private:
     // Clicks of the present series that reached the overlay itself: a double click counts
     // only when both of its clicks did.
     int clicksSeen = 0;
+    mutable juce::Rectangle<float> hintPlace; // where the empty-state hint went last
 };
 } // namespace zivu

@@ -1,5 +1,6 @@
 #include "editor/Timeline.h"
 
+#include "editor/EditorColours.h"
 #include "editor/EditorLogic.h"
 #include "editor/ZivuEditor.h"
 #include "engine/ZivuProcessor.h"
@@ -68,7 +69,7 @@ void Timeline::timerCallback()
 void Timeline::paint(juce::Graphics& g)
 {
     const int w = getWidth(), h = getHeight();
-    g.fillAll(juce::Colour(0xff0d0d12));
+    g.fillAll(editorColours::transportBackground);
     g.setColour(juce::Colours::white.withAlpha((juce::uint8) 15));
     g.fillRect(0, 0, w, 1);
 

@@ -6,6 +6,7 @@
 #include "editor/TileOverlay.h"
 #include "editor/UserPresets.h"
 #include "editor/Timeline.h"
+#include "editor/TopBarLayout.h"
 #include "editor/UpdateReply.h"
 #include "editor/UpdateRequestOwner.h"
 #include "editor/ZivuLookAndFeel.h"
@@ -35,6 +36,7 @@ public:
     static constexpr int barHeight = 34;
     static constexpr int timelineHeight = 30;
     static constexpr int minimumWidth = 520, minimumHeight = 320;
+    static constexpr float messageFontHeight = 10.5f, transportFontHeight = 10.5f;
 
     explicit ZivuEditor(ZivuProcessor& processor);
     ~ZivuEditor() override;
@@ -52,6 +54,9 @@ public:
 
     // The transient message of the top bar.
     void showMessage(const juce::String& text, double seconds);
+    // Where the message shows now (nothing while the chrome is hidden): the editor draws
+    // it in the bar, the tile overlay in its box under the bar.
+    MessagePlace messagePlace() const;
     void setChromeHidden(bool hidden);
     bool isChromeHidden() const { return chromeHidden; }
     void refreshDisplayLimits();
@@ -157,6 +162,8 @@ private:
     // the box (outside it, or on the button) does nothing else.
     void showPanel(std::unique_ptr<juce::Component> panel, juce::Component& button);
     void layoutTopBar();
+    // The bar's free room between its left-hand and right-hand buttons.
+    juce::Rectangle<int> barMiddle() const;
     void applyPaletteAccent();
     void applyLook(const struct EditorLook& look);
     juce::DocumentWindow* standaloneWindow() const;
@@ -190,6 +197,7 @@ private:
         settingsButton { "SETTINGS" }, helpButton { "?" }, pauseButton { "PAUSE" }, ejectButton { "EJECT" },
         inputButton { "INPUT" }, pinButton { "PIN" };
     Timeline timeline { *this };
+    TransportRow transportRow;
     std::unique_ptr<juce::FileChooser> fileChooser;
     double silenceStart = 0.0;
     bool focusGrabbed = false;

@@ -196,8 +196,8 @@ TEST_F(EditorPlayback, ShiftAndCtrlArrowsSeekWhilePlainArrowsStillStepPresets)
 
 TEST_F(EditorPlayback, AMessageNeverCoversThePlaybackButtons)
 {
-    // At 1100 pixels the file information does not fit beside EJECT, so the bar shows a
-    // message, if at all, in the room after EJECT.
+    // PAUSE and EJECT sit in the row under the bar, where the message never goes: it shows
+    // in the bar or in its own box under that row.
     load(tone());
     const auto buttons = [this] {
         const auto area = w.button("PAUSE")->getBounds().getUnion(w.button("EJECT")->getBounds());

@@ -4,9 +4,12 @@
 #include "EditorWindow.h"
 #include "MessageThread.h"
 #include "RenderingScale.h"
+#include "visual/TileGrid.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace zivu::guitest
@@ -76,6 +79,43 @@ protected:
                 }
         });
         return found;
+    }
+
+    // Waits for a frame drawn at the window's present size that shows the loudness meter's
+    // texts.
+    bool frameWithTexts()
+    {
+        return waitUntil([this] {
+            const auto scale = (float) w.editor().getCanvas().settings.renderingScale.load();
+            const auto shown = w.editor().getCanvas().shownTiles();
+            const bool sized = std::abs(shown.area.w - (float) w.editor().getWidth() * scale) < 1.0f
+                               && std::abs(shown.area.y + shown.area.h - (float) w.editor().getHeight() * scale) < 1.0f;
+            return sized && std::any_of(shown.texts.begin(), shown.texts.end(),
+                                        [](const TileText& t) { return t.tile == loudnessTile; });
+        });
+    }
+
+    // The texts the tiles drew, in logical pixels (tile -1: every tile's).
+    std::vector<juce::Rectangle<float>> texts(int tile)
+    {
+        const auto scale = (float) w.editor().getCanvas().settings.renderingScale.load();
+        std::vector<juce::Rectangle<float>> boxes;
+        for (const auto& t : w.editor().getCanvas().shownTiles().texts)
+            if (tile < 0 || t.tile == tile)
+                boxes.push_back({ t.box.x / scale, t.box.y / scale, t.box.w / scale, t.box.h / scale });
+        return boxes;
+    }
+
+    // The tiles' rectangles over an area, logical pixels.
+    std::vector<juce::Rectangle<float>> tileRects(juce::Rectangle<float> area)
+    {
+        std::vector<RectF> rects;
+        gridRects(w.editor().getCanvas().settings.grid.load(), area.getX(), area.getY(), area.getWidth(),
+                  area.getHeight(), rects);
+        std::vector<juce::Rectangle<float>> out;
+        for (const auto& r : rects)
+            out.push_back({ r.x, r.y, r.w, r.h });
+        return out;
     }
 
     EditorWindow w;
@@ -165,6 +205,104 @@ TEST_F(TileOverlayTest, AClickOnAHotSpotReachesTheCanvasAtTheRenderingScale)
         const juce::ScopedLock sl(w.processor().stateLock);
         return (int) w.processor().stateTree.getProperty("target") == before + 1;
     }));
+}
+
+TEST_F(TileOverlayTest, TheNameLabelNeverCoversATilesText)
+{
+    ASSERT_TRUE(frameWithTexts());
+    onMessageThread([this] {
+        const auto tiles = tileRects({ 0, 34, 900, 466 });
+        ASSERT_EQ(tiles.size(), 5u);
+        for (int t = 0; t < (int) tiles.size(); ++t)
+        {
+            SCOPED_TRACE(t);
+            const auto place = w.overlay().tileLabelPlace(t);
+            ASSERT_TRUE(place.has_value());
+            EXPECT_TRUE(tiles[(size_t) t].reduced(10).contains(*place)) << place->toString();
+            for (const auto& text : texts(t))
+                EXPECT_FALSE(text.intersects(*place))
+                    << "the label " << place->toString() << " covers " << text.toString();
+        }
+        // The loudness meter writes its first reading's name where the label used to go.
+        const auto corner = tiles[loudnessTile].getTopLeft() + juce::Point<float>(10, 10);
+        EXPECT_NE(w.overlay().tileLabelPlace(loudnessTile)->getTopLeft(), corner);
+    });
+}
+
+TEST_F(TileOverlayTest, TheEmptyStateHintShowsWholeWordsAndCoversNoText)
+{
+    ASSERT_TRUE(waitUntil([this] { return w.editor().isEmptyStateShown(); })) << "no hint after a silence";
+    onMessageThread([this] {
+        const auto lines = w.overlay().emptyStateLines();
+        EXPECT_EQ(lines.joinIntoString(" "), "or click here to open a file. ZIVU also listens to your audio input, "
+                                             "or to the whole computer with SYSTEM.");
+        const juce::Font body(10.0f);
+        for (const auto& line : lines)
+            EXPECT_LE(body.getStringWidthFloat(line), 420.0f);
+    });
+
+    // The meters' texts grow with their tiles: at larger sizes the loudness meter's footer
+    // reaches the bottom centre.
+    for (const auto size : { juce::Point<int>(900, 500), juce::Point<int>(1100, 680), juce::Point<int>(1500, 900),
+                             juce::Point<int>(1880, 1000) })
+    {
+        SCOPED_TRACE(size.toString());
+        onMessageThread([&] { w.editor().setSize(size.x, size.y); });
+        ASSERT_TRUE(frameWithTexts());
+        onMessageThread([&] {
+            const auto hint = w.overlay().emptyStateArea();
+            EXPECT_TRUE(juce::Rectangle<float>(0, 34, (float) size.x, (float) size.y - 34).contains(hint))
+                << hint.toString();
+            for (const auto& text : texts(-1))
+                EXPECT_FALSE(text.intersects(hint)) << "the hint " << hint.toString() << " covers " << text.toString();
+        });
+    }
+}
+
+TEST_F(TileOverlayTest, WhileAFilmRecordsTheTilesAreWhereTheWindowShowsThem)
+{
+    const auto videos = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("videos", "");
+    ::setenv("XDG_VIDEOS_DIR", videos.getFullPathName().toRawUTF8(), 1);
+    const double scale = expectedRenderingScale();
+    ASSERT_TRUE(waitUntil([&] { return w.editor().getCanvas().settings.renderingScale.load() == scale; }));
+
+    onMessageThread([this] { ASSERT_TRUE(w.editor().requestFilm(2)); }); // 1080 x 1080
+    ASSERT_TRUE(waitUntil([this] { return w.processor().filmWriter.recording.load(); }));
+
+    // The window shows the square film picture fitted below the bar, between two empty sides.
+    const auto picture = Canvas::filmPictureArea(1080, 1080, (int) (900 * scale), (int) (500 * scale),
+                                                 (int) std::round(34 * scale))
+                             .toFloat()
+                         / (float) scale;
+    const auto tiles = tileRects(picture);
+    ASSERT_EQ(tiles.size(), 5u);
+    for (int t = 0; t < 5; ++t)
+        EXPECT_EQ(tileAt(tiles[(size_t) t].getCentreX(), tiles[(size_t) t].getCentreY()), t) << "tile " << t;
+    EXPECT_EQ(tileAt(picture.getX() - 20, picture.getCentreY()), -1) << "a tile beside the film picture";
+    EXPECT_EQ(tileAt(picture.getRight() + 20, 100), -1) << "a tile beside the film picture";
+
+    // The loudness meter's target line, where the film picture shows it, steps the target.
+    std::optional<juce::Point<float>> line;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& spot : w.editor().getCanvas().publishedHotSpots())
+        {
+            const auto centre = juce::Point<float>(spot.x + spot.w / 2, spot.y + spot.h / 2) / (float) scale;
+            if (spot.tile == loudnessTile && spot.kind == 2 && tiles[loudnessTile].contains(centre))
+                line = centre;
+        }
+        return line.has_value();
+    })) << "no target line inside the film picture";
+    const int before = loudnessTarget();
+    onMessageThread([&] { w.overlay().mouseDown(w.mouseAt(*line, leftButton)); });
+    EXPECT_TRUE(waitUntil([&] { return w.editor().getCanvas().settings.loudnessTarget.load() == before + 1; }));
+
+    // Once the film is saved, the tiles are below the bar again.
+    EXPECT_TRUE(w.press('F', {}, 'f'));
+    EXPECT_TRUE(waitUntil([this] { return w.editor().getToastText().startsWith("saved "); }))
+        << w.editor().getToastText();
+    EXPECT_TRUE(waitUntil([this] { return w.overlay().tileAt({ 10, 34 }) == 0; }));
+    ::unsetenv("XDG_VIDEOS_DIR");
+    videos.deleteRecursively();
 }
 
 TEST_F(TileOverlayTest, DoubleClicksAndTheShowBoxToggleTheTopBar)

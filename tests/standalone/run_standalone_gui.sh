@@ -8,7 +8,7 @@
 #
 # Run 1: H and ESC hide and show the top bar; double clicks on a tile do the same; the
 #        right arrow steps the preset; O opens the dialog and the chosen WAV plays, with
-#        the timeline and the file's name and running time in the bar.
+#        the file's name, the timeline and the running time in the row under the bar.
 # Run 2: the stepped preset is back; INPUT (system audio from the daemon) and PIN write the
 #        preferences at once and PIN moves the window to the top right.
 # Run 3: the window comes up pinned; without a sound server the stored system-audio source
@@ -94,8 +94,7 @@ shoot stepped
 stepped_label="$shot"
 echo "ok: the right arrow steps the preset"
 
-# The file's name and time need a wider bar than 1100 pixels beside INPUT, PIN, PAUSE
-# and EJECT.
+# A wider window, whose size the next run brings back.
 xdotool windowsize "$main_window" 1500 800
 eventually widened || fail "the window did not widen (${ew}x$eh)"
 sleep 0.5
@@ -116,31 +115,28 @@ xdotool search --name '^Open an audio file$' >/dev/null && xdotool key Return
 eventually dialog_gone || fail "the file dialog did not close"
 park
 eventually timeline_shown || fail "no timeline (see $shot)"
-# The timeline (its own background around the file's overview) lies under the bar, and
-# the file's name and time between EJECT and the right-hand buttons (about 440 pixels).
+# The row under the bar (its own background around the file's overview) holds PAUSE,
+# EJECT, the file's name, the timeline and the running time at its right end.
 below "$(colour_share "$before_file" "$ex" $((ey + bar)) "$ew" 30 '#0d0d12')" 0.05 || fail "a timeline before the file"
-read -r eject _ <<<"$(bar_word 300 800 4)"
-[ -n "$eject" ] || fail "no EJECT in the bar (see $shot)"
-info_x=$((eject + 30))
-info_w=$((ew - 440 - info_x))
-at_least "$(bright_share "$shot" $((ex + info_x)) $((ey + 8)) "$info_w" 18 110)" 0.01 ||
-    fail "no file name or time in the bar (see $shot)"
-below "$(bright_share "$before_file" $((ex + info_x)) $((ey + 8)) "$info_w" 18 110)" 0.002 ||
-    fail "text in the file information's place before a file was open (see $before_file)"
+read -r name_first name_last <<<"$(text_runs "$shot" "$ex" $((ey + bar + 8)) 400 14 110 | sed -n 3p)"
+[ -n "$name_first" ] && [ $((name_last - name_first)) -ge 30 ] || fail "no file name beside EJECT (see $shot)"
+time_x=$((ew - 14 - 80))
+at_least "$(bright_share "$shot" $((ex + time_x)) $((ey + bar + 8)) 80 14 110)" 0.01 ||
+    fail "no play time at the right end of the row (see $shot)"
 first_playing="$shot"
 # The audio device may take a moment to start on a busy machine.
 moved=no
 for _ in $(seq 80); do
     sleep 0.75
     shoot still-playing
-    if [ "$(differing_pixels "$first_playing" "$shot" $((ex + info_x)) "$ey" "$info_w" "$bar")" -gt 5 ] &&
-        [ "$(differing_pixels "$first_playing" "$shot" "$ex" $((ey + bar)) "$ew" 30)" -gt 0 ]; then
+    if [ "$(differing_pixels "$first_playing" "$shot" $((ex + time_x)) $((ey + bar)) 80 30)" -gt 5 ] &&
+        [ "$(differing_pixels "$first_playing" "$shot" "$ex" $((ey + bar)) $((time_x - 10)) 30)" -gt 0 ]; then
         moved=yes
         break
     fi
 done
 [ "$moved" = yes ] || fail "the play time and the playhead do not move (see $shot)"
-echo "ok: O opens the file dialog; the chosen file plays with the timeline and its name and time in the bar"
+echo "ok: O opens the file dialog; the chosen file plays with its name, the timeline and its time under the bar"
 quit_and_keep first
 echo "ok: closed cleanly"
 

@@ -1,6 +1,7 @@
 #include "MenuText.h"
 
 #include "editor/BarMenus.h"
+#include "editor/ZivuLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,123 @@ TEST(PresetMenu, ManyUserPresetsKeepEveryIdDistinct)
         EXPECT_EQ(presetMenuAction(ids100.loadBase + count - 1, count).choice, PresetMenuChoice::load);
         EXPECT_EQ(presetMenuAction(ids100.deleteBase + count - 1, count).choice, PresetMenuChoice::remove);
     }
+}
+
+namespace
+{
+// One column of a menu laid out in columns: its rows from the top, and its height.
+struct MenuColumn
+{
+    std::vector<const juce::PopupMenu::Item*> rows;
+    int height = 0;
+};
+
+// The rows point into the menu, which must outlive them.
+std::vector<MenuColumn> columnsOf(const juce::PopupMenu& menu, const MenuColumns& metrics)
+{
+    std::vector<MenuColumn> columns(1);
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        columns.back().rows.push_back(&item);
+        columns.back().height += item.isSeparator         ? metrics.separatorHeight
+                                 : item.isSectionHeader ? metrics.headerHeight
+                                                        : metrics.itemHeight;
+        if (item.shouldBreakAfter)
+            columns.emplace_back();
+    }
+    return columns;
+}
+
+juce::StringArray userNames(int count)
+{
+    juce::StringArray names;
+    for (int j = 0; j < count; ++j)
+        names.add("my look " + juce::String(j + 1).paddedLeft('0', 2));
+    return names;
+}
+} // namespace
+
+TEST(PresetMenu, RowsAreMeasuredAsTheLookAndFeelDrawsThem)
+{
+    ZivuLookAndFeel look;
+    const auto metrics = MenuColumns::measure(look, 22, 622);
+    EXPECT_EQ(metrics.itemHeight, 22);
+    EXPECT_EQ(metrics.headerHeight, 33); // 22, half as high again, as the framework draws headers
+    EXPECT_EQ(metrics.separatorHeight, 2);
+    EXPECT_EQ(metrics.columnHeight, 622);
+}
+
+TEST(PresetMenu, ColumnsStayWithinTheirHeightWithHeadingsAboveTheirItems)
+{
+    ZivuLookAndFeel look;
+    // The default window, 680 high: under the 34-pixel bar, less the menu's borders and the
+    // margins the framework keeps.
+    const auto metrics = MenuColumns::measure(look, 22, 680 - 34 - 3 * 6 - 6);
+    for (const int count : { 0, 1, 2, 10, 24, 25, 26, 50 })
+    {
+        SCOPED_TRACE(juce::String(count) + " presets of one's own");
+        const auto names = userNames(count);
+        const auto menu = buildPresetMenu("session", names, metrics);
+        const auto columns = columnsOf(menu, metrics);
+
+        EXPECT_LE(columns.size(), count > 24 ? 4u : 3u);
+        int items = 0, headers = 0;
+        for (const auto& column : columns)
+        {
+            ASSERT_FALSE(column.rows.empty());
+            EXPECT_LE(column.height, metrics.columnHeight);
+            EXPECT_FALSE(column.rows.front()->isSeparator) << "a column opens with a separator";
+            for (size_t i = 0; i < column.rows.size(); ++i)
+            {
+                const auto& row = *column.rows[i];
+                if (row.isSectionHeader)
+                {
+                    ++headers;
+                    ASSERT_LT(i + 1, column.rows.size()) << row.text << " ends its column";
+                    EXPECT_FALSE(column.rows[i + 1]->isSectionHeader || column.rows[i + 1]->isSeparator);
+                }
+                else if (! row.isSeparator)
+                {
+                    ++items;
+                }
+            }
+        }
+        // Every item is there: the 46 rows, the user's names, "save current as..." and "delete".
+        EXPECT_EQ(items, 46 + count + 1 + (count > 0 ? 1 : 0));
+        EXPECT_EQ(headers, 3 + (count > 0 ? 1 : 0));
+        // The same lines as without columns, less the separators that would open a column.
+        auto flowing = menuLines(buildPresetMenu("session", names));
+        auto set = menuLines(menu);
+        flowing.erase(std::remove(flowing.begin(), flowing.end(), "---"), flowing.end());
+        set.erase(std::remove(set.begin(), set.end(), "---"), set.end());
+        EXPECT_EQ(set, flowing);
+    }
+
+    // The built-in sections fit whole: each starts a column or follows another whole.
+    const auto menu = buildPresetMenu("session", userNames(1), metrics);
+    const auto columns = columnsOf(menu, metrics);
+    ASSERT_EQ(columns.size(), 3u);
+    EXPECT_EQ(columns[0].rows.front()->text, "VISUALS + METERS");
+    EXPECT_EQ(columns[0].rows.back()->text, "story");
+    EXPECT_EQ(columns[1].rows.front()->text, "VISUALS");
+    EXPECT_EQ(columns[1].rows.back()->text, "mastering");
+    EXPECT_EQ(columns[2].rows.front()->text, "YOURS");
+    EXPECT_EQ(columns[2].rows.back()->text, "delete");
+}
+
+TEST(PresetMenu, ASectionTallerThanAColumnFlowsOnBesideTheOthers)
+{
+    // A low window: the first section alone is taller than a column.
+    const MenuColumns metrics { 22, 33, 2, 300 };
+    const auto menu = buildPresetMenu("session", userNames(3), metrics);
+    const auto columns = columnsOf(menu, metrics);
+    for (const auto& column : columns)
+        EXPECT_LE(column.height, 300);
+    EXPECT_EQ(columns[0].rows.front()->text, "VISUALS + METERS");
+    // 33 + 12 x 22 = 297: twelve rows under the heading, then on at the top of the next column.
+    EXPECT_EQ(columns[0].rows.back()->text, "dj booth");
+    EXPECT_EQ(columns[1].rows.front()->text, "live");
 }
 
 TEST(GridMenu, ItemsNameTheGridAndItsTileCount)

@@ -251,11 +251,23 @@ TEST_F(BoardFixture, NewContextMakesEveryContentAgain)
 
 TEST_F(BoardFixture, HotSpotsAreHandedToTheMessageThread)
 {
-    board.publishHotSpots({ { 1, 2, 3, 4, 1, 0 }, { 5, 6, 7, 8, 2, 3 } });
+    ShownTiles frame;
+    frame.area = { 0, 34, 800, 566 };
+    frame.filmPicture = true;
+    frame.hotSpots = { { 1, 2, 3, 4, 1, 0 }, { 5, 6, 7, 8, 2, 3 } };
+    frame.texts = { { { 10, 44, 60, 10 }, 2 } };
+    board.publishShownTiles(frame);
     const auto spots = board.publishedHotSpots();
     ASSERT_EQ(spots.size(), 2u);
     EXPECT_EQ(spots[1].kind, 2);
     EXPECT_EQ(spots[1].tile, 3);
+
+    const auto shown = board.shownTiles();
+    EXPECT_FLOAT_EQ(shown.area.y, 34.0f);
+    EXPECT_TRUE(shown.filmPicture);
+    ASSERT_EQ(shown.texts.size(), 1u);
+    EXPECT_EQ(shown.texts[0].tile, 2);
+    EXPECT_FLOAT_EQ(shown.texts[0].box.w, 60.0f);
 }
 
 TEST(FrameClock, FirstFrameAndStalls)

@@ -90,9 +90,16 @@ void Canvas::renderOpenGL()
 
     const int top = settings.chromeHidden.load() ? 0 : (int) std::round(settings.topInset.load() * scale);
     if (processor.filmWriter.recording.load())
+    {
         renderFilmFrame((unsigned) entryFramebuffer, pxW, pxH, top);
+    }
     else
+    {
         drawTiles(pxW, pxH, top, (unsigned) entryFramebuffer, pxW, pxH, false);
+        shown.area = { 0.0f, (float) top, (float) pxW, (float) (pxH - top) };
+        shown.filmPicture = false;
+    }
+    tiles.publishShownTiles(shown);
 
     glBindFramebuffer(GL_FRAMEBUFFER, (GLuint) entryFramebuffer);
     glViewport(0, 0, pxW, pxH);
@@ -105,7 +112,8 @@ void Canvas::drawTiles(int width, int height, int top, unsigned targetFramebuffe
     gfx.beginFrame(width, height);
 
     gridRects(settings.grid.load(), 0.0f, (float) top, (float) width, (float) (height - top), tileRects);
-    frameHotSpots.clear();
+    shown.hotSpots.clear();
+    shown.texts.clear();
 
     // Strokes keep their proportion at film size.
     const float lineWeightScale = film ? (float) width / 1080.0f * 1.2f : 1.0f;
@@ -115,8 +123,14 @@ void Canvas::drawTiles(int width, int height, int top, unsigned targetFramebuffe
         gfx.flush();
         scissorToTile(inset, height);
         setAdditive(gfx, false);
+        tileTextLog.clear();
+        gfx.textLog = &tileTextLog;
         if (auto* content = tiles.contentAt(i))
-            content->draw(tileContext(gfx, analysis, meters, palette, inset, i, clock, look, lineWeightScale, &frameHotSpots));
+            content->draw(
+                tileContext(gfx, analysis, meters, palette, inset, i, clock, look, lineWeightScale, &shown.hotSpots));
+        gfx.textLog = nullptr;
+        for (const auto& box : tileTextLog)
+            shown.texts.push_back({ box, i });
         setAdditive(gfx, false);
     }
 
@@ -136,8 +150,5 @@ void Canvas::drawTiles(int width, int height, int top, unsigned targetFramebuffe
         gfx.fillRect(0.0f, (float) top - 1.0f, (float) width, 1.0f, white, 0.08f);
 
     gfx.endFrame(palette, look.glow, (float) clock.animTime, look.starfield, targetFramebuffer, outputWidth, outputHeight);
-
-    if (! film)
-        tiles.publishHotSpots(frameHotSpots);
 }
 } // namespace zivu

@@ -40,6 +40,7 @@ public:
     void setTiles(const std::vector<int>& ids) { tiles.setTiles(ids); }
     void queueTileEvent(int tile, int kind) { tiles.queueTileEvent(tile, kind); }
     std::vector<HotSpot> publishedHotSpots() const { return tiles.publishedHotSpots(); }
+    ShownTiles shownTiles() const { return tiles.shownTiles(); }
     std::vector<int> copyCurrentTiles() const { return tiles.copyCurrentTiles(); }
 
     CanvasSettings settings;
@@ -58,6 +59,8 @@ private:
     void drawFilmPicture();
     // Reads filmBuffer back and hands it to the writer, stamped seconds.
     void captureFilmFrame(double seconds);
+    // Makes shown tell where the window shows the film picture (area, frame pixels).
+    void showFilmPicture(juce::Rectangle<int> area);
     // While recording: the film frame, and the window showing it letterboxed.
     void renderFilmFrame(unsigned windowFramebuffer, int frameWidth, int frameHeight, int top);
     // The offline render's fixed-step frame, instead of everything else.
@@ -69,7 +72,8 @@ private:
     // the offline render's first frame) gets the film's title card texture back.
     void restoreOverlay();
 
-    // Draws every tile into gfx's scene and composites it into targetFramebuffer.
+    // Draws every tile into gfx's scene and composites it into targetFramebuffer; collects
+    // the tiles' hot-spots and texts into shown, in pixels of that scene.
     void drawTiles(int width, int height, int top, unsigned targetFramebuffer, int outputWidth,
                    int outputHeight, bool film);
 
@@ -81,7 +85,8 @@ private:
     TileBoard tiles;
     FrameClock clock;
     LookValues look;
-    std::vector<HotSpot> frameHotSpots;
+    ShownTiles shown;                  // this frame's, published for the window
+    std::vector<TextBox> tileTextLog; // the texts of the tile being drawn
     std::vector<RectF> tileRects;
     bool glReady = false;
 

@@ -180,11 +180,30 @@ void Canvas::renderFilmFrame(unsigned windowFramebuffer, int frameWidth, int fra
     glClear(GL_COLOR_BUFFER_BIT);
 
     const auto area = filmPictureArea(filmWidth, filmHeight, frameWidth, frameHeight, top);
+    showFilmPicture(area);
     gfx.beginFrame(frameWidth, frameHeight);
     gfx.drawTexture(filmBuffer.getTextureID(), (float) area.getX(), (float) area.getY(), (float) area.getWidth(),
                     (float) area.getHeight(), 0.0f, 1.0f, 1.0f, 0.0f, { 1.0f, 1.0f, 1.0f }, 1.0f);
     gfx.flush();
     gfx.endFrame(palette, 0.0f, (float) clock.animTime, 0.0f, windowFramebuffer, frameWidth, frameHeight);
+}
+
+void Canvas::showFilmPicture(juce::Rectangle<int> area)
+{
+    // What the tiles declared at film size, moved to where the window shows them.
+    const float sx = (float) area.getWidth() / (float) filmWidth, sy = (float) area.getHeight() / (float) filmHeight;
+    const auto place = [&](float& x, float& y, float& w, float& h) {
+        x = (float) area.getX() + x * sx;
+        y = (float) area.getY() + y * sy;
+        w *= sx;
+        h *= sy;
+    };
+    for (auto& spot : shown.hotSpots)
+        place(spot.x, spot.y, spot.w, spot.h);
+    for (auto& text : shown.texts)
+        place(text.box.x, text.box.y, text.box.w, text.box.h);
+    shown.area = { (float) area.getX(), (float) area.getY(), (float) area.getWidth(), (float) area.getHeight() };
+    shown.filmPicture = true;
 }
 
 void Canvas::renderOfflineFrame()

@@ -27,7 +27,13 @@ void TileBoard::queueTileEvent(int tile, int kind)
 std::vector<HotSpot> TileBoard::publishedHotSpots() const
 {
     const juce::ScopedLock sl(canvasLock);
-    return lastHotSpots;
+    return lastShown.hotSpots;
+}
+
+ShownTiles TileBoard::shownTiles() const
+{
+    const juce::ScopedLock sl(canvasLock);
+    return lastShown;
 }
 
 std::vector<int> TileBoard::copyCurrentTiles() const
@@ -170,9 +176,9 @@ void TileBoard::contextClosing(Gfx& gfx)
     }
 }
 
-void TileBoard::publishHotSpots(const std::vector<HotSpot>& hotSpots)
+void TileBoard::publishShownTiles(const ShownTiles& shown)
 {
     const juce::ScopedLock sl(canvasLock);
-    lastHotSpots = hotSpots;
+    lastShown = shown; // the vectors keep their room from frame to frame
 }
 } // namespace zivu

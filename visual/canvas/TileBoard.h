@@ -2,6 +2,8 @@
 
 #include "visual/canvas/CanvasSettings.h"
 #include "visual/Content.h"
+#include "visual/gfx/GfxBatch.h"
+#include "visual/TileGrid.h"
 
 #include <juce_core/juce_core.h>
 
@@ -14,11 +16,29 @@ namespace zivu
 {
 class Gfx;
 
+// A text a tile drew: its box and the tile's index.
+struct TileText
+{
+    TextBox box;
+    int tile = 0;
+};
+
+// What the window's last frame showed of the tiles, in pixels of that frame: the area the
+// grid filled (the film picture the window shows while a film records), the tiles'
+// hot-spots and the boxes of the texts they drew, all where they appeared in the window.
+struct ShownTiles
+{
+    RectF area;
+    bool filmPicture = false;
+    std::vector<HotSpot> hotSpots;
+    std::vector<TileText> texts;
+};
+
 // The canvas's tiles without the drawing: the tile list handed over by the message
 // thread, the clicks queued by the tile overlay, the hot-spots published back, the
 // per-tile contents, and the automatic change of visuals on bar starts.
 //
-// The message thread calls setTiles, queueTileEvent, publishedHotSpots and
+// The message thread calls setTiles, queueTileEvent, publishedHotSpots, shownTiles and
 // copyCurrentTiles; everything else runs on the render thread. The lock is held only for
 // copies and moves, never while contents are made, called or deleted.
 class TileBoard
@@ -34,6 +54,7 @@ public:
     void setTiles(const std::vector<int>& ids);
     void queueTileEvent(int tile, int kind);
     std::vector<HotSpot> publishedHotSpots() const;
+    ShownTiles shownTiles() const;
     std::vector<int> copyCurrentTiles() const;
 
     // Render thread, start of a frame: takes a handed-over list and builds the contents
@@ -47,8 +68,8 @@ public:
     void contextCreated();
     // Render thread, context current: every content releases its GL objects and goes.
     void contextClosing(Gfx& gfx);
-    // Render thread: the hot-spots of the last window frame.
-    void publishHotSpots(const std::vector<HotSpot>& hotSpots);
+    // Render thread: what the last window frame showed.
+    void publishShownTiles(const ShownTiles& shown);
 
     int slotCount() const { return (int) slots.size(); }
     const TileSlot& slot(int i) const { return slots[(size_t) i]; }
@@ -65,7 +86,7 @@ private:
     bool pendingDirty = true;
     std::vector<int> currentTiles { 1 };
     std::vector<TileEvent> tileEvents;
-    std::vector<HotSpot> lastHotSpots;
+    ShownTiles lastShown;
 
     uint32_t cycleRng = 987654321u;
     int barCounter = 0;

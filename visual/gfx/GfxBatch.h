@@ -37,6 +37,12 @@ struct DrawCommand
     friend bool operator==(const DrawCommand&, const DrawCommand&) = default;
 };
 
+// Where a drawn text lies: its left, its top, its width and its line height, pixels.
+struct TextBox
+{
+    float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;
+};
+
 // The geometry half of the renderer: the vertex list, its command runs and every drawing
 // primitive, without any GL call. Coordinates are pixels of the target, origin top-left,
 // y down; colours are straight (not premultiplied) with a separate alpha 0..1.
@@ -81,6 +87,9 @@ public:
     float textWidth(std::string_view text, float size, int font, float tracking) const;
     float drawText(std::string_view text, float x, float y, float size, Rgb colour, float alpha,
                    int align, int font, float tracking);
+
+    // While set, every drawText adds its box here (the canvas learns where tiles wrote).
+    std::vector<TextBox>* textLog = nullptr;
 
     int viewWidth = 1, viewHeight = 1; // the size vertex positions map onto
     std::vector<float> scratchPoints;  // x/y pairs, reusable by tiles

@@ -36,6 +36,8 @@ float GfxBatch::drawText(std::string_view text, float x, float y, float size, Rg
         x -= width * 0.5f;
     else if (align == 2)
         x -= width;
+    if (textLog != nullptr)
+        textLog->push_back({ x, y, width, size });
 
     setMode(gfxText, fontAtlas);
     const FontFace& face = faceFor(font);
