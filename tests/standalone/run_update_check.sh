@@ -100,10 +100,16 @@ choose() {
     xdotool key Return
     sleep 0.5
 }
-# UPDATE and the bar's message (drawn between PIN and LAYOUT at 1100 pixels) in one shot,
-# once the window shows.
+# UPDATE and the message in one shot, once the window shows: the message is drawn between
+# PIN and LAYOUT when it fits there, else in a box of its own under the bar.
 announced_soon() {
-    editor_area && update_shown announced && at_least "$(bright_share "$shot" $((ex + 430)) $((ey + 8)) 110 18 110)" 0.02
+    editor_area && update_shown announced || return 1
+    at_least "$(bright_share "$shot" $((ex + 430)) $((ey + 8)) 110 18 110)" 0.02 && return 0
+    local found bx by bw bh
+    found=$(colour_box "$shot" "$ex" $((ey + bar)) "$ew" 48 '#0b0b0f') || return 1
+    read -r bx by bw bh <<<"$found"
+    [ "$bw" -gt 8 ] && [ "$bh" -gt 8 ] &&
+        at_least "$(bright_share "$shot" $((ex + bx + 2)) $((ey + bar + by + 3)) $((bw - 4)) $((bh - 6)) 110)" 0.02
 }
 # The about panel's own background, below the bar's right half: "W H X Y" in the editor.
 about_box() {
