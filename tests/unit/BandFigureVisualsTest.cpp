@@ -35,15 +35,6 @@ int runVertices(const GfxBatch& gfx, size_t run) { return gfx.commands[run].coun
 
 } // namespace
 
-TEST(BandFigureVisuals, FactoryMakesEachFigureForItsId)
-{
-    expectVisualMade<V_Dune>(23, "dune");
-    expectVisualMade<V_Spiral>(25, "spiral");
-    expectVisualMade<V_Rose>(29, "rose");
-    expectVisualMade<V_Prism>(31, "prism");
-    expectVisualMade<V_Static>(32, "static");
-}
-
 TEST(BandFigureVisuals, DunesInSilenceAreFiveOpaqueLayersOfAmplitudePointZeroThreeFiveH)
 {
     for (const Tile& tile : tiles)

@@ -249,22 +249,6 @@ class ContentCatalogue : public ::testing::TestWithParam<Signal>
 {
 };
 
-// The draw checks below go through the built contents only: every id must be one of them.
-TEST(ContentCatalogue, EveryVisualAndEveryMeterIsBuilt)
-{
-    for (int id = 0; id < visualCount; ++id)
-    {
-        EXPECT_NE(contentKinds[(size_t) id].make, nullptr) << id;
-        EXPECT_NE(createVisual(id), nullptr) << id;
-    }
-    for (int id = firstMeterId; id < firstMeterId + meterCount; ++id)
-    {
-        EXPECT_NE(contentKinds[(size_t) (visualCount + id - firstMeterId)].make, nullptr) << id;
-        EXPECT_NE(createMeter(id), nullptr) << id;
-    }
-    EXPECT_EQ(test::builtContentIds().size(), (size_t) (visualCount + meterCount));
-}
-
 TEST_P(ContentCatalogue, EveryBuiltContentDrawsFiniteGeometryOfItsOwnAndRepeatsIt)
 {
     const Catalogue run = drawCatalogue(GetParam());

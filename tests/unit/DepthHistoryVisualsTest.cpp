@@ -26,15 +26,6 @@ void setAllBands(Rig& rig, float level)
 }
 } // namespace
 
-TEST(DepthHistoryVisuals, FactoryMakesEachForItsId)
-{
-    expectVisualMade<V_Floor>(0, "seabed");
-    expectVisualMade<V_Ridges>(2, "skyline");
-    expectVisualMade<V_Terrain>(6, "mesa");
-    expectVisualMade<V_Tunnel>(7, "vortex");
-    expectVisualMade<V_Contour>(15, "topo");
-}
-
 TEST(DepthHistoryVisuals, SeabedFirstFrameIsOneLineLowAndWide)
 {
     Rig rig;

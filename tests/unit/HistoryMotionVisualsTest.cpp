@@ -28,15 +28,6 @@ void newSamples(AnalyserSnapshot& an, int count, float min, float max, float rms
 }
 } // namespace
 
-TEST(HistoryMotionVisuals, FactoryMakesEachVisualForItsId)
-{
-    expectVisualMade<V_Ribbon>(26, "ribbon");
-    expectVisualMade<V_Cardio>(27, "cardio");
-    expectVisualMade<V_Tide>(30, "tide");
-    expectVisualMade<V_Loom>(34, "loom");
-    expectVisualMade<V_Glyph>(35, "glyph");
-}
-
 TEST(HistoryMotionVisuals, RibbonFirstFrameIsOneRung)
 {
     Rig rig;

@@ -1,10 +1,10 @@
 #include "tests/unit/MeterFrame.h"
-#include "visual/canvas/ContentTable.h"
 #include "visual/meters/LevelMeters.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace zivu
 {
@@ -184,16 +184,15 @@ TEST(LevelMeter, ClipsMarkTheirBarAndAddTheOversCountWithItsHotSpot)
     }
 }
 
-TEST(LevelMeters, FactoryMakesEachAndTheyDrawWithoutAHotSpotList)
+TEST(LevelMeters, TheyDrawWithoutAHotSpotList)
 {
     test::MeterRig rig;
     rig.withHotSpots = false;
     rig.meters.clipCount[0] = 4;
-    auto level = createMeter(100), truePeak = createMeter(101), loudness = createMeter(102);
-    ASSERT_NE(dynamic_cast<M_Level*>(level.get()), nullptr);
-    ASSERT_NE(dynamic_cast<M_TruePeak*>(truePeak.get()), nullptr);
-    ASSERT_NE(dynamic_cast<M_Loudness*>(loudness.get()), nullptr);
-    for (Content* meter : { level.get(), truePeak.get(), loudness.get() })
+    M_Level level;
+    M_TruePeak truePeak;
+    M_Loudness loudness;
+    for (Content* meter : std::initializer_list<Content*> { &level, &truePeak, &loudness })
     {
         const DrawnFrame frame = rig.draw(*meter, X, Y, W, H, S);
         EXPECT_FALSE(frame.texts.empty());

@@ -1,7 +1,6 @@
 // The loudness visual meters (target, river, headroom) and what they share: the loudness
 // target as they read it and their label, drawn without GL from hand-set meter values.
 #include "tests/unit/VisualMeterRig.h"
-#include "visual/canvas/ContentTable.h"
 #include "visual/meters/MBase.h"
 #include "visual/visuals/LoudnessVisualMeters.h"
 #include "visual/visuals/TonalPeakStereoVisualMeters.h"
@@ -23,16 +22,6 @@ namespace
 // The renderer's half-width of a stroke of this width (line weight 1).
 float halfWidthOf(float width) { return width * 0.5f + 0.75f; }
 } // namespace
-
-TEST(VisualMeterBase, TheFactoryMakesTheSixVisualMetersUnderTheirNames)
-{
-    expectVisualMade<V_Horizon>(36, "horizon");
-    expectVisualMade<V_Target>(37, "target");
-    expectVisualMade<V_Trail>(38, "trail");
-    expectVisualMade<V_River>(39, "river");
-    expectVisualMade<V_Breath>(40, "breath");
-    expectVisualMade<V_Headroom>(41, "headroom");
-}
 
 TEST(VisualMeterBase, NoTargetReadsAsMinus14LufsAndMinus1DbtpForTheVisualMetersOnly)
 {

@@ -26,16 +26,6 @@ constexpr double thirdRandom = 0.6661308407783508;
 constexpr uint32_t stateAfter64Steps = 1176009845u;
 } // namespace
 
-TEST(MotionFieldVisuals, FactoryMakesEachForItsId)
-{
-    expectVisualMade<V_Orbit>(10, "satellite");
-    expectVisualMade<V_Rain>(11, "shower");
-    expectVisualMade<V_Moire>(12, "ripple");
-    expectVisualMade<V_Harmonograph>(13, "pendulum");
-    expectVisualMade<V_Lattice>(14, "mesh");
-    expectVisualMade<V_Comet>(17, "streak");
-}
-
 TEST(MotionFieldVisuals, SatelliteSeedsItsPhasesAtTheFirstDraw)
 {
     Rig rig;

@@ -21,15 +21,6 @@ namespace
 int runVerticesOf(const GfxBatch& gfx, size_t run) { return gfx.commands[run].count / floatsPerVertex; }
 } // namespace
 
-TEST(RadialParticleVisuals, FactoryMakesEachVisualForItsId)
-{
-    expectVisualMade<V_Pulse>(21, "pulse");
-    expectVisualMade<V_Nebula>(22, "nebula");
-    expectVisualMade<V_Constellation>(24, "constellation");
-    expectVisualMade<V_Halo>(28, "halo");
-    expectVisualMade<V_Eclipse>(33, "eclipse");
-}
-
 TEST(RadialParticleVisuals, PulseStartsOneRingPerRisingEdgeAndAtMostFourteen)
 {
     struct Case

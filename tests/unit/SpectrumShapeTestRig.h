@@ -139,12 +139,4 @@ inline std::vector<float> generatorNumbers(int n)
         numbers.push_back((float) (generatorAfter(i) >> 8) / 16777216.0f);
     return numbers;
 }
-
-// The factory makes a T for the id, shown under the name.
-template <typename T>
-void expectVisualMade(int id, const char* name)
-{
-    EXPECT_NE(dynamic_cast<const T*>(createVisual(id).get()), nullptr) << name;
-    EXPECT_STREQ(visualDisplayNames()[(size_t) id], name);
-}
 } // namespace zivu::test::shapes

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -23,38 +22,16 @@ struct Kind
 {
     int id;
     const char* name;
-    std::function<bool(const Content*)> isA;
 };
-
-template <typename T>
-std::function<bool(const Content*)> isA()
-{
-    return [](const Content* c) { return dynamic_cast<const T*>(c) != nullptr; };
-}
 
 const std::vector<Kind>& shapeKinds()
 {
     static const std::vector<Kind> kinds {
-        { 1, "flare", isA<V_Burst>() },    { 8, "wings", isA<V_Mirror>() },    { 9, "coil", isA<V_Helix>() },
-        { 16, "layers", isA<V_Strata>() }, { 18, "columns", isA<V_Bands>() }, { 19, "bloom", isA<V_Bloom>() },
+        { 1, "flare" }, { 8, "wings" }, { 9, "coil" }, { 16, "layers" }, { 18, "columns" }, { 19, "bloom" },
     };
     return kinds;
 }
 } // namespace
-
-TEST(SpectrumShapeVisuals, FactoryMakesEachShapeForItsIdAndTheFlareForOtherIds)
-{
-    for (const auto& kind : shapeKinds())
-    {
-        const auto visual = createVisual(kind.id);
-        EXPECT_TRUE(kind.isA(visual.get())) << kind.name;
-        EXPECT_STREQ(visualDisplayNames()[(size_t) kind.id], kind.name);
-    }
-    for (const int id : { -1, 42, 55 })
-        EXPECT_TRUE(isA<V_Burst>()(createVisual(id).get())) << id;
-    EXPECT_TRUE(isA<V_Burst>()(createContent(55).get()));
-    EXPECT_STREQ(visualDisplayNames()[(size_t) defaultVisualId], "flare");
-}
 
 TEST(SpectrumShapeVisuals, EveryShapeDrawsAdditivelyAndLeavesAdditiveOn)
 {

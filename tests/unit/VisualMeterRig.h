@@ -13,7 +13,6 @@
 namespace zivu::test::vmeters
 {
 using shapes::distance;
-using shapes::expectVisualMade;
 using shapes::generatorNumbers;
 using shapes::Point;
 using shapes::quad;

@@ -20,14 +20,6 @@ namespace
 constexpr double pi = std::numbers::pi;
 } // namespace
 
-TEST(WaveformVisuals, FactoryMakesEachForItsId)
-{
-    expectVisualMade<V_Ring>(3, "corona");
-    expectVisualMade<V_Scope>(4, "trace");
-    expectVisualMade<V_Stereo>(5, "scatter");
-    expectVisualMade<V_Weave>(20, "weave");
-}
-
 TEST(WaveformVisuals, CoronaInSilenceDrawsTwoCirclesOfRadiusR)
 {
     Rig rig;
