@@ -1,6 +1,6 @@
 #include "film/FilmAudioWriting.h"
 
-#include "film/FilmEncodingThread.h"
+#include "film/FilmWriteErrors.h"
 #include "film/FilmWriterImpl.h"
 
 #include <algorithm>

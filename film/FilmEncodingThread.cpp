@@ -1,13 +1,13 @@
 #include "film/FilmEncodingThread.h"
 
 #include "film/FilmAudioWriting.h"
+#include "film/FilmWriteErrors.h"
 #include "film/FilmWriterImpl.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <chrono>
-#include <cstdio>
 
 namespace zivu
 {
@@ -16,7 +16,6 @@ namespace
 constexpr uint64_t backlogLimit = 7;
 constexpr uint64_t stopWaitLimitMs = 5000;
 constexpr double statsInterval = 10.0;
-constexpr int loggedWriteFailures = 5;
 
 // A set-up step's result; a failure leaves its text, with the layer's words for the code
 // and, for the steps that touch the file, its path.
@@ -78,20 +77,6 @@ bool frameWaiting(FilmWriterImpl& w)
     return ! w.videoQueue.empty();
 }
 
-bool writeOneFrame(FilmWriterImpl& w)
-{
-    if (! (w.audioSeen.load() || ! w.running.load()) || ! frameWaiting(w) || holdVideoBack(w))
-        return false;
-    {
-        std::lock_guard lock(w.queueMutex);
-        if (! w.videoQueue.pop(w.writerFrame))
-            return false;
-    }
-    w.videoRoom.notify_all();
-    writeVideoFrame(w, w.writerFrame);
-    return true;
-}
-
 bool queuesEmpty(FilmWriterImpl& w)
 {
     std::lock_guard lock(w.queueMutex);
@@ -151,25 +136,6 @@ void completeFilm(FilmWriterImpl& w)
 }
 } // namespace
 
-std::string errorText(const char* text, int code, const std::string& words, const std::string& path)
-{
-    char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "%s (0x%08lX", text, (unsigned long) (uint32_t) code);
-    std::string result = buffer;
-    if (! words.empty())
-        result += ": " + words;
-    result += ")";
-    if (! path.empty())
-        result += ": " + path;
-    return result;
-}
-
-void noteWriteFailure(FilmWriterImpl& w, const char* kind, int code)
-{
-    if (w.writeFails.fetch_add(1) < loggedWriteFailures)
-        w.log.write("%s WriteSample failed 0x%08lX", kind, (unsigned long) (uint32_t) code);
-}
-
 bool configureSink(FilmWriterImpl& w, std::string& error)
 {
     if (w.sinkFactory)
@@ -224,6 +190,20 @@ void writerThreadMain(FilmWriterImpl& w)
         completeFilm(w);
     }
     w.log.close();
+}
+
+bool writeOneFrame(FilmWriterImpl& w)
+{
+    if (! (w.audioSeen.load() || ! w.running.load()) || ! frameWaiting(w) || holdVideoBack(w))
+        return false;
+    {
+        std::lock_guard lock(w.queueMutex);
+        if (! w.videoQueue.pop(w.writerFrame))
+            return false;
+    }
+    w.videoRoom.notify_all();
+    writeVideoFrame(w, w.writerFrame);
+    return true;
 }
 
 void writeVideoFrame(FilmWriterImpl& w, const VideoFrame& frame)

@@ -19,6 +19,11 @@ void writerThreadMain(FilmWriterImpl& writer);
 // Writer thread.
 bool configureSink(FilmWriterImpl& writer, std::string& error);
 
+// Writes the oldest waiting frame unless it must wait: while recording, until the film's
+// first audio has come (so that the film starts with its sound), and while the encoder lags
+// (as writerThreadMain says). Whether it wrote one. Writer thread.
+bool writeOneFrame(FilmWriterImpl& writer);
+
 // Writes one frame with its own time stamp and a duration of one frame. Writer thread.
 void writeVideoFrame(FilmWriterImpl& writer, const VideoFrame& frame);
 
@@ -27,11 +32,4 @@ uint64_t encoderBacklog(FilmWriterImpl& writer);
 
 // The statistics line: every 10 s by the log's clock, or at once with "END " when `end`.
 void logStats(FilmWriterImpl& writer, bool end);
-
-// "text (0xXXXXXXXX)" with the code on 32 bits, "text (0xXXXXXXXX: words)" with the
-// layer's words for it, and ": path" after it when a path is given.
-std::string errorText(const char* text, int code, const std::string& words = {}, const std::string& path = {});
-
-// Counts a sample the layer refused and logs the first five ("video" or "audio").
-void noteWriteFailure(FilmWriterImpl& writer, const char* kind, int code);
 } // namespace zivu

@@ -3,6 +3,7 @@
 
 #include "film/FilmAudioWriting.h"
 #include "film/FilmEncodingThread.h"
+#include "film/FilmWriteErrors.h"
 #include "film/FilmWriterImpl.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,9 @@
 #include "FakeFilmSink.h"
 #include "FilmTestSupport.h"
 
+#include "film/FilmEncodingThread.h"
 #include "film/FilmWriter.h"
+#include "film/FilmWriterImpl.h"
 
 #include <gtest/gtest.h>
 
@@ -78,18 +80,55 @@ TEST_F(FilmQueue, FramesAreFlippedCroppedAndTimeStamped)
     });
 }
 
-TEST_F(FilmQueue, VideoWaitsForTheFirstAudio)
+TEST_F(FilmQueue, FramesPushedBeforeTheFirstAudioAreWrittenOnceItComes)
 {
     ASSERT_TRUE(startFilm());
     const auto picture = taggedPicture(4, 2, 1);
     writer.pushVideoFrame(picture.data(), 4, 2, 0.0);
     writer.pushVideoFrame(picture.data(), 4, 2, 0.02);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(videoWrites(), 0u);
-
     pushSilence(64);
     EXPECT_TRUE(record->waitFor([](FakeSinkRecord& r) { return r.videoWrites.size() == 2; }));
     ASSERT_TRUE(finish());
+}
+
+// One pass of the writer thread over the video queue, on the test's thread: a frame waits
+// for the film's first audio while the film records, and only for that.
+TEST(FilmWriterPass, AFrameWaitsForTheFirstAudioWhileTheFilmRecords)
+{
+    struct Case
+    {
+        const char* name;
+        bool recording, audioSeen;
+        bool written;
+    };
+    const Case cases[] = {
+        { "recording, no audio yet", true, false, false },
+        { "recording, audio come", true, true, true },
+        { "stopping without audio", false, false, true },
+        { "stopping after audio", false, true, true },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto record = std::make_shared<FakeSinkRecord>();
+        FilmWriterImpl w;
+        w.width = 4;
+        w.height = 2;
+        w.sink = std::make_unique<FakeFilmSink>(record);
+        w.running = c.recording;
+        w.audioSeen = c.audioSeen;
+        VideoFrame frame { std::vector<uint8_t>(4 * 2 * 4, 9), 1234 };
+        w.videoQueue.push(frame);
+
+        EXPECT_EQ(writeOneFrame(w), c.written);
+        EXPECT_EQ(w.videoQueue.size(), c.written ? 0u : 1u);
+        const size_t writes = record->locked([](FakeSinkRecord& r) { return r.videoWrites.size(); });
+        ASSERT_EQ(writes, c.written ? 1u : 0u);
+        if (c.written)
+        {
+            EXPECT_EQ(record->locked([](FakeSinkRecord& r) { return r.videoWrites[0].pts; }), 1234);
+        }
+    }
 }
 
 TEST_F(FilmQueue, AFifthWaitingFrameIsDroppedAndAFilmWithoutAudioStillGetsItsFrames)
