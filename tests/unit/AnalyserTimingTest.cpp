@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 namespace zivu
@@ -243,6 +244,63 @@ INSTANTIATE_TEST_SUITE_P(HoldOffs, AnalyserPulses,
                                            PulseCase { Burst::bass, 0.02, 8 },    // 0.12 s blocked, 0.16 s passes
                                            PulseCase { Burst::noise, 0.01, 8 },   // 0.06 s blocked, 0.08 s passes
                                            PulseCase { Burst::noise, 0.02, 4 })); // 0.04 s blocked, 0.08 s passes
+
+// The kick bands' level as the analysis reads it this frame: the mean raw level of the bands
+// below 130 Hz.
+float kickBandLevel(const AnalyserSnapshot& analysis)
+{
+    float sum = 0.0f;
+    int bands = 0;
+    for (size_t b = 0; b < (size_t) AnalyserSnapshot::bandCount; ++b)
+        if (analysis.bandHz[b] < 130.0f)
+        {
+            sum += analysis.bandsRaw[b];
+            ++bands;
+        }
+    return sum / (float) bands;
+}
+
+struct KickCase
+{
+    double stepAmplitude; // of the 60 Hz sine after five steady seconds at 0.05
+    double rise;          // (level after - 0.04) / level before, as measured
+    bool kicks;
+};
+
+void PrintTo(const KickCase& c, std::ostream* out) { *out << "step to " << c.stepAmplitude << ", rise " << c.rise; }
+
+class AnalyserKick : public ::testing::TestWithParam<KickCase>
+{
+};
+
+// A kick is a kick-band level above 1.18 times its average plus 0.04 (and above the last
+// frame's). After five seconds of a steady bass the average is the steady level (the louder
+// frame moves it only a little); one frame of a louder bass then kicks or not by how far it
+// rises.
+TEST_P(AnalyserKick, ABassRiseKicksAboveOnePointOneEightTimesTheAverage)
+{
+    const KickCase c = GetParam();
+    Rig rig;
+    const auto steady = sine(fftSize, 48000.0, 60.0, 0.05);
+    for (int f = 0; f < 300; ++f)
+    {
+        feed(*rig.engine, steady.data(), steady.data(), fftSize);
+        rig.frame(1.0 + f / 60.0);
+    }
+    const float before = kickBandLevel(*rig.snapshot);
+    ASSERT_LT(rig.snapshot->kick, 0.01f) << "the start's kick has died away";
+
+    const auto louder = sine(fftSize, 48000.0, 60.0, c.stepAmplitude);
+    feed(*rig.engine, louder.data(), louder.data(), fftSize);
+    rig.frame(1.0 + 300 / 60.0);
+    const float after = kickBandLevel(*rig.snapshot);
+    ASSERT_NEAR((after - 0.04f) / before, c.rise, 0.02) << "the case's rise";
+    EXPECT_EQ(rig.snapshot->kick == 1.0f, c.kicks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rises, AnalyserKick,
+                         ::testing::Values(KickCase { 0.13, 1.09, false }, KickCase { 0.17, 1.26, true },
+                                           KickCase { 0.25, 1.52, true }, KickCase { 0.3, 1.65, true }));
 
 TEST(AnalyserAllocation, NoAllocationAfterTheFirstFrameAtARate)
 {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace zivu
@@ -100,11 +101,27 @@ TEST(LoopbackCaptureThread, AFailedStartReportsItsStepAndLeavesNoThread)
 
 TEST(LoopbackCaptureThread, ADeviceWithoutAUsableFormatSaysSo)
 {
-    auto script = std::make_shared<LoopbackScript>();
-    script->format = { 0.0, 2, 32, true };
-    Capture c(script);
-    EXPECT_FALSE(c.capture->startCapture());
-    EXPECT_EQ(c.capture->error, "no usable sample format on the playback device");
+    struct Case
+    {
+        LoopbackFormat format;
+        bool starts;
+    };
+    const Case cases[] = {
+        { { 0.0, 2, 32, true }, false },   { { -48000.0, 2, 32, true }, false },
+        { { 48000.0, 0, 32, true }, false }, { { 48000.0, -1, 32, true }, false },
+        { { 48000.0, 1, 32, true }, true }, { { 8000.0, 2, 16, false }, true },
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(std::to_string(test.format.sampleRate) + " Hz, " + std::to_string(test.format.channels) + " channels");
+        auto script = std::make_shared<LoopbackScript>();
+        script->format = test.format;
+        Capture c(script);
+        EXPECT_EQ(c.capture->startCapture(), test.starts);
+        EXPECT_EQ(c.capture->error, test.starts ? "" : "no usable sample format on the playback device");
+        c.capture->stopCapture();
+        EXPECT_EQ(script->destroyed.load(), 1);
+    }
 }
 
 TEST(LoopbackCaptureThread, NoDeviceAtAllIsNoSoundServer)
