@@ -1,7 +1,15 @@
+#include "editor/ZivuEditor.h"
 #include "engine/ZivuProcessor.h"
 
 // The framework's wrappers create every processor through this function.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new zivu::ZivuProcessor();
+}
+
+// The processor's window: made here, where the plug-in is put together, so that the engine
+// knows no editor.
+juce::AudioProcessorEditor* zivu::ZivuProcessor::createEditor()
+{
+    return new ZivuEditor(*this);
 }

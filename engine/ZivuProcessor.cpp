@@ -1,6 +1,5 @@
 #include "engine/ZivuProcessor.h"
 
-#include "editor/ZivuEditor.h"
 #include "engine/StandaloneHooks.h"
 #include "engine/StateData.h"
 #include "platform/DebugFile.h"
@@ -159,11 +158,6 @@ void ZivuProcessor::appendPullLog(const float* left, int n)
                   std::sqrt(sum / ((double) n * 200.0)));
     appendToDebugFile("/tmp/zivupull.log", line);
     sum = 0.0;
-}
-
-juce::AudioProcessorEditor* ZivuProcessor::createEditor()
-{
-    return new ZivuEditor(*this);
 }
 
 void ZivuProcessor::getStateInformation(juce::MemoryBlock& destData)

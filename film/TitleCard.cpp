@@ -9,20 +9,20 @@
 namespace zivu
 {
 juce::Image drawTitleCardSafely(int w, int h, const OverlaySettings& settings, const juce::String& loadedFileName,
-                                const Palette& palette, int timeoutMs)
+                                const TitleCardColours& colours, int timeoutMs)
 {
     // On the message thread, or while holding its lock (the GL thread does while the
     // editor's components are painted into the frame), nobody else can be drawing text.
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
     if (messageManager == nullptr || messageManager->currentThreadHasLockedMessageManager())
-        return drawTitleCard(w, h, settings, loadedFileName, palette);
+        return drawTitleCard(w, h, settings, loadedFileName, colours);
 
     const auto post = [](std::function<void()> call) { return juce::MessageManager::callAsync(std::move(call)); };
-    return drawTitleCardThrough(post, w, h, settings, loadedFileName, palette, timeoutMs);
+    return drawTitleCardThrough(post, w, h, settings, loadedFileName, colours, timeoutMs);
 }
 
 juce::Image drawTitleCardThrough(const TitleCardPoster& post, int w, int h, const OverlaySettings& settings,
-                                 const juce::String& loadedFileName, const Palette& palette, int timeoutMs)
+                                 const juce::String& loadedFileName, const TitleCardColours& colours, int timeoutMs)
 {
     // Shared with the posted call, which may outlive this wait.
     struct Job
@@ -30,7 +30,7 @@ juce::Image drawTitleCardThrough(const TitleCardPoster& post, int w, int h, cons
         int w, h;
         OverlaySettings settings;
         juce::String loadedFileName;
-        Palette palette;
+        TitleCardColours colours;
         std::atomic<bool> abandoned { false };
         juce::Image result;
         juce::WaitableEvent done;
@@ -40,12 +40,12 @@ juce::Image drawTitleCardThrough(const TitleCardPoster& post, int w, int h, cons
     job->h = h;
     job->settings = settings;
     job->loadedFileName = loadedFileName;
-    job->palette = palette;
+    job->colours = colours;
 
     const bool posted = post([job] {
         if (job->abandoned)
             return;
-        job->result = drawTitleCard(job->w, job->h, job->settings, job->loadedFileName, job->palette);
+        job->result = drawTitleCard(job->w, job->h, job->settings, job->loadedFileName, job->colours);
         job->done.signal();
     });
     if (! posted)
@@ -78,7 +78,7 @@ bool prepareTitleCard(const TitleCardValues& values, int w, int h, const TitleCa
     if (settings.templateIndex == 0 && ! settings.mark)
         return false;
 
-    const auto image = drawTitleCardSafely(w, h, settings, values.loadedFileName, values.palette, timeoutMs);
+    const auto image = drawTitleCardSafely(w, h, settings, values.loadedFileName, values.colours, timeoutMs);
     if (! image.isValid())
         return false;
     if (debugFiles.enabled)

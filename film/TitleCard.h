@@ -1,7 +1,6 @@
 #pragma once
 
 #include "film/OverlaySettings.h"
-#include "visual/Palette.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -15,13 +14,21 @@ namespace zivu
 // card, product mark) drawn once per film on the CPU and uploaded as one GL texture that
 // the canvas blends over every film frame. Sizes are pixels of the film frame.
 
+// The colours of the card's artwork placeholder: its gradient from the top-left corner to
+// the bottom-right one, given opaque (the card sets their alpha).
+struct TitleCardColours
+{
+    juce::Colour placeholderFrom { juce::Colours::black };
+    juce::Colour placeholderTo { juce::Colours::black };
+};
+
 // Draws the card for a w x h film: an ARGB software image (premultiplied), or an invalid
 // image when there is nothing to draw (template 0 with the mark off, or a size below 1).
 // An empty settings.title falls back to loadedFileName without folder and extension
 // (pass an empty name when no file is loaded). Uses the framework's fonts: call it only
 // where no other thread can be drawing text at the same time (see drawTitleCardSafely).
 juce::Image drawTitleCard(int w, int h, const OverlaySettings& settings, const juce::String& loadedFileName,
-                          const Palette& palette);
+                          const TitleCardColours& colours);
 
 // drawTitleCard, run where the framework's font engine is free: directly when this thread
 // is the message thread or holds its lock (or no message manager exists); otherwise posted
@@ -29,7 +36,7 @@ juce::Image drawTitleCard(int w, int h, const OverlaySettings& settings, const j
 // answer in time (it may itself be waiting for this thread) the result is an invalid
 // image, and the posted drawing is skipped should it run later.
 juce::Image drawTitleCardSafely(int w, int h, const OverlaySettings& settings, const juce::String& loadedFileName,
-                                const Palette& palette, int timeoutMs = 3000);
+                                const TitleCardColours& colours, int timeoutMs = 3000);
 
 // Hands a call to another thread; false when it could not be handed over.
 using TitleCardPoster = std::function<bool(std::function<void()>)>;
@@ -38,7 +45,7 @@ using TitleCardPoster = std::function<bool(std::function<void()>)>;
 // it to, waited for up to timeoutMs; an invalid image when it was not posted or did not
 // finish in time (it then does nothing when it runs later).
 juce::Image drawTitleCardThrough(const TitleCardPoster& post, int w, int h, const OverlaySettings& settings,
-                                 const juce::String& loadedFileName, const Palette& palette, int timeoutMs);
+                                 const juce::String& loadedFileName, const TitleCardColours& colours, int timeoutMs);
 
 // Packs the image's premultiplied B, G, R, A bytes row by row, top row first, into
 // bgraOut, and their straight-alpha R, G, B, A into rgbaOut (w x h x 4 bytes each; both
@@ -47,12 +54,12 @@ void premultipliedToStraightRgba(const juce::Image& image, std::vector<uint8_t>&
                                  std::vector<uint8_t>& rgbaOut);
 
 // What one film's title card shows: the settings, the name of the file loaded in the
-// player (empty when none; it stands in for an empty title) and the palette.
+// player (empty when none; it stands in for an empty title) and the colours.
 struct TitleCardValues
 {
     OverlaySettings settings;
     juce::String loadedFileName;
-    Palette palette;
+    TitleCardColours colours;
 };
 
 // Where the debug files go and whether they are written at all.

@@ -78,7 +78,7 @@ void drawTitleOnly(juce::Graphics& g, TitleCardPainter& painter, float w, float 
 } // namespace
 
 juce::Image drawTitleCard(int width, int height, const OverlaySettings& settings, const juce::String& loadedFileName,
-                          const Palette& palette)
+                          const TitleCardColours& colours)
 {
     if (width < 1 || height < 1 || (settings.templateIndex == 0 && ! settings.mark))
         return {};
@@ -91,7 +91,7 @@ juce::Image drawTitleCard(int width, int height, const OverlaySettings& settings
     {
         juce::Graphics g(image);
         const float w = (float) width, h = (float) height, m = std::min(w, h);
-        TitleCardPainter painter(g, settings, title, artwork, palette, m);
+        TitleCardPainter painter(g, settings, title, artwork, colours, m);
 
         switch (settings.templateIndex)
         {

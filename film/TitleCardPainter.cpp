@@ -10,11 +10,6 @@ namespace
 juce::Colour whiteAlpha(int alpha) { return juce::Colours::white.withAlpha((juce::uint8) alpha); }
 juce::Colour blackAlpha(int alpha) { return juce::Colours::black.withAlpha((juce::uint8) alpha); }
 
-juce::Colour paletteColour(const Rgb& rgb, int alpha)
-{
-    return juce::Colour::fromFloatRGBA(rgb.r, rgb.g, rgb.b, 1.0f).withAlpha((juce::uint8) alpha);
-}
-
 juce::Font cardFont(float height, bool bold)
 {
     return juce::Font(height, bold ? juce::Font::bold : juce::Font::plain);
@@ -22,8 +17,8 @@ juce::Font cardFont(float height, bool bold)
 } // namespace
 
 TitleCardPainter::TitleCardPainter(juce::Graphics& g_, const OverlaySettings& settings_, const juce::String& title_,
-                                   const juce::Image& artwork_, const Palette& palette_, float m_)
-    : g(g_), settings(settings_), title(title_), artwork(artwork_), palette(palette_), m(m_)
+                                   const juce::Image& artwork_, const TitleCardColours& colours_, float m_)
+    : g(g_), settings(settings_), title(title_), artwork(artwork_), colours(colours_), m(m_)
 {
 }
 
@@ -71,8 +66,9 @@ void TitleCardPainter::drawArtworkCard(juce::Rectangle<float> card)
 
 void TitleCardPainter::drawPlaceholder(juce::Rectangle<float> card)
 {
-    g.setGradientFill(juce::ColourGradient(paletteColour(palette.stopB, 230), card.getTopLeft(),
-                                           paletteColour(palette.stopC, 255), card.getBottomRight(), false));
+    g.setGradientFill(juce::ColourGradient(colours.placeholderFrom.withAlpha((juce::uint8) 230), card.getTopLeft(),
+                                           colours.placeholderTo.withAlpha((juce::uint8) 255), card.getBottomRight(),
+                                           false));
     g.fillRect(card);
     g.setColour(blackAlpha(89));
     g.fillRect(card);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "film/OverlaySettings.h"
-#include "visual/Palette.h"
+#include "film/TitleCard.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -9,13 +9,13 @@ namespace zivu
 {
 // The drawing steps of the title card, sharing one juce::Graphics on the card image, the
 // settings, the title to show (after the file-name fallback), the artwork image (invalid
-// for the placeholder), the palette and m = min(w, h). Rectangles are film pixels, y down.
+// for the placeholder), the colours and m = min(w, h). Rectangles are film pixels, y down.
 // Same thread rules as drawTitleCard.
 class TitleCardPainter
 {
 public:
     TitleCardPainter(juce::Graphics& g, const OverlaySettings& settings, const juce::String& title,
-                     const juce::Image& artwork, const Palette& palette, float m);
+                     const juce::Image& artwork, const TitleCardColours& colours, float m);
 
     // Shadow, the artwork (or placeholder) at the clamped opacity, clipped to the rounded
     // card, then the outline. card is (x, y, s, s).
@@ -41,7 +41,7 @@ private:
     const OverlaySettings& settings;
     juce::String title;
     juce::Image artwork;
-    const Palette& palette;
+    const TitleCardColours& colours;
     float m;
 };
 } // namespace zivu

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/LoopbackDevice.h"
+#include "platform/LoopbackDevice.h"
 
 #include <algorithm>
 #include <atomic>

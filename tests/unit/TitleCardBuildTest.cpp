@@ -19,6 +19,9 @@ using namespace zivu::test;
 
 namespace
 {
+// The card's colours in palette `index`, as the canvas gives them.
+TitleCardColours cardColours(int index) { return titleCardColoursOf(paletteFor(index)); }
+
 OverlaySettings titleOnly(const juce::String& title)
 {
     OverlaySettings settings;
@@ -76,7 +79,7 @@ TEST(TitleCardDebug, FilesNeverGoThroughALink)
 
     EXPECT_FALSE(appendTitleCardLog(log.getFullPathName(), 8, 8, titleOnly("x")));
     // The image replaces the link itself with a new file of its own.
-    const auto image = drawTitleCard(32, 24, titleOnly("x"), {}, paletteFor(0));
+    const auto image = drawTitleCard(32, 24, titleOnly("x"), {}, cardColours(0));
     EXPECT_TRUE(replaceTitleCardImage(png.getFullPathName(), image));
     EXPECT_EQ(victim.loadFileAsString(), "keep");
     EXPECT_TRUE(isPrivateRegularFile(png));
@@ -89,7 +92,7 @@ TEST(TitleCardDebug, ImageIsReplacedEachTime)
     png.replaceWithText("old contents that are not a picture");
     for (int width : { 40, 24 })
     {
-        const auto image = drawTitleCard(width, 16, titleOnly("x"), {}, paletteFor(0));
+        const auto image = drawTitleCard(width, 16, titleOnly("x"), {}, cardColours(0));
         ASSERT_TRUE(replaceTitleCardImage(png.getFullPathName(), image));
         const auto back = juce::ImageFileFormat::loadFrom(png);
         ASSERT_TRUE(back.isValid());
@@ -119,7 +122,7 @@ TEST(TitleCardBuild, PreparesFromTheProcessorAndWritesDebugFiles)
 
     processor->setOverlaySettings(titleOnly("Song"));
     ASSERT_TRUE(prepareTitleCard(titleCardValuesOf(*processor, paletteFor(0)), 64, 48, debug, pixels, upload));
-    const auto expected = converted(drawTitleCard(64, 48, titleOnly("Song"), {}, paletteFor(0)));
+    const auto expected = converted(drawTitleCard(64, 48, titleOnly("Song"), {}, cardColours(0)));
     EXPECT_EQ(pixels, expected.bgra);
     EXPECT_EQ(upload, expected.rgba);
     EXPECT_EQ(juce::StringArray::fromLines(temp.file("overlay.log").loadFileAsString().trim()).size(), 2);
@@ -137,12 +140,12 @@ TEST(TitleCardBuild, EmptyTitleUsesThePlayersFile)
     std::vector<uint8_t> pixels, upload;
 
     ASSERT_TRUE(prepareTitleCard(titleCardValuesOf(*processor, paletteFor(0)), 120, 80, {}, pixels, upload));
-    const auto untitled = converted(drawTitleCard(120, 80, titleOnly({}), {}, paletteFor(0)));
+    const auto untitled = converted(drawTitleCard(120, 80, titleOnly({}), {}, cardColours(0)));
     EXPECT_EQ(pixels, untitled.bgra);
 
     ASSERT_TRUE(processor->loadFile(audio));
     ASSERT_TRUE(prepareTitleCard(titleCardValuesOf(*processor, paletteFor(0)), 120, 80, {}, pixels, upload));
-    EXPECT_EQ(pixels, converted(drawTitleCard(120, 80, titleOnly("Night Drive"), {}, paletteFor(0))).bgra);
+    EXPECT_EQ(pixels, converted(drawTitleCard(120, 80, titleOnly("Night Drive"), {}, cardColours(0))).bgra);
     EXPECT_NE(pixels, untitled.bgra);
     processor->unloadFile();
     processor->releaseResources();
@@ -152,9 +155,9 @@ TEST(TitleCardBuild, MessageThreadDrawsDirectly)
 {
     // The tests run on the message thread: no posting, so no wait that could time out.
     const auto settings = titleOnly("Night Drive");
-    const auto image = drawTitleCardSafely(80, 60, settings, {}, paletteFor(2), 0);
+    const auto image = drawTitleCardSafely(80, 60, settings, {}, cardColours(2), 0);
     ASSERT_TRUE(image.isValid());
-    EXPECT_TRUE(imagesEqual(image, drawTitleCard(80, 60, settings, {}, paletteFor(2))));
+    EXPECT_TRUE(imagesEqual(image, drawTitleCard(80, 60, settings, {}, cardColours(2))));
 }
 
 TEST(TitleCardBuild, PostedDrawingIsWaitedFor)
@@ -170,12 +173,12 @@ TEST(TitleCardBuild, PostedDrawingIsWaitedFor)
         });
         return true;
     };
-    const auto image = drawTitleCardThrough(post, 80, 60, settings, {}, paletteFor(2), 5000);
+    const auto image = drawTitleCardThrough(post, 80, 60, settings, {}, cardColours(2), 5000);
     const auto helperId = helper.get_id();
     helper.join();
     ASSERT_TRUE(image.isValid());
     EXPECT_EQ(ranOn, helperId);
-    EXPECT_TRUE(imagesEqual(image, drawTitleCard(80, 60, settings, {}, paletteFor(2))));
+    EXPECT_TRUE(imagesEqual(image, drawTitleCard(80, 60, settings, {}, cardColours(2))));
 }
 
 TEST(TitleCardBuild, GivesUpWhenNobodyAnswers)
@@ -183,16 +186,16 @@ TEST(TitleCardBuild, GivesUpWhenNobodyAnswers)
     // Posted but never run in time: no card. Run late, the call finds its job abandoned.
     std::function<void()> parked;
     const auto park = [&](std::function<void()> call) { parked = std::move(call); return true; };
-    EXPECT_FALSE(drawTitleCardThrough(park, 80, 60, titleOnly("x"), {}, paletteFor(0), 30).isValid());
+    EXPECT_FALSE(drawTitleCardThrough(park, 80, 60, titleOnly("x"), {}, cardColours(0), 30).isValid());
     ASSERT_TRUE(parked);
     parked();
 
     const auto refuse = [](std::function<void()>) { return false; };
-    EXPECT_FALSE(drawTitleCardThrough(refuse, 80, 60, titleOnly("x"), {}, paletteFor(0), 5000).isValid());
+    EXPECT_FALSE(drawTitleCardThrough(refuse, 80, 60, titleOnly("x"), {}, cardColours(0), 5000).isValid());
 
     // The real message thread (this one) serves no messages while the test runs.
     juce::Image fromWorker(juce::Image::ARGB, 1, 1, true);
-    std::thread worker([&] { fromWorker = drawTitleCardSafely(80, 60, titleOnly("x"), {}, paletteFor(0), 30); });
+    std::thread worker([&] { fromWorker = drawTitleCardSafely(80, 60, titleOnly("x"), {}, cardColours(0), 30); });
     worker.join();
     EXPECT_FALSE(fromWorker.isValid());
 }

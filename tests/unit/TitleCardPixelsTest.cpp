@@ -1,4 +1,5 @@
 #include "film/TitleCard.h"
+#include "visual/canvas/TitleCardTexture.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ TEST(TitleCardPixels, DrawnCardConvertsToItsOwnColours)
     settings.title = "Night Drive";
     settings.mark = true;
     const int w = 96, h = 64;
-    const auto image = drawTitleCard(w, h, settings, {}, paletteFor(3));
+    const auto image = drawTitleCard(w, h, settings, {}, titleCardColoursOf(paletteFor(3)));
     ASSERT_TRUE(image.isValid());
 
     std::vector<uint8_t> bgra, rgba;

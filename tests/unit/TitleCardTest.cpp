@@ -1,4 +1,5 @@
 #include "film/TitleCard.h"
+#include "visual/canvas/TitleCardTexture.h"
 
 #include "ImageTestSupport.h"
 #include "TestAudioFiles.h"
@@ -26,7 +27,7 @@ OverlaySettings cardSettings(int templateIndex, const juce::String& title = {}, 
 
 juce::Image draw(int w, int h, const OverlaySettings& settings, const juce::String& fileName = {})
 {
-    return drawTitleCard(w, h, settings, fileName, paletteFor(0));
+    return drawTitleCard(w, h, settings, fileName, titleCardColoursOf(paletteFor(0)));
 }
 
 // Text is white; bands, veil and shadows are black, so bright pixels are text (or the

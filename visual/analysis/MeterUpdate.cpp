@@ -2,7 +2,7 @@
 
 #include "engine/ZivuProcessor.h"
 #include "visual/LoudnessTarget.h"
-#include "visual/kit/Easing.h"
+#include "visual/Easing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,11 +9,17 @@ namespace zivu
 {
 using namespace juce::gl;
 
+TitleCardColours titleCardColoursOf(const Palette& palette)
+{
+    const auto opaque = [](const Rgb& rgb) { return juce::Colour::fromFloatRGBA(rgb.r, rgb.g, rgb.b, 1.0f); };
+    return { opaque(palette.stopB), opaque(palette.stopC) };
+}
+
 TitleCardValues titleCardValuesOf(ZivuProcessor& processor, const Palette& palette)
 {
     TitleCardValues values;
     values.settings = processor.getOverlaySettings();
-    values.palette = palette;
+    values.colours = titleCardColoursOf(palette);
     if (processor.player.loaded)
     {
         const juce::ScopedLock lock(processor.player.playerLock);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "film/TitleCard.h"
+#include "visual/Palette.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -12,8 +13,11 @@ namespace zivu
 class Gfx;
 class ZivuProcessor;
 
+// The card's colours in a palette: the placeholder runs from its second stop to its third.
+TitleCardColours titleCardColoursOf(const Palette& palette);
+
 // The title card of a film that starts now: the processor's title-card settings, the name
-// of the file its player has loaded (copied under the player lock) and the palette.
+// of the file its player has loaded (copied under the player lock) and the palette's colours.
 TitleCardValues titleCardValuesOf(ZivuProcessor& processor, const Palette& palette);
 
 // Render thread, GL context current: a new w x h texture holding rgba (straight alpha,

@@ -1,6 +1,6 @@
 #include "visual/kit/AutoGain.h"
 
-#include "visual/kit/Easing.h"
+#include "visual/Easing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,6 @@
 //   DrawHelpers.h      colourAt(ctx, t), bandAt, bandGroupMean, setAdditive, flatQuad, Align, twoPi,
 //                      centreX/centreY/shortSide (cx, cy, m), nonNegative
 //   MeterColours.h     inkColour, alertColour: the meters' two fixed colours
-//   Easing.h           easeToward(value, target, rate, dt): value += (target - value) * min(rate * dt, 1)
 //   AutoGain.h         AutoGainRule, largestMagnitude, followAutoGain: display gain from the recent peak
 //   RisingEdge.h       risingEdge(previous, value, threshold): a pulse crossing a threshold upwards
 //   FixedRing.h        FixedRing<T, N>: bounded oldest-first list, no allocation; push drops, tryPush refuses
@@ -16,12 +15,14 @@
 //   TonalBands.h       measureTonalBands: SUB..AIR power per octave relative to LOW..HIGH, floor -40
 //   ZeroCrossing.h     risingZeroCrossing(wave, start, window): the oscilloscopes' trigger
 //
-// A helper that one content alone uses stays in that content's file.
+// A helper that one content alone uses stays in that content's file. The easing that the
+// meter values share with the contents, easeToward(value, target, rate, dt), lies below the
+// kit in visual/Easing.h, and comes with it.
 
+#include "visual/Easing.h"
 #include "visual/kit/AutoGain.h"
 #include "visual/kit/DbText.h"
 #include "visual/kit/DrawHelpers.h"
-#include "visual/kit/Easing.h"
 #include "visual/kit/FixedRing.h"
 #include "visual/kit/LogFrequencyAxis.h"
 #include "visual/kit/MeterColours.h"

@@ -3,7 +3,7 @@
 
 #include "visual/analysis/AnalyserSnapshot.h"
 #include "visual/gfx/Gfx.h"
-#include "visual/kit/Easing.h"
+#include "visual/Easing.h"
 #include "visual/kit/LogFrequencyAxis.h"
 #include "visual/kit/PlotGrid.h"
 

@@ -7,7 +7,7 @@
 #include "visual/analysis/MeterState.h"
 #include "visual/gfx/Gfx.h"
 #include "visual/kit/DbText.h"
-#include "visual/kit/Easing.h"
+#include "visual/Easing.h"
 
 #include <algorithm>
 #include <cmath>

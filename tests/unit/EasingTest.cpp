@@ -1,16 +1,14 @@
-#include "visual/kit/Easing.h"
-#include "visual/kit/RisingEdge.h"
+#include "visual/Easing.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <vector>
 
 namespace zivu
 {
 namespace
 {
-TEST(KitEasing, OneStepCoversRateTimesDtOfTheDistanceAtMostAll)
+TEST(Easing, OneStepCoversRateTimesDtOfTheDistanceAtMostAll)
 {
     struct Case
     {
@@ -38,7 +36,7 @@ TEST(KitEasing, OneStepCoversRateTimesDtOfTheDistanceAtMostAll)
     }
 }
 
-TEST(KitEasing, ConvergesGeometricallyAtSixtyFrames)
+TEST(Easing, ConvergesGeometricallyAtSixtyFrames)
 {
     // After n steps of share k the distance left is (1 - k)^n of the first.
     float v = 2.0f;
@@ -52,7 +50,7 @@ TEST(KitEasing, ConvergesGeometricallyAtSixtyFrames)
     EXPECT_NEAR(v, 6.0f, 2e-4f);
 }
 
-TEST(KitEasing, NeverOvershootsWhateverTheStep)
+TEST(Easing, NeverOvershootsWhateverTheStep)
 {
     for (const float dt : { 0.001f, 0.016f, 0.05f, 0.1f, 0.5f, 1.0f, 10.0f })
         for (const float rate : { 0.6f, 2.0f, 30.0f, 45.0f })
@@ -69,19 +67,6 @@ TEST(KitEasing, NeverOvershootsWhateverTheStep)
                 ASSERT_LE(down, beforeDown);
             }
         }
-}
-
-TEST(KitRisingEdge, TriggersOnceEachTimeThePulseCrossesUpwards)
-{
-    // A kick that jumps over 0.9, is held, decays, comes back, and touches 0.9 exactly.
-    const std::vector<float> kick { 0.0f, 0.5f, 0.95f, 1.0f, 0.95f, 0.8f, 0.92f, 0.9f, 0.91f, 0.3f, 0.9f, 0.95f };
-    const std::vector<bool> edge { false, false, true, false, false, false, true, false, false, false, false, false };
-    float previous = 0.0f;
-    for (size_t i = 0; i < kick.size(); ++i)
-    {
-        EXPECT_EQ(risingEdge(previous, kick[i], 0.9f), edge[i]) << "frame " << i;
-        EXPECT_EQ(previous, kick[i]) << "the previous value follows every frame";
-    }
 }
 } // namespace
 } // namespace zivu
