@@ -2,8 +2,8 @@
 // target as they read it and their label, drawn without GL from hand-set meter values.
 #include "tests/unit/VisualMeterRig.h"
 #include "visual/meters/MBase.h"
-#include "visual/visuals/LoudnessVisualMeters.h"
-#include "visual/visuals/TonalPeakStereoVisualMeters.h"
+#include "visual/visualmeters/LoudnessVisualMeters.h"
+#include "visual/visualmeters/TonalPeakStereoVisualMeters.h"
 
 #include <gtest/gtest.h>
 

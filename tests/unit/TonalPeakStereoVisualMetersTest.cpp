@@ -2,7 +2,7 @@
 // hand-set analysis and meter values.
 #include "tests/unit/VisualMeterRig.h"
 #include "visual/gfx/GfxFontAtlas.h"
-#include "visual/visuals/TonalPeakStereoVisualMeters.h"
+#include "visual/visualmeters/TonalPeakStereoVisualMeters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "visual/analysis/MeterUpdate.h"
 
 #include "engine/ZivuProcessor.h"
-#include "visual/LoudnessTarget.h"
 #include "visual/Easing.h"
+#include "visual/LoudnessTarget.h"
 
 #include <algorithm>
 #include <cmath>

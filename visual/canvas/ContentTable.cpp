@@ -6,14 +6,14 @@
 #include "visual/meters/SpectrumMeters.h"
 #include "visual/meters/StereoMeters.h"
 #include "visual/meters/SummaryMeters.h"
+#include "visual/visualmeters/LoudnessVisualMeters.h"
+#include "visual/visualmeters/TonalPeakStereoVisualMeters.h"
 #include "visual/visuals/BandFigureVisuals.h"
 #include "visual/visuals/DepthHistoryVisuals.h"
 #include "visual/visuals/HistoryMotionVisuals.h"
-#include "visual/visuals/LoudnessVisualMeters.h"
 #include "visual/visuals/MotionFieldVisuals.h"
 #include "visual/visuals/RadialParticleVisuals.h"
 #include "visual/visuals/SpectrumShapeVisuals.h"
-#include "visual/visuals/TonalPeakStereoVisualMeters.h"
 #include "visual/visuals/WaveformVisuals.h"
 
 namespace zivu

@@ -18,18 +18,21 @@ namespace zivu
 // pw / s within 120..3000.
 int historyPointsFor(float plotWidth, float scale);
 
+// "loudness history" (id 103).
 class M_LoudHist : public MBase
 {
 public:
     void draw(const DrawContext& ctx) override;
 };
 
+// "correlation" (id 107).
 class M_CorrHist : public MBase
 {
 public:
     void draw(const DrawContext& ctx) override;
 };
 
+// "dynamics" (id 110).
 class M_Dynamics : public MBase
 {
 public:

@@ -2,8 +2,8 @@
 #include "visual/meters/SpectrumMeters.h"
 
 #include "visual/analysis/AnalyserSnapshot.h"
-#include "visual/gfx/Gfx.h"
 #include "visual/Easing.h"
+#include "visual/gfx/Gfx.h"
 #include "visual/kit/LogFrequencyAxis.h"
 #include "visual/kit/PlotGrid.h"
 

@@ -17,6 +17,7 @@ namespace zivu
 // Both read the frame's analysis (display spectrum, FFT magnitudes). Render thread only;
 // they allocate nothing once their point list has grown.
 
+// "spectrum" (id 104).
 class M_Spectrum : public MBase
 {
 public:
@@ -33,6 +34,7 @@ private:
                       float top, float bottom);
 };
 
+// "tonal balance" (id 112).
 class M_Balance : public MBase
 {
 public:

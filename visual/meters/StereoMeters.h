@@ -18,6 +18,7 @@ namespace zivu
 //
 // Render thread only; they allocate nothing once their point lists have grown.
 
+// "goniometer" (id 106).
 class M_Gonio : public MBase
 {
 public:
@@ -33,6 +34,7 @@ public:
     float gain = 2.0f; // display gain of the cloud
 };
 
+// "stereo width" (id 108).
 class M_Width : public MBase
 {
 public:
@@ -44,6 +46,7 @@ public:
     void draw(const DrawContext& ctx) override;
 };
 
+// "oscilloscope" (id 109).
 class M_Scope : public MBase
 {
 public:

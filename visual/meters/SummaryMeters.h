@@ -14,12 +14,14 @@ namespace zivu
 //
 // They keep no state of their own. Render thread only; they allocate nothing.
 
+// "status" (id 111).
 class M_Status : public MBase
 {
 public:
     void draw(const DrawContext& ctx) override;
 };
 
+// "numbers" (id 113).
 class M_Numbers : public MBase
 {
 public:

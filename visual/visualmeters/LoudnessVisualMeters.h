@@ -1,6 +1,6 @@
 #pragma once
 
-#include "visual/visuals/VMeterBase.h"
+#include "visual/visualmeters/VMeterBase.h"
 
 #include <vector>
 

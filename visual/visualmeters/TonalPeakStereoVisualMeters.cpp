@@ -2,12 +2,12 @@
 //   36 "horizon"  V_Horizon  seven tonal bands as a landscape on a horizon, its reflection below
 //   38 "trail"    V_Trail    60 s of block true peaks running into a head, a ripple per new over
 //   40 "breath"   V_Breath   eight breathing rings, stereo width per band, shaped by correlation
-#include "visual/visuals/TonalPeakStereoVisualMeters.h"
+#include "visual/visualmeters/TonalPeakStereoVisualMeters.h"
 
 #include "visual/analysis/MeterState.h"
+#include "visual/Easing.h"
 #include "visual/gfx/Gfx.h"
 #include "visual/kit/DbText.h"
-#include "visual/Easing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "visual/visuals/VMeterBase.h"
+#include "visual/visualmeters/VMeterBase.h"
 
 #include "visual/analysis/MeterState.h"
 #include "visual/gfx/Gfx.h"

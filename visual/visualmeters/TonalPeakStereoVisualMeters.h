@@ -3,7 +3,7 @@
 #include "visual/analysis/AnalyserSnapshot.h"
 #include "visual/kit/FixedRing.h"
 #include "visual/kit/TonalBands.h"
-#include "visual/visuals/VMeterBase.h"
+#include "visual/visualmeters/VMeterBase.h"
 
 #include <array>
 #include <cstdint>

@@ -2,13 +2,13 @@
 //   37 "target"    V_Target    rings in loudness around the target, a wobbling short-term ring
 //   39 "river"     V_River     90 s of momentary and short-term loudness as a river, the target line
 //   41 "headroom"  V_Headroom  two gauges, loudness to the target and true peak to the ceiling
-#include "visual/visuals/LoudnessVisualMeters.h"
+#include "visual/visualmeters/LoudnessVisualMeters.h"
 
 #include "visual/analysis/AnalyserSnapshot.h"
 #include "visual/analysis/MeterState.h"
+#include "visual/Easing.h"
 #include "visual/gfx/Gfx.h"
 #include "visual/kit/DbText.h"
-#include "visual/Easing.h"
 
 #include <algorithm>
 #include <cmath>
