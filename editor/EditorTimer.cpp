@@ -1,5 +1,5 @@
 #include "editor/AppPrefs.h"
-#include "editor/EditorLogic.h"
+#include "editor/FilmOutcome.h"
 #include "editor/ZivuEditor.h"
 #include "engine/StandaloneHooks.h"
 #include "engine/ZivuProcessor.h"

@@ -1,6 +1,6 @@
 #include "editor/DrawTracked.h"
 #include "editor/EditorColours.h"
-#include "editor/EditorLogic.h"
+#include "editor/PlayTimeText.h"
 #include "editor/TopBarLayout.h"
 #include "editor/ZivuEditor.h"
 #include "engine/ZivuProcessor.h"

@@ -1,7 +1,7 @@
 #include "editor/Timeline.h"
 
 #include "editor/EditorColours.h"
-#include "editor/EditorLogic.h"
+#include "editor/PlayTimeText.h"
 #include "editor/ZivuEditor.h"
 #include "engine/ZivuProcessor.h"
 

@@ -1,8 +1,8 @@
 #include "editor/ZivuEditor.h"
 
 #include "editor/AppPrefs.h"
-#include "editor/EditorLogic.h"
 #include "editor/EditorState.h"
+#include "editor/KeyTable.h"
 #include "engine/ZivuProcessor.h"
 
 #include <cstdlib>

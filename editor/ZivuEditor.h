@@ -1,14 +1,14 @@
 #pragma once
 
 #include "editor/BarButton.h"
-#include "editor/EditorLogic.h"
 #include "editor/FilmMenu.h"
+#include "editor/SizeCorrectionLimiter.h"
 #include "editor/TileOverlay.h"
-#include "editor/UserPresets.h"
 #include "editor/Timeline.h"
 #include "editor/TopBarLayout.h"
 #include "editor/UpdateReply.h"
 #include "editor/UpdateRequestOwner.h"
+#include "editor/UserPresets.h"
 #include "editor/ZivuLookAndFeel.h"
 #include "engine/FilmControl.h"
 #include "visual/canvas/Canvas.h"

@@ -4,6 +4,7 @@
 #include "EditorWindow.h"
 #include "MessageThread.h"
 #include "editor/EditorColours.h"
+#include "editor/PlayTimeText.h"
 
 #include <gtest/gtest.h>
 

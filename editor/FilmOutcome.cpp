@@ -1,0 +1,20 @@
+#include "editor/FilmOutcome.h"
+
+namespace zivu
+{
+FilmOutcome filmFinishedOutcome(const juce::String& lastError, const juce::File& file)
+{
+    const bool isFolder = file.isDirectory();
+    const bool deletable = file != juce::File() && ! isFolder;
+
+    // A failed film never reaches its path (it is written beside it and moved there only
+    // when complete), so whatever is there is not this film's and stays.
+    if (lastError.isNotEmpty())
+        return { "film failed: " + lastError, 7.0, false, false };
+
+    if (file.existsAsFile() && file.getSize() > 1000)
+        return { "saved " + file.getFileName(), 5.0, false, true };
+
+    return { "film failed, nothing was recorded", 5.0, deletable, false };
+}
+} // namespace zivu
