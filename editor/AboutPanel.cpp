@@ -1,8 +1,8 @@
 #include "editor/AboutPanel.h"
 
-#include "editor/DrawTracked.h"
 #include "editor/EditorColours.h"
 #include "editor/ProductVersion.h"
+#include "editor/TrackedText.h"
 #include "editor/UpdateBase.h"
 #include "editor/ZivuEditor.h"
 

@@ -1,8 +1,8 @@
 #include "editor/EditorState.h"
 
 #include "editor/BuiltInPresets.h"
+#include "editor/StoredNumbers.h"
 #include "editor/TileList.h"
-#include "editor/VarConversions.h"
 #include "visual/Palette.h"
 #include "visual/TileGrid.h"
 

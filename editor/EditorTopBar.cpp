@@ -1,7 +1,7 @@
-#include "editor/DrawTracked.h"
 #include "editor/EditorColours.h"
 #include "editor/PlayTimeText.h"
 #include "editor/TopBarLayout.h"
+#include "editor/TrackedText.h"
 #include "editor/ZivuEditor.h"
 #include "engine/ZivuProcessor.h"
 #include "visual/Palette.h"

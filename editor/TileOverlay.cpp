@@ -1,8 +1,8 @@
 #include "editor/TileOverlay.h"
 
 #include "editor/ClearSpot.h"
-#include "editor/DrawTracked.h"
 #include "editor/EditorColours.h"
+#include "editor/TrackedText.h"
 #include "editor/WordWrap.h"
 #include "editor/ZivuEditor.h"
 #include "engine/ZivuProcessor.h"

@@ -1,6 +1,6 @@
 #include "editor/UserPresets.h"
 
-#include "editor/VarConversions.h"
+#include "editor/StoredNumbers.h"
 #include "platform/NestingLimits.h"
 #include "platform/SettingsFiles.h"
 #include "visual/TileGrid.h"

@@ -1,7 +1,7 @@
 #include "editor/ZivuLookAndFeel.h"
 
-#include "editor/DrawTracked.h"
 #include "editor/EditorColours.h"
+#include "editor/TrackedText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 #include "app/standalone/ZivuPluginHolder.h"
-#include "engine/HeadsetInput.h"
+#include "engine/HeadsetInputRelease.h"
 #include "engine/StandaloneHooks.h"
 
 namespace zivu

@@ -1,5 +1,5 @@
-#include "editor/DrawTracked.h"
 #include "editor/EditorColours.h"
+#include "editor/TrackedText.h"
 #include "editor/ZivuLookAndFeel.h"
 #include "tests/unit/ImageTestSupport.h"
 

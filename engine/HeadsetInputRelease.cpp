@@ -1,4 +1,4 @@
-#include "engine/HeadsetInput.h"
+#include "engine/HeadsetInputRelease.h"
 
 namespace zivu
 {

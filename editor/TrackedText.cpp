@@ -1,4 +1,4 @@
-#include "editor/DrawTracked.h"
+#include "editor/TrackedText.h"
 
 namespace zivu
 {

@@ -1,4 +1,4 @@
-#include "editor/VarConversions.h"
+#include "editor/StoredNumbers.h"
 
 #include <algorithm>
 #include <cmath>
