@@ -268,6 +268,9 @@ TEST_F(TileOverlayTest, WhileAFilmRecordsTheTilesAreWhereTheWindowShowsThem)
 
     onMessageThread([this] { ASSERT_TRUE(w.editor().requestFilm(2)); }); // 1080 x 1080
     ASSERT_TRUE(waitUntil([this] { return w.processor().filmWriter.recording.load(); }));
+    // The overlay follows what the canvas has shown, which is the film picture from the
+    // first film frame on, not from the moment the writer starts.
+    ASSERT_TRUE(waitUntil([this] { return w.editor().getCanvas().shownTiles().filmPicture; }));
 
     // The window shows the square film picture fitted below the bar, between two empty sides.
     const auto picture = Canvas::filmPictureArea(1080, 1080, (int) (900 * scale), (int) (500 * scale),
