@@ -15,7 +15,7 @@ void ZivuEditor::scheduleTimedFilm()
 {
     const char* value = std::getenv("ZIVU_FILM");
     // In the offline render ZIVU_FILM names the film's format, not a timed film.
-    if (value == nullptr || processor.offline.active)
+    if (value == nullptr || processor.offline().active())
         return;
     const int format = timedFilmFormat(value);
     juce::Component::SafePointer<ZivuEditor> safe(this);
@@ -25,7 +25,7 @@ void ZivuEditor::scheduleTimedFilm()
     });
     juce::Timer::callAfterDelay(12500, [safe] {
         if (safe != nullptr)
-            safe->processor.filmControl.stopRequest.exchange(true);
+            safe->processor.film().control().stopRequest.exchange(true);
     });
 }
 } // namespace zivu

@@ -26,9 +26,9 @@ void launchChooser(std::unique_ptr<juce::FileChooser>& slot, const juce::String&
 
 void ZivuEditor::showFilmMenu()
 {
-    if (processor.filmWriter.recording.load())
+    if (processor.film().recording())
     {
-        processor.filmControl.stopRequest.exchange(true);
+        processor.film().control().stopRequest.exchange(true);
         return;
     }
 
@@ -51,10 +51,10 @@ FilmMenuFacts ZivuEditor::filmMenuFacts() const
 bool ZivuEditor::requestFilm(int aspect)
 {
     // A second start while a film records would take over the running film's file.
-    if (processor.filmWriter.recording.load())
+    if (processor.film().recording())
         return false;
-    processor.filmControl.aspect.exchange(aspect);
-    processor.filmControl.startRequest.exchange(true);
+    processor.film().control().aspect.exchange(aspect);
+    processor.film().control().startRequest.exchange(true);
     return true;
 }
 
@@ -124,10 +124,9 @@ void ZivuEditor::setFilmTemplate(int index)
 
 juce::String ZivuEditor::loadedFileTitle() const
 {
-    if (! isStandalone() || ! processor.player.loaded.load())
+    if (! isStandalone() || ! processor.fileLoaded())
         return {};
-    const juce::ScopedLock lock(processor.player.playerLock);
-    return juce::File(processor.player.fileName).getFileNameWithoutExtension();
+    return juce::File(processor.loadedFileName()).getFileNameWithoutExtension();
 }
 
 void ZivuEditor::showFilmTextsPanel()
@@ -188,7 +187,7 @@ void ZivuEditor::onFilmFolderChosen(const juce::FileChooser& chooser)
     const auto folder = chooser.getResult();
     if (! folder.isDirectory())
         return;
-    processor.filmControl.filmFolder = folder.getFullPathName();
+    processor.film().control().filmFolder = folder.getFullPathName();
     appPrefs().setValue("filmDir", folder.getFullPathName());
     appPrefs().saveIfNeeded();
     showMessage("films go to " + folder.getFileName(), 4);
@@ -196,6 +195,6 @@ void ZivuEditor::onFilmFolderChosen(const juce::FileChooser& chooser)
 
 juce::File ZivuEditor::resolveFilmFolder() const
 {
-    return filmFolderFor(processor.filmControl.filmFolder);
+    return filmFolderFor(processor.film().control().filmFolder);
 }
 } // namespace zivu

@@ -24,21 +24,16 @@ void ZivuEditor::saveState()
     look.autoCycleBars = canvas.settings.autoCycleBars.load();
     look.presetName = presetName;
     look.tiles = tiles;
-    {
-        const juce::ScopedLock sl(processor.stateLock);
+    processor.editState([this, &look](juce::ValueTree& state) {
         look.overlay = processor.getOverlaySettings();
-        writeLook(processor.stateTree, look);
-    }
+        writeLook(state, look);
+    });
     savedLoudnessTarget = look.loudnessTarget;
 }
 
 void ZivuEditor::restoreState()
 {
-    juce::ValueTree copy;
-    {
-        const juce::ScopedLock sl(processor.stateLock);
-        copy = processor.stateTree.createCopy();
-    }
+    const auto copy = processor.copyState();
 
     const auto look = readLook(copy);
     if (! look.has_value())

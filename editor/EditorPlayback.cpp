@@ -7,9 +7,9 @@ namespace zivu
 {
 bool ZivuEditor::updateTransport()
 {
-    const bool loaded = processor.player.loaded.load();
+    const bool loaded = processor.fileLoaded();
     const bool shown = loaded && ! chromeHidden;
-    const bool playing = processor.player.playing.load();
+    const bool playing = processor.filePlaying();
     pauseButton.text = playing ? "PAUSE" : "PLAY";
     pauseButton.active = loaded && playing;
     if (pauseButton.isVisible() != shown)
@@ -42,28 +42,11 @@ void ZivuEditor::setSource(int source, bool quiet)
     if (! isStandalone())
         return;
 
-    bool ok = true;
-    if (source == 1)
-    {
-        if (processor.capture.startCapture())
-        {
-            processor.audioSource.exchange(1);
-        }
-        else
-        {
-            processor.audioSource.exchange(0);
-            ok = false;
-            if (! quiet)
-                showMessage("system audio: " + juce::String(processor.capture.error), 7);
-        }
-    }
-    else
-    {
-        processor.audioSource.exchange(0);
-        processor.capture.stopCapture();
-    }
+    const bool ok = processor.setAudioSource(source == 1 ? 1 : 0);
+    if (! ok && ! quiet)
+        showMessage("system audio: " + juce::String(processor.systemCapture().error), 7);
 
-    const int s = processor.audioSource.load();
+    const int s = processor.audioSourceIndex();
     inputButton.text = s == 1 ? "SYSTEM" : "INPUT";
     inputButton.active = s == 1;
     systemSourceStart = s == 1 ? now() : 0.0;
@@ -81,7 +64,7 @@ void ZivuEditor::setSource(int source, bool quiet)
 
 void ZivuEditor::toggleSource()
 {
-    setSource(processor.audioSource.load() == 1 ? 0 : 1, false);
+    setSource(processor.audioSourceIndex() == 1 ? 0 : 1, false);
 }
 
 void ZivuEditor::setPinned(bool pin, bool quiet)

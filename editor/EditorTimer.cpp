@@ -15,13 +15,13 @@ void ZivuEditor::timerCallback()
 {
     // The end of an offline render is reported once, when the film's file is complete;
     // nothing else happens after it.
-    if (processor.offline.active && processor.offlineDone.load())
+    if (processor.offline().active() && processor.offline().finished())
     {
         // A stop that comes while the last frames are being encoded still keeps the
         // unfinished film from its path.
-        if (processor.offlineStopSignal() != 0 && processor.filmWriter.isWriting())
-            processor.filmWriter.abandon();
-        if (! offlineReported && ! processor.filmWriter.isWriting())
+        if (processor.offlineStopSignal() != 0 && processor.film().writer().isWriting())
+            processor.film().writer().abandon();
+        if (! offlineReported && ! processor.film().writer().isWriting())
             reportOfflineResult();
         return;
     }
@@ -44,7 +44,7 @@ void ZivuEditor::timerCallback()
     // content: in an offline render that would restart the contents part-way through the
     // film, at a frame that depends on timing. That window only shows the render's
     // progress and closes by itself, so it keeps the buttons it opened with.
-    if (! windowButtonsSet && isStandalone() && isShowing() && ! processor.offline.active)
+    if (! windowButtonsSet && isStandalone() && isShowing() && ! processor.offline().active())
         if (auto* window = standaloneWindow())
         {
             windowButtonsSet = true;
@@ -74,14 +74,14 @@ void ZivuEditor::timerCallback()
 
     // A capture that ends while it runs (the device or the sound server went away) goes
     // back to the input as a failed start does.
-    if (processor.audioSource.load() == 1 && processor.capture.endedOnItsOwn())
+    if (processor.audioSourceIndex() == 1 && processor.systemCapture().endedOnItsOwn())
     {
         setSource(0, true);
-        showMessage("system audio: " + juce::String(processor.capture.error), 7);
+        showMessage("system audio: " + juce::String(processor.systemCapture().error), 7);
     }
 
-    if (processor.audioSource.load() == 1 && ! noAudioNoticeShown && systemSourceStart > 0.0
-        && time - systemSourceStart > 5.0 && processor.capture.framesSeen.load() == 0)
+    if (processor.audioSourceIndex() == 1 && ! noAudioNoticeShown && systemSourceStart > 0.0
+        && time - systemSourceStart > 5.0 && processor.systemCapture().framesSeen.load() == 0)
     {
         noAudioNoticeShown = true;
         showMessage("no system audio arriving: check the default playback device in the system's sound settings", 8);
@@ -121,8 +121,8 @@ void ZivuEditor::timerCallback()
 void ZivuEditor::reportOfflineResult(bool stoppedByClosingWindow, bool windowClosing)
 {
     offlineReported = true;
-    auto& writer = processor.filmWriter;
-    juce::String error = processor.filmControl.lastError;
+    auto& writer = processor.film().writer();
+    juce::String error = processor.film().control().lastError;
     if (error.isEmpty() && ! writer.finishError().empty())
         error = juce::String::fromUTF8(writer.finishError().c_str());
     // A render stopped by a signal ends as the shell reports a process the signal ended,
@@ -130,20 +130,20 @@ void ZivuEditor::reportOfflineResult(bool stoppedByClosingWindow, bool windowClo
     int status = error.isEmpty() ? 0 : 1;
     if (const int signal = processor.offlineStopSignal(); signal != 0 && error.isNotEmpty())
     {
-        error = offlineStoppedText(signal, processor.offline.outputPath);
+        error = offlineStoppedText(signal, processor.offline().outputPath());
         status = 128 + signal;
     }
     else if (stoppedByClosingWindow)
     {
         error = "stopped before the film was complete (its window was closed); nothing was written to "
-            + processor.offline.outputPath;
+            + processor.offline().outputPath();
         status = 1;
     }
 
     if (error.isNotEmpty())
         std::fprintf(stderr, "ZIVU offline: %s\n", error.toRawUTF8());
     else
-        std::fprintf(stderr, "ZIVU offline: wrote %s\n", processor.offline.outputPath.toRawUTF8());
+        std::fprintf(stderr, "ZIVU offline: wrote %s\n", processor.offline().outputPath().toRawUTF8());
     std::fflush(stderr);
 
     if (auto* app = juce::JUCEApplicationBase::getInstance())
@@ -156,7 +156,7 @@ void ZivuEditor::reportOfflineResult(bool stoppedByClosingWindow, bool windowClo
 
 void ZivuEditor::timerFilmSteps()
 {
-    auto& film = processor.filmControl;
+    auto& film = processor.film().control();
     if (film.finished.exchange(false))
     {
         const juce::File file(film.outputPath);
@@ -174,7 +174,7 @@ void ZivuEditor::timerFilmSteps()
         filmButton.repaint();
     }
 
-    if (processor.filmWriter.recording.load() && ! recordingShown)
+    if (processor.film().recording() && ! recordingShown)
     {
         recordingShown = true;
         filmButton.text = "STOP";
@@ -186,7 +186,7 @@ void ZivuEditor::timerFilmSteps()
 
 void ZivuEditor::timerAudioSteps(double time)
 {
-    const bool loaded = processor.player.loaded.load();
+    const bool loaded = processor.fileLoaded();
     if (timeline.isVisible() != loaded && ! chromeHidden)
     {
         resized();
@@ -195,7 +195,7 @@ void ZivuEditor::timerAudioSteps(double time)
 
     if (loaded)
     {
-        if (processor.player.playing.load() != pauseButton.active)
+        if (processor.filePlaying() != pauseButton.active)
             updateTransport();
         if (! chromeHidden)
             repaint(transportRow.time); // the play time moves on

@@ -43,7 +43,7 @@ void ZivuEditor::layoutTopBar()
     const juce::Font font(transportFontHeight);
     const double length = processor.playLengthSeconds();
     transportRow = transportRowLayout(getWidth(), barHeight, timelineHeight, ejectButton.getRight(),
-                                      font.getStringWidthFloat(processor.player.fileName),
+                                      font.getStringWidthFloat(processor.loadedFileName()),
                                       font.getStringWidthFloat(formatTime(length) + " / " + formatTime(length)));
     timeline.setBounds(transportRow.timeline);
 }
@@ -91,9 +91,10 @@ void ZivuEditor::resized()
     if (getWidth() >= minimumWidth && getHeight() >= minimumHeight && getWidth() <= displayLimits.getWidth()
         && getHeight() <= displayLimits.getHeight())
     {
-        const juce::ScopedLock sl(processor.stateLock);
-        processor.stateTree.setProperty("w", getWidth(), nullptr);
-        processor.stateTree.setProperty("h", getHeight(), nullptr);
+        processor.editState([this](juce::ValueTree& state) {
+            state.setProperty("w", getWidth(), nullptr);
+            state.setProperty("h", getHeight(), nullptr);
+        });
     }
 }
 
@@ -117,7 +118,7 @@ void ZivuEditor::paint(juce::Graphics& g)
     }
     g.fillRect(70, 15, 4, 4);
 
-    if (processor.player.loaded.load())
+    if (processor.fileLoaded())
     {
         // The row under the bar, around PAUSE, EJECT and the timeline.
         g.setColour(editorColours::transportBackground);
@@ -127,7 +128,7 @@ void ZivuEditor::paint(juce::Graphics& g)
 
         g.setFont(juce::Font(transportFontHeight));
         g.setColour(editorColours::primaryText);
-        g.drawText(processor.player.fileName, transportRow.name, juce::Justification::centredLeft, true);
+        g.drawText(processor.loadedFileName(), transportRow.name, juce::Justification::centredLeft, true);
         g.setColour(editorColours::secondaryText);
         g.drawText(formatTime(processor.playPositionSeconds()) + " / " + formatTime(processor.playLengthSeconds()),
                    transportRow.time, juce::Justification::centredRight, true);

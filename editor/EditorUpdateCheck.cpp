@@ -27,7 +27,7 @@ void onUpdateReply(const juce::Component::SafePointer<ZivuEditor>& editor, const
 void ZivuEditor::startUpdateCheck(bool force)
 {
     // A film rendered without a user asks nobody; "off" asks nobody either.
-    if (processor.offline.active)
+    if (processor.offline().active())
         return;
     const auto base = currentUpdateBase();
     if (! base.enabled)

@@ -46,7 +46,7 @@ TileOverlay::TileOverlay(ZivuEditor& e) : editor(e)
 juce::Rectangle<float> TileOverlay::tileAreaOf(const ShownTiles& shown) const
 {
     // While a film records, the window shows the film picture, fitted, instead of the tiles.
-    if (shown.filmPicture && editor.getProcessor().filmWriter.recording.load())
+    if (shown.filmPicture && editor.getProcessor().film().recording())
     {
         const auto s = (float) editor.getCanvas().settings.renderingScale.load();
         return { shown.area.x / s, shown.area.y / s, shown.area.w / s, shown.area.h / s };
@@ -119,7 +119,7 @@ std::optional<juce::Rectangle<float>> TileOverlay::tileLabelPlace(int tile) cons
 
 juce::StringArray TileOverlay::emptyStateLines() const
 {
-    const bool system = editor.getProcessor().audioSource.load() == 1;
+    const bool system = editor.getProcessor().audioSourceIndex() == 1;
     const juce::String body = system
         ? "ZIVU is listening to everything this computer plays. Start a track anywhere, or drop a file here."
         : "or click here to open a file. ZIVU also listens to your audio input, or to the whole computer with SYSTEM.";
@@ -311,7 +311,7 @@ void TileOverlay::paintEmptyState(juce::Graphics& g)
     g.setColour(juce::Colours::white.withAlpha((juce::uint8) 26));
     g.drawRoundedRectangle(box, 8.0f, 1.0f);
 
-    const bool system = editor.getProcessor().audioSource.load() == 1;
+    const bool system = editor.getProcessor().audioSourceIndex() == 1;
     const juce::String title = system ? "NOTHING PLAYING YET" : "DROP A TRACK ANYWHERE";
 
     g.setColour(editorColours::primaryText);

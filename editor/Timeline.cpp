@@ -28,7 +28,7 @@ double Timeline::positionSeconds() const
 
 void Timeline::seekTo(int x)
 {
-    if (! editor.getProcessor().player.loaded.load())
+    if (! editor.getProcessor().fileLoaded())
         return;
     const double length = lengthSeconds();
     if (length <= 0.0)
@@ -73,13 +73,13 @@ void Timeline::paint(juce::Graphics& g)
     g.setColour(juce::Colours::white.withAlpha((juce::uint8) 15));
     g.fillRect(0, 0, w, 1);
 
-    const bool loaded = editor.getProcessor().player.loaded.load();
+    const bool loaded = editor.getProcessor().fileLoaded();
     const double length = loaded ? lengthSeconds() : 0.0;
     const double position = loaded ? positionSeconds() : 0.0;
     const double fraction = length > 0.0 ? position / length : 0.0;
     const int playX = (int) std::round((w - 1) * fraction);
 
-    const auto& overview = editor.getProcessor().player.overview;
+    const auto& overview = editor.getProcessor().fileOverview();
     const int n = (int) overview.size();
     const float half = (float) (h - 10) * 0.5f, mid = (float) h * 0.5f;
     const auto played = editor.accentColour().withAlpha((juce::uint8) 242);

@@ -42,7 +42,7 @@ ZivuEditor::ZivuEditor(ZivuProcessor& p) : juce::AudioProcessorEditor(p), proces
     updateButton.active = true;
     updateButton.onClick = [this] { showUpdateMenu(); };
 
-    processor.filmControl.filmFolder = appPrefs().getValue("filmDir");
+    processor.film().control().filmFolder = appPrefs().getValue("filmDir");
 
     if (isStandalone())
     {
@@ -84,11 +84,7 @@ ZivuEditor::ZivuEditor(ZivuProcessor& p) : juce::AudioProcessorEditor(p), proces
     glContext.setContinuousRepainting(true);
     glContext.attachTo(*this);
 
-    juce::ValueTree state;
-    {
-        const juce::ScopedLock sl(processor.stateLock);
-        state = processor.stateTree.createCopy();
-    }
+    const auto state = processor.copyState();
     int w = state.getProperty("w", 1100);
     int h = state.getProperty("h", 680);
     if (w < minimumWidth || h < minimumHeight)
@@ -114,16 +110,16 @@ ZivuEditor::~ZivuEditor()
     // A film must not outlive its window: it drains and finalises as usual. An offline
     // render whose window closes before its last frame is stopped: part of a film is not the
     // film asked for, and must not take the place of what is at the output path.
-    const bool offlinePending = processor.offline.active && ! offlineReported;
-    const bool offlineUnfinished = offlinePending && ! processor.offlineDone.load();
+    const bool offlinePending = processor.offline().active() && ! offlineReported;
+    const bool offlineUnfinished = offlinePending && ! processor.offline().finished();
     if (offlineUnfinished)
-        processor.filmWriter.abandon();
+        processor.film().writer().abandon();
     else
-        processor.filmWriter.stop();
+        processor.film().writer().stop();
     glContext.detach();
     if (offlinePending)
     {
-        while (processor.filmWriter.isWriting())
+        while (processor.film().writer().isWriting())
             juce::Thread::sleep(1);
         reportOfflineResult(offlineUnfinished, true);
     }
@@ -163,7 +159,7 @@ int ZivuEditor::tileTopOffset() const
 {
     if (chromeHidden)
         return 0;
-    return processor.player.loaded.load() ? barHeight + timelineHeight : barHeight;
+    return processor.fileLoaded() ? barHeight + timelineHeight : barHeight;
 }
 
 juce::Rectangle<int> ZivuEditor::emptyStateBox() const
@@ -178,7 +174,7 @@ void ZivuEditor::changeListenerCallback(juce::ChangeBroadcaster*)
 
 bool ZivuEditor::keyPressed(const juce::KeyPress& key)
 {
-    const auto decision = decideKey(key, processor.player.loaded.load(), isStandalone());
+    const auto decision = decideKey(key, processor.fileLoaded(), isStandalone());
     switch (decision.action)
     {
         case KeyAction::showChrome:

@@ -31,13 +31,13 @@ juce::String outputProblem(const juce::File& audio, const juce::File& out)
 void ZivuProcessor::failOfflineSetup(const juce::String& reason)
 {
     // The plug-in runs as usual; the standalone application reports the reason and quits.
-    offline.reader.reset();
+    offlinePort.render().reader.reset();
     if (! isStandalone())
         return;
-    offline.setupError = reason;
-    filmControl.lastError = reason;
-    offline.active = true;
-    offlineDone.exchange(true);
+    offlinePort.render().setupError = reason;
+    filmPort.control().lastError = reason;
+    offlinePort.render().active = true;
+    offlinePort.finish();
 }
 
 void ZivuProcessor::setupOfflineRender()
@@ -55,26 +55,26 @@ void ZivuProcessor::setupOfflineRender()
         return failOfflineSetup(problem);
 
     juce::String reason;
-    offline.reader = player.openReader(audioFile, reason);
-    if (offline.reader == nullptr)
+    offlinePort.render().reader = player.openReader(audioFile, reason);
+    if (offlinePort.render().reader == nullptr)
         return failOfflineSetup("could not open " + audioFile.getFullPathName() + ": " + reason);
 
     const auto options = readOfflineOptions([](const char* name) { return std::getenv(name); });
-    offline.fileRate = offline.reader->sampleRate;
+    offlinePort.render().fileRate = offlinePort.render().reader->sampleRate;
     // A header can claim any rate: at a few hertz most frames get no audio at all (and the
     // film's writer waits for audio that never comes), at gigahertz a frame's audio fills
     // the memory. Neither is a film.
-    if (! (offline.fileRate >= lowestOfflineRate && offline.fileRate <= highestOfflineRate))
+    if (! (offlinePort.render().fileRate >= lowestOfflineRate && offlinePort.render().fileRate <= highestOfflineRate))
         return failOfflineSetup("cannot film " + audioFile.getFullPathName()
                                 + juce::String::formatted(": its sample rate of %.0f Hz is outside %.0f to %.0f Hz",
-                                                          offline.fileRate, lowestOfflineRate, highestOfflineRate));
-    offline.fps = options.fps;
-    offline.bpm = options.bpm;
-    offline.beatOffset = options.beatOffset;
-    offline.outputPath = outFile.getFullPathName();
-    offline.width = options.width;
-    offline.height = options.height;
-    filmControl.aspect.exchange(options.format);
+                                                          offlinePort.render().fileRate, lowestOfflineRate, highestOfflineRate));
+    offlinePort.render().fps = options.fps;
+    offlinePort.render().bpm = options.bpm;
+    offlinePort.render().beatOffset = options.beatOffset;
+    offlinePort.render().outputPath = outFile.getFullPathName();
+    offlinePort.render().width = options.width;
+    offlinePort.render().height = options.height;
+    filmPort.control().aspect.exchange(options.format);
 
     const double requestedFrames = std::round(options.fps * options.duration);
     if (! std::isfinite(options.duration) || options.duration <= 0.0 || ! (requestedFrames >= 1.0)
@@ -83,34 +83,34 @@ void ZivuProcessor::setupOfflineRender()
     if (options.start < 0.0)
         return failOfflineSetup("ZIVU_START must not be negative");
 
-    const auto length = offline.reader->lengthInSamples;
-    const auto stretch = offlineStretch(options.start, options.duration, offline.fileRate, length);
+    const auto length = offlinePort.render().reader->lengthInSamples;
+    const auto stretch = offlineStretch(options.start, options.duration, offlinePort.render().fileRate, length);
     if (stretch.count <= 0)
         return failOfflineSetup(juce::String::formatted("ZIVU_START (%.2f s) is at or past the end of the file (%.2f s)",
-                                                        options.start, (double) length / offline.fileRate));
+                                                        options.start, (double) length / offlinePort.render().fileRate));
 
     // A stretch that reaches the end of the file ends the film there.
-    offline.frameCount = (int32_t) std::max(1.0, std::round(options.fps * stretch.seconds));
-    offline.first = stretch.first;
-    offline.count = stretch.count;
-    offline.preRoll = stretch.preRoll;
+    offlinePort.render().frameCount = (int32_t) std::max(1.0, std::round(options.fps * stretch.seconds));
+    offlinePort.render().first = stretch.first;
+    offlinePort.render().count = stretch.count;
+    offlinePort.render().preRoll = stretch.preRoll;
 
-    engine.prepare(offline.fileRate);
+    engine.prepare(offlinePort.render().fileRate);
     currentBlockSize = 512;
-    offline.active = true;
+    offlinePort.render().active = true;
 
     // Only the application itself: a process that merely hosts the processor keeps its own
     // handling of these signals.
     if (isStandalone() && juce::JUCEApplicationBase::isStandaloneApp())
     {
         catchTerminationSignals();
-        offline.catchesStopSignals = true;
+        offlinePort.render().catchesStopSignals = true;
     }
 }
 
 int ZivuProcessor::offlineStopSignal() const noexcept
 {
-    return offline.catchesStopSignals ? caughtTerminationSignal() : 0;
+    return offlinePort.render().catchesStopSignals ? caughtTerminationSignal() : 0;
 }
 
 void ZivuProcessor::feedOffline(int32_t count)
@@ -121,19 +121,19 @@ void ZivuProcessor::feedOffline(int32_t count)
     offlineRight.assign((size_t) count, 0.0f);
 
     // Past the end of the stretch the samples are silence.
-    const auto n = (int) std::clamp<int64_t>(offline.count - offline.readPosition, 0, count);
-    if (n > 0 && offline.reader != nullptr)
+    const auto n = (int) std::clamp<int64_t>(offlinePort.render().count - offlinePort.render().readPosition, 0, count);
+    if (n > 0 && offlinePort.render().reader != nullptr)
     {
         float* channels[2] = { offlineLeft.data(), offlineRight.data() };
         juce::AudioBuffer<float> slice(channels, 2, n);
-        offline.reader->read(&slice, 0, n, offline.first + offline.readPosition, true, true);
+        offlinePort.render().reader->read(&slice, 0, n, offlinePort.render().first + offlinePort.render().readPosition, true, true);
     }
-    offline.readPosition += count;
+    offlinePort.render().readPosition += count;
 
     engine.channels.exchange(2);
     engine.process(offlineLeft.data(), offlineRight.data(), count);
 
-    if (filmWriter.recording.load())
+    if (filmPort.writer().recording.load())
     {
         if ((int) filmInterleave.size() < 2 * count)
             filmInterleave.resize((size_t) (2 * count));
@@ -142,7 +142,7 @@ void ZivuProcessor::feedOffline(int32_t count)
             filmInterleave[(size_t) (2 * i)] = offlineLeft[(size_t) i];
             filmInterleave[(size_t) (2 * i + 1)] = offlineRight[(size_t) i];
         }
-        filmWriter.pushAudio(filmInterleave.data(), count);
+        filmPort.writer().pushAudio(filmInterleave.data(), count);
     }
 }
 } // namespace zivu

@@ -33,7 +33,7 @@ ZivuProcessor::ZivuProcessor()
 
 ZivuProcessor::~ZivuProcessor()
 {
-    filmWriter.stop();
+    filmPort.writer().stop();
     unloadFile();
     player.readAheadThread.stopThread(2000);
 }
@@ -42,7 +42,7 @@ void ZivuProcessor::prepareToPlay(double sampleRate, int blockSize)
 {
     // The offline render keeps the file's rate and its own block size, and the render
     // thread may be using filmInterleave.
-    if (! offline.active)
+    if (! offlinePort.active())
     {
         engine.prepare(sampleRate);
         currentBlockSize = blockSize;
@@ -85,7 +85,7 @@ void ZivuProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
     if (numChannels <= 0 || n <= 0)
         return;
 
-    if (offline.active)
+    if (offlinePort.active())
     {
         buffer.clear();
         return;
@@ -119,7 +119,7 @@ void ZivuProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
     engine.channels.exchange(numChannels);
     engine.process(left, right, n);
 
-    if (filmWriter.recording.load())
+    if (filmPort.writer().recording.load())
     {
         if ((int) filmInterleave.size() < 2 * n)
             filmInterleave.resize((size_t) (2 * n));
@@ -128,7 +128,7 @@ void ZivuProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
             filmInterleave[(size_t) (2 * i)] = left[i];
             filmInterleave[(size_t) (2 * i + 1)] = right[i];
         }
-        filmWriter.pushAudio(filmInterleave.data(), n);
+        filmPort.writer().pushAudio(filmInterleave.data(), n);
     }
 
     if (isStandalone() && ! fileLoaded)
@@ -223,5 +223,24 @@ bool ZivuProcessor::setAudioSource(int32_t source)
     audioSource = 0;
     capture.stopCapture();
     return true;
+}
+juce::ValueTree ZivuProcessor::copyState() const
+{
+    const juce::ScopedLock sl(stateLock);
+    return stateTree.createCopy();
+}
+
+void ZivuProcessor::editState(const std::function<void(juce::ValueTree&)>& change)
+{
+    const juce::ScopedLock sl(stateLock);
+    change(stateTree);
+}
+
+juce::String ZivuProcessor::loadedFileName() const
+{
+    if (! player.loaded.load())
+        return {};
+    const juce::ScopedLock lock(player.playerLock);
+    return player.loaded.load() ? player.fileName : juce::String();
 }
 } // namespace zivu

@@ -1,16 +1,15 @@
 #pragma once
 
 #include "engine/FilePlayer.h"
-#include "engine/FilmControl.h"
+#include "engine/FilmPort.h"
 #include "engine/LoopbackCapture.h"
 #include "engine/MeterEngine.h"
-#include "engine/OfflineRender.h"
-#include "film/FilmWriter.h"
-#include "platform/FfmpegFilmSink.h"
+#include "engine/OfflinePort.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 namespace zivu
@@ -18,7 +17,9 @@ namespace zivu
 // The program's audio processor: one per plug-in instance or standalone application.
 // It owns the metering engine, the film writer and requests, the system-audio capture,
 // the file player, the offline render and the state tree. The editor, canvas and film
-// code use the public members; each says which thread writes and reads it.
+// code reach them through the operations and ports below; each says its threads. The
+// engine and the host values stay public: lock-free values that the render thread reads
+// every frame.
 //
 // Constructed during a host's plug-in scan too: it starts nothing that outlives it.
 class ZivuProcessor : public juce::AudioProcessor, public juce::ChangeBroadcaster
@@ -55,8 +56,12 @@ public:
     // capture does not start; the source then stays on the input.
     bool setAudioSource(int32_t source);
 
-    // Replaces the state tree with a deep copy under stateLock, then tells the listeners.
+    // Replaces the state tree with a deep copy under the state lock, then tells the listeners.
     void replaceState(const juce::ValueTree& tree);
+    // Message thread: a deep copy of the state tree, taken under the state lock.
+    juce::ValueTree copyState() const;
+    // Message thread: changes the state tree in place under the state lock.
+    void editState(const std::function<void(juce::ValueTree&)>& change);
 
     // File playback, message thread.
     bool loadFile(const juce::File& file) { return player.loadFile(file); }
@@ -65,12 +70,31 @@ public:
     void seekSeconds(double seconds) { player.seekSeconds(seconds); }
     double playPositionSeconds() const { return player.playPositionSeconds(); }
     double playLengthSeconds() const { return player.playLengthSeconds(); }
+    // Any thread: a file is loaded / playing.
+    bool fileLoaded() const noexcept { return player.loaded.load(); }
+    bool filePlaying() const noexcept { return player.playing.load(); }
+    // Any thread: the loaded file's path, read under the player lock; empty when none.
+    juce::String loadedFileName() const;
+    // Message thread: the loaded file's loudness overview (FilePlayer::overviewPoints).
+    const std::vector<float>& fileOverview() const noexcept { return player.overview; }
+
+    // The current source (0 the input, 1 system audio); any thread.
+    int32_t audioSourceIndex() const noexcept { return audioSource.load(); }
+    // The system-audio capture: its error text, counters and end; message thread. The
+    // source is switched with setAudioSource.
+    LoopbackCapture& systemCapture() noexcept { return capture; }
+
+    // The film, any thread as its members say.
+    FilmPort& film() noexcept { return filmPort; }
+    const FilmPort& film() const noexcept { return filmPort; }
 
     // Offline render: reads the ZIVU_ variables and opens the file (constructor only); feeds
     // the next count samples of the stretch, read from the file, to the engine and, while a
     // film records, the writer (render thread).
     void setupOfflineRender();
     void feedOffline(int32_t count);
+    OfflinePort& offline() noexcept { return offlinePort; }
+    const OfflinePort& offline() const noexcept { return offlinePort; }
     // The signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT) that asked the standalone application to
     // stop its offline render, or 0. The render takes them over when it is set up in the
     // standalone application, so that a stopped render leaves no film behind. Any thread.
@@ -84,26 +108,23 @@ public:
     std::atomic<double> hostPpq { 0.0 };
     std::atomic<bool> hostPlaying { false };
     std::atomic<bool> hostInfoValid { false };
-    // Films through FFmpeg; the writer itself knows only the encoder layer's interface.
-    FilmWriter filmWriter { makeFfmpegFilmSink };
-    FilmControl filmControl;
 
 private:
+    // Tests look at the scratch buffers and set the source without a device.
+    friend struct ProcessorInsides;
+
+    FilmPort filmPort;
     OverlaySettings overlay;
     juce::CriticalSection overlayLock;
-
-public:
     LoopbackCapture capture;
     std::atomic<int32_t> audioSource { 0 };
     std::vector<float> scratchLeft, scratchRight;
-    juce::CriticalSection stateLock;
+    mutable juce::CriticalSection stateLock;
     juce::ValueTree stateTree { "ZIVU" };
     FilePlayer player;
-    OfflineRender offline;
-    std::atomic<bool> offlineDone { false };
+    OfflinePort offlinePort;
     std::vector<float> filmInterleave;
 
-private:
     void publishHostTransport();
     void failOfflineSetup(const juce::String& reason);
     std::vector<float> offlineLeft, offlineRight; // render-thread scratch of feedOffline

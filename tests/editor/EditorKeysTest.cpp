@@ -96,8 +96,7 @@ TEST_F(EditorKeys, PlainArrowsStepThePresetsWithWrapping)
         onMessageThread([&] {
             EXPECT_EQ(w.editor().getPresetName(), step.preset);
             EXPECT_EQ(w.editor().getToastText(), step.message);
-            const juce::ScopedLock sl(w.processor().stateLock);
-            EXPECT_EQ(w.processor().stateTree.getProperty("preset").toString(), step.preset);
+            EXPECT_EQ(w.processor().copyState().getProperty("preset").toString(), step.preset);
         });
         // The preset button follows within a tick of the editor's timer.
         EXPECT_TRUE(waitUntil([&] { return w.button(step.preset) != nullptr; }));

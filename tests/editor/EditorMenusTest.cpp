@@ -39,8 +39,7 @@ protected:
     juce::String stateValue(const char* key)
     {
         return onMessageThreadResult([&] {
-            const juce::ScopedLock lock(w.processor().stateLock);
-            return w.processor().stateTree.getProperty(key).toString();
+            return w.processor().copyState().getProperty(key).toString();
         });
     }
 
@@ -537,23 +536,23 @@ TEST_F(EditorMenus, ASecondStartWhileAFilmRecordsDoesNothing)
         w.editor().onFilmMenuResult(1);
         EXPECT_EQ(w.editor().getToastText(), "filming in HD, press STOP to finish");
     });
-    ASSERT_TRUE(waitUntil([&] { return w.processor().filmWriter.recording.load(); }));
-    onMessageThread([&] { firstPath = w.processor().filmControl.outputPath; });
+    ASSERT_TRUE(waitUntil([&] { return w.processor().film().recording(); }));
+    onMessageThread([&] { firstPath = w.processor().film().control().outputPath; });
     letRun(500);
 
     onMessageThread([&] {
         EXPECT_FALSE(w.editor().requestFilm(3));
         w.editor().onFilmMenuResult(2);
-        EXPECT_EQ(w.processor().filmControl.aspect.load(), 1);
-        EXPECT_FALSE(w.processor().filmControl.startRequest.load());
+        EXPECT_EQ(w.processor().film().control().aspect.load(), 1);
+        EXPECT_FALSE(w.processor().film().control().startRequest.load());
         // The canvas drops a start that arrives anyway, before it touches the film's path.
-        w.processor().filmControl.startRequest.exchange(true);
+        w.processor().film().control().startRequest.exchange(true);
     });
     letRun(300);
     onMessageThread([&] {
-        EXPECT_FALSE(w.processor().filmControl.startRequest.load());
-        EXPECT_EQ(w.processor().filmControl.outputPath, firstPath);
-        EXPECT_TRUE(w.processor().filmWriter.recording.load());
+        EXPECT_FALSE(w.processor().film().control().startRequest.load());
+        EXPECT_EQ(w.processor().film().control().outputPath, firstPath);
+        EXPECT_TRUE(w.processor().film().recording());
     });
 
     // F stops the film and opens no menu.
@@ -597,9 +596,9 @@ TEST_F(EditorMenus, TheChoosersSetTheArtworkAndTheFilmFolder)
     onMessageThread([&] { w.editor().onFilmMenuResult(20); });
     ASSERT_TRUE(waitUntil([&] { return openChooser() != nullptr; }));
     onMessageThread([&] { chooseInDialog(*openChooser(), films, {}); });
-    ASSERT_TRUE(waitUntil([&] { return w.processor().filmControl.filmFolder.isNotEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return w.processor().film().control().filmFolder.isNotEmpty(); }));
     onMessageThread([&] {
-        EXPECT_EQ(w.processor().filmControl.filmFolder, films.getFullPathName());
+        EXPECT_EQ(w.processor().film().control().filmFolder, films.getFullPathName());
         EXPECT_EQ(w.editor().getToastText(), "films go to my films");
         EXPECT_EQ(w.editor().resolveFilmFolder(), films);
     });
@@ -607,7 +606,7 @@ TEST_F(EditorMenus, TheChoosersSetTheArtworkAndTheFilmFolder)
     onMessageThread([&] {
         appPrefs().removeValue("filmDir");
         appPrefs().saveIfNeeded();
-        w.processor().filmControl.filmFolder = {};
+        w.processor().film().control().filmFolder = {};
     });
     place.deleteRecursively();
 }

@@ -59,13 +59,13 @@ protected:
         return onMessageThreadResult([this] {
             auto& p = w.processor();
             auto* pause = w.button("PAUSE") != nullptr ? w.button("PAUSE") : w.button("PLAY");
-            return Transport { p.player.loaded.load(),
-                               p.player.playing.load(),
+            return Transport { p.fileLoaded(),
+                               p.filePlaying(),
                                pause != nullptr && pause->isVisible(),
                                w.buttonVisible("EJECT"),
                                w.timeline().isVisible(),
                                pause != nullptr ? pause->text : juce::String(),
-                               p.player.fileName,
+                               p.loadedFileName(),
                                w.editor().getToastText(),
                                w.editor().getCanvas().settings.topInset.load(),
                                w.editor().tileTopOffset() };

@@ -36,7 +36,7 @@ TEST_F(EditorSourceAndPin, InputFallsBackWhenSystemAudioCannotStart)
         w.button("INPUT")->onClick();
         // The test runs without a sound server (run_gui_test.sh).
         EXPECT_EQ(w.editor().getToastText(), "system audio: no sound server");
-        EXPECT_EQ(w.processor().audioSource.load(), 0);
+        EXPECT_EQ(w.processor().audioSourceIndex(), 0);
         ASSERT_NE(w.button("INPUT"), nullptr);
         EXPECT_FALSE(w.button("INPUT")->active);
         EXPECT_EQ(w.button("SYSTEM"), nullptr);
@@ -50,7 +50,7 @@ TEST_F(EditorSourceAndPin, SystemAudioThatStopsWhileOnGoesBackToTheInput)
     script->packets = { std::vector<float>(960, 0.25f) };
     script->failAfterPackets = true;
     onMessageThread([this, script] {
-        w.processor().capture.setDeviceFactory(test::scriptedDevices(script));
+        w.processor().systemCapture().setDeviceFactory(test::scriptedDevices(script));
         w.button("INPUT")->onClick();
         // Started: the device goes away only after its first packet.
         ASSERT_NE(w.button("SYSTEM"), nullptr);
@@ -61,10 +61,10 @@ TEST_F(EditorSourceAndPin, SystemAudioThatStopsWhileOnGoesBackToTheInput)
     EXPECT_TRUE(waitUntil([this] { return w.button("INPUT") != nullptr; }));
     onMessageThread([this] {
         EXPECT_EQ(w.editor().getToastText(), "system audio: loopback stopped");
-        EXPECT_EQ(w.processor().audioSource.load(), 0);
+        EXPECT_EQ(w.processor().audioSourceIndex(), 0);
         EXPECT_FALSE(w.button("INPUT")->active);
         EXPECT_EQ(prefsValueOnDisk("source"), "0");
-        EXPECT_FALSE(w.processor().capture.running.load());
+        EXPECT_FALSE(w.processor().systemCapture().running.load());
     });
 }
 
@@ -74,15 +74,15 @@ TEST_F(EditorSourceAndPin, SystemAudioOfOnlySilenceIsNoticedAfterFiveSeconds)
     auto script = std::make_shared<test::LoopbackScript>();
     script->packets = { std::vector<float>(960, 0.0f), {}, std::vector<float>(960, 0.0f) };
     onMessageThread([this, script] {
-        w.processor().capture.setDeviceFactory(test::scriptedDevices(script));
+        w.processor().systemCapture().setDeviceFactory(test::scriptedDevices(script));
         w.button("INPUT")->onClick();
         ASSERT_NE(w.button("SYSTEM"), nullptr);
     });
     EXPECT_TRUE(waitUntil([this] { return w.editor().getToastText().startsWith("no system audio arriving"); }));
     onMessageThread([this, script] {
         EXPECT_EQ(script->released.load(), 3) << "the silent packets did arrive";
-        EXPECT_EQ(w.processor().capture.writeCount.load(), 3u * 480u);
-        EXPECT_EQ(w.processor().audioSource.load(), 1) << "the source stays on";
+        EXPECT_EQ(w.processor().systemCapture().writeCount.load(), 3u * 480u);
+        EXPECT_EQ(w.processor().audioSourceIndex(), 1) << "the source stays on";
     });
 }
 
@@ -176,7 +176,7 @@ TEST_F(EditorSourceAndPin, AStoredSystemSourceFallsBackQuietly)
     w.openEditor();
     onMessageThread([this] {
         EXPECT_TRUE(w.editor().getToastText().isEmpty());
-        EXPECT_EQ(w.processor().audioSource.load(), 0);
+        EXPECT_EQ(w.processor().audioSourceIndex(), 0);
         EXPECT_NE(w.button("INPUT"), nullptr);
         EXPECT_EQ(prefsValueOnDisk("source"), "0");
     });

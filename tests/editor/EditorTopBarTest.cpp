@@ -176,7 +176,7 @@ TEST_F(EditorTopBar, TheFilesNameAndTimeShowBesideTheTimelineAndNoButtonCoversAn
             const auto time = inkColumns(row.withLeft(timeline.getRight()), [&](int x, int y) {
                 return brightness(own.getPixelAt(x, y)) > 0.35f;
             });
-            const float nameWidth = font.getStringWidthFloat(editor.getProcessor().player.fileName);
+            const float nameWidth = font.getStringWidthFloat(editor.getProcessor().loadedFileName());
             EXPECT_GE((float) name.width(), std::min(nameWidth, 200.0f) - 4.0f);
             const auto length = formatTime(editor.getProcessor().playLengthSeconds());
             EXPECT_NEAR((float) time.width(), font.getStringWidthFloat(length + " / " + length), 4.0f);

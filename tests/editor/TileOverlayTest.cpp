@@ -202,8 +202,7 @@ TEST_F(TileOverlayTest, AClickOnAHotSpotReachesTheCanvasAtTheRenderingScale)
     onMessageThread([&] { w.overlay().mouseDown(w.mouseAt(click, leftButton)); });
     EXPECT_TRUE(waitUntil([&] { return w.editor().getCanvas().settings.loudnessTarget.load() == before + 1; }));
     EXPECT_TRUE(waitUntil([&] {
-        const juce::ScopedLock sl(w.processor().stateLock);
-        return (int) w.processor().stateTree.getProperty("target") == before + 1;
+        return (int) w.processor().copyState().getProperty("target") == before + 1;
     }));
 }
 
@@ -267,7 +266,7 @@ TEST_F(TileOverlayTest, WhileAFilmRecordsTheTilesAreWhereTheWindowShowsThem)
     ASSERT_TRUE(waitUntil([&] { return w.editor().getCanvas().settings.renderingScale.load() == scale; }));
 
     onMessageThread([this] { ASSERT_TRUE(w.editor().requestFilm(2)); }); // 1080 x 1080
-    ASSERT_TRUE(waitUntil([this] { return w.processor().filmWriter.recording.load(); }));
+    ASSERT_TRUE(waitUntil([this] { return w.processor().film().recording(); }));
     // The overlay follows what the canvas has shown, which is the film picture from the
     // first film frame on, not from the moment the writer starts.
     ASSERT_TRUE(waitUntil([this] { return w.editor().getCanvas().shownTiles().filmPicture; }));

@@ -88,9 +88,9 @@ void pumpBlocks(ZivuProcessor& p, double rate, int blockSize, double seconds)
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
     while (Clock::now() < end)
     {
-        const double source = p.capture.sourceRate.load();
+        const double source = p.systemCapture().sourceRate.load();
         const auto needed = (uint64_t) (source * 0.08 + blockSize * source / rate) + 2;
-        if (p.capture.writeCount.load() - p.capture.readCount.load() >= needed)
+        if (p.systemCapture().writeCount.load() - p.systemCapture().readCount.load() >= needed)
         {
             buffer.clear();
             p.processBlock(buffer, midi);
@@ -108,7 +108,7 @@ bool pumpUntilHeard(ZivuProcessor& p, double rate, int blockSize)
 {
     for (int slice = 0; slice < 100; ++slice)
     {
-        if (p.capture.framesSeen.load() > 0)
+        if (p.systemCapture().framesSeen.load() > 0)
             return true;
         pumpBlocks(p, rate, blockSize, 0.1);
     }
@@ -165,21 +165,21 @@ TEST_F(LoopbackLive, AToneInTheDefaultSinkReadsAtItsLevelInTheEngine)
     auto p = standaloneProcessor();
     // The measuring device runs at 44.1 kHz, the sink at 48 kHz.
     p->prepareToPlay(44100.0, 441);
-    ASSERT_TRUE(p->setAudioSource(1)) << p->capture.error;
-    EXPECT_EQ(p->capture.sourceRate.load(), 48000.0);
+    ASSERT_TRUE(p->setAudioSource(1)) << p->systemCapture().error;
+    EXPECT_EQ(p->systemCapture().sourceRate.load(), 48000.0);
     ASSERT_TRUE(pumpUntilHeard(*p, 44100.0, 441));
     // Two seconds of the tone, however long the server takes to deliver them (the limit
     // only ends a hung test).
-    for (int slice = 0; slice < 300 && p->capture.framesSeen.load() <= 2u * 48000u; ++slice)
+    for (int slice = 0; slice < 300 && p->systemCapture().framesSeen.load() <= 2u * 48000u; ++slice)
         pumpBlocks(*p, 44100.0, 441, 0.1);
 
     // A sine of amplitude 0.5: 20 log10(0.5 / sqrt 2) = -9.03 dBFS RMS.
     EXPECT_NEAR(p->engine.rmsDb[0].load(), -9.03, 0.2);
     EXPECT_NEAR(p->engine.rmsDb[1].load(), -9.03, 0.2);
-    EXPECT_GT(p->capture.framesSeen.load(), 2u * 48000u);
+    EXPECT_GT(p->systemCapture().framesSeen.load(), 2u * 48000u);
     std::printf("the tone reads %.2f / %.2f dBFS RMS\n", p->engine.rmsDb[0].load(), p->engine.rmsDb[1].load());
     EXPECT_TRUE(p->setAudioSource(0));
-    EXPECT_FALSE(p->capture.running.load());
+    EXPECT_FALSE(p->systemCapture().running.load());
 }
 
 TEST_F(LoopbackLive, StartingWhileRunningReturnsAtOnce)
@@ -263,7 +263,7 @@ TEST_F(LoopbackLive, ACentreOnlyToneOfASurroundSinkReachesBothChannels)
 
     auto p = standaloneProcessor();
     p->prepareToPlay(48000.0, 480);
-    ASSERT_TRUE(p->setAudioSource(1)) << p->capture.error;
+    ASSERT_TRUE(p->setAudioSource(1)) << p->systemCapture().error;
     ASSERT_TRUE(pumpUntilHeard(*p, 48000.0, 480));
     pumpBlocks(*p, 48000.0, 480, 1.0);
     const float left = p->engine.rmsDb[0].load();

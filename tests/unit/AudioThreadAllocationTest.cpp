@@ -85,6 +85,6 @@ TEST_F(AudioThread, StandaloneSystemAudioAllocatesNothing)
 {
     auto p = makeProcessor(juce::AudioProcessor::wrapperType_Standalone);
     p->prepareToPlay(48000.0, 512);
-    p->audioSource = 1;
+    ProcessorInsides::setSource(*p, 1);
     EXPECT_EQ(allocationsOverBlocks(*p, 2, 512, 300), 0u);
 }

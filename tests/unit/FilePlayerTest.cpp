@@ -136,10 +136,10 @@ TEST(FileOverview, SilentFileStaysAtZero)
 TEST_F(PlayerFixture, LoadPlaysTheFileAndNamesIt)
 {
     ASSERT_TRUE(processor->loadFile(first));
-    EXPECT_TRUE(processor->player.loaded);
-    EXPECT_TRUE(processor->player.playing);
-    EXPECT_EQ(processor->player.fileName, "first take.wav");
-    EXPECT_EQ(processor->player.overview.size(), 600u);
+    EXPECT_TRUE(processor->fileLoaded());
+    EXPECT_TRUE(processor->filePlaying());
+    EXPECT_EQ(processor->loadedFileName(), "first take.wav");
+    EXPECT_EQ(processor->fileOverview().size(), 600u);
     EXPECT_NEAR(processor->playLengthSeconds(), 1.0, 1e-9);
 
     const auto out = block();
@@ -159,7 +159,7 @@ TEST_F(PlayerFixture, SecondLoadSwitchesToTheNewFileFromItsStartWithoutStalling)
     ASSERT_TRUE(processor->loadFile(second));
     EXPECT_LT(voluntarySwitches() - before, fewSleeps);
 
-    EXPECT_EQ(processor->player.fileName, "second.wav");
+    EXPECT_EQ(processor->loadedFileName(), "second.wav");
     EXPECT_NEAR(processor->playPositionSeconds(), 0.0, 1e-9);
     EXPECT_NEAR(meanOf(block(), 0), -0.5f, 1e-3f);
 }
@@ -171,10 +171,10 @@ TEST_F(PlayerFixture, UnloadDropsEverything)
     processor->unloadFile();
     EXPECT_LT(voluntarySwitches() - before, fewSleeps);
 
-    EXPECT_FALSE(processor->player.loaded);
-    EXPECT_FALSE(processor->player.playing);
-    EXPECT_TRUE(processor->player.fileName.isEmpty());
-    EXPECT_TRUE(processor->player.overview.empty());
+    EXPECT_FALSE(processor->fileLoaded());
+    EXPECT_FALSE(processor->filePlaying());
+    EXPECT_TRUE(processor->loadedFileName().isEmpty());
+    EXPECT_TRUE(processor->fileOverview().empty());
     EXPECT_EQ(processor->playPositionSeconds(), 0.0);
     EXPECT_EQ(processor->playLengthSeconds(), 0.0);
 }
@@ -209,9 +209,9 @@ TEST_F(PlayerFixture, BadFilesAreRefusedAndThePlayingFilePlaysOn)
     for (const auto& bad : { cutHeader, noiseMp3, noiseM4a, empty, missing, unknown, fifo, folder })
     {
         EXPECT_FALSE(processor->loadFile(bad)) << bad.getFileName();
-        EXPECT_TRUE(processor->player.loaded);
-        EXPECT_TRUE(processor->player.playing);
-        EXPECT_EQ(processor->player.fileName, "first take.wav");
+        EXPECT_TRUE(processor->fileLoaded());
+        EXPECT_TRUE(processor->filePlaying());
+        EXPECT_EQ(processor->loadedFileName(), "first take.wav");
     }
     EXPECT_NEAR(meanOf(block(), 0), 0.25f, 1e-3f);
 }
@@ -247,7 +247,7 @@ TEST_F(PlayerFixture, SeeksStayInsideTheFile)
 TEST_F(PlayerFixture, ToggleTwiceReturnsToPlaying)
 {
     processor->togglePlayback(); // no file: nothing
-    EXPECT_FALSE(processor->player.playing);
+    EXPECT_FALSE(processor->filePlaying());
 
     ASSERT_TRUE(processor->loadFile(first));
     std::atomic<bool> running { true };
@@ -260,9 +260,9 @@ TEST_F(PlayerFixture, ToggleTwiceReturnsToPlaying)
         }
     });
     processor->togglePlayback();
-    EXPECT_FALSE(processor->player.playing);
+    EXPECT_FALSE(processor->filePlaying());
     processor->togglePlayback();
-    EXPECT_TRUE(processor->player.playing);
+    EXPECT_TRUE(processor->filePlaying());
     running = false;
     audio.join();
 }

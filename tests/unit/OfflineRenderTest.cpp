@@ -122,20 +122,20 @@ TEST(OfflineSetup, ReadsTheStretchAtTheFilesRateAsTheRenderGoes)
                                 { "ZIVU_DUR", "2" }, { "ZIVU_FPS", "25" }, { "ZIVU_FILM", "2" } });
     auto p = test::makeProcessor(juce::AudioProcessor::wrapperType_Standalone);
 
-    ASSERT_TRUE(p->offline.active);
-    EXPECT_TRUE(p->offline.setupError.isEmpty());
-    EXPECT_FALSE(p->offlineDone.load());
-    EXPECT_EQ(p->offline.fileRate, 44100.0);
+    ASSERT_TRUE(p->offline().render().active);
+    EXPECT_TRUE(p->offline().render().setupError.isEmpty());
+    EXPECT_FALSE(p->offline().finished());
+    EXPECT_EQ(p->offline().render().fileRate, 44100.0);
     EXPECT_EQ(p->engine.sampleRate.load(), 44100.0);
     EXPECT_EQ(p->currentBlockSize.load(), 512);
-    EXPECT_EQ(p->offline.frameCount, 50);
-    EXPECT_EQ(p->offline.preRoll, 44100);
-    EXPECT_EQ(p->offline.first, 22050);
-    EXPECT_EQ(p->offline.count, 44100 * 3);
-    EXPECT_EQ(p->offline.width, 1080);
-    EXPECT_EQ(p->offline.height, 1080);
-    EXPECT_EQ(p->filmControl.aspect.load(), 2);
-    EXPECT_EQ(p->offline.outputPath, out.getFullPathName());
+    EXPECT_EQ(p->offline().render().frameCount, 50);
+    EXPECT_EQ(p->offline().render().preRoll, 44100);
+    EXPECT_EQ(p->offline().render().first, 22050);
+    EXPECT_EQ(p->offline().render().count, 44100 * 3);
+    EXPECT_EQ(p->offline().render().width, 1080);
+    EXPECT_EQ(p->offline().render().height, 1080);
+    EXPECT_EQ(p->film().control().aspect.load(), 2);
+    EXPECT_EQ(p->offline().render().outputPath, out.getFullPathName());
 
     // The device neither changes the engine's rate nor reaches the engine.
     p->prepareToPlay(48000.0, 256);
@@ -143,16 +143,16 @@ TEST(OfflineSetup, ReadsTheStretchAtTheFilesRateAsTheRenderGoes)
 
     // The engine's rings hold what was fed: the stretch from half a second in.
     const auto ringAt = [&](const float* ring, uint64_t k) { return ring[k % MeterEngine::ringSize]; };
-    p->feedOffline(p->offline.preRoll);
+    p->feedOffline(p->offline().render().preRoll);
     p->feedOffline(1764);
     ASSERT_EQ(p->engine.writeCount.load(), (uint64_t) (44100 + 1764));
-    EXPECT_EQ(p->offline.readPosition, 44100 + 1764);
+    EXPECT_EQ(p->offline().render().readPosition, 44100 + 1764);
     EXPECT_NEAR(ringAt(p->engine.getRingLeft(), 0), 22050.0f / 1e6f, 1.0f / 32768.0f);
     EXPECT_NEAR(ringAt(p->engine.getRingLeft(), 44100 + 1763), (22050.0f + 44100 + 1763) / 1e6f, 1.0f / 32768.0f);
     EXPECT_FLOAT_EQ(ringAt(p->engine.getRingRight(), 100), -0.25f);
 
     // Past the end of the stretch the samples are silence.
-    p->offline.readPosition = p->offline.count - 10;
+    p->offline().render().readPosition = p->offline().render().count - 10;
     p->feedOffline(100);
     const auto end = p->engine.writeCount.load();
     EXPECT_FLOAT_EQ(ringAt(p->engine.getRingRight(), end - 91), -0.25f);
@@ -168,9 +168,9 @@ TEST(OfflineSetup, AStretchPastTheEndOfTheFileEndsTheFilmThere)
     ScopedVariables variables({ { "ZIVU_OFFLINE", "" }, { "ZIVU_AUDITION", file.getFullPathName().toStdString() },
                                 { "ZIVU_OUT", temp.file("film.mp4").getFullPathName().toStdString() } });
     auto p = test::makeProcessor(juce::AudioProcessor::wrapperType_Standalone);
-    ASSERT_TRUE(p->offline.setupError.isEmpty()) << p->offline.setupError;
-    EXPECT_EQ(p->offline.frameCount, 6); // 0.2 s at 30 frames per second, not 15 s
-    EXPECT_EQ(p->offline.count, 9600);
+    ASSERT_TRUE(p->offline().render().setupError.isEmpty()) << p->offline().render().setupError;
+    EXPECT_EQ(p->offline().render().frameCount, 6); // 0.2 s at 30 frames per second, not 15 s
+    EXPECT_EQ(p->offline().render().count, 9600);
 }
 
 namespace
@@ -205,17 +205,17 @@ void expectSetupFailures(const std::vector<SetupCase>& cases)
         ScopedVariables scoped(variables);
 
         auto p = test::makeProcessor(juce::AudioProcessor::wrapperType_Standalone);
-        EXPECT_TRUE(p->offline.active);
-        EXPECT_TRUE(p->offlineDone.load());
-        EXPECT_EQ(p->offline.setupError.toStdString(), c.error);
-        EXPECT_EQ(p->filmControl.lastError.toStdString(), c.error);
-        EXPECT_EQ(p->offline.reader, nullptr);
-        EXPECT_FALSE(p->player.loaded.load()); // the file is not played either
+        EXPECT_TRUE(p->offline().render().active);
+        EXPECT_TRUE(p->offline().finished());
+        EXPECT_EQ(p->offline().render().setupError.toStdString(), c.error);
+        EXPECT_EQ(p->film().control().lastError.toStdString(), c.error);
+        EXPECT_EQ(p->offline().render().reader, nullptr);
+        EXPECT_FALSE(p->fileLoaded()); // the file is not played either
 
         // The plug-in runs as usual: no render, its audio untouched.
         auto plugin = test::makeProcessor(juce::AudioProcessor::wrapperType_VST3);
-        EXPECT_FALSE(plugin->offline.active);
-        EXPECT_FALSE(plugin->offlineDone.load());
+        EXPECT_FALSE(plugin->offline().render().active);
+        EXPECT_FALSE(plugin->offline().finished());
     }
 }
 } // namespace
@@ -305,8 +305,8 @@ TEST(OfflineSetup, TheLowestAndTheHighestRateAreFilmed)
         ScopedVariables variables({ { "ZIVU_OFFLINE", "" }, { "ZIVU_AUDITION", file.getFullPathName().toStdString() },
                                     { "ZIVU_OUT", temp.file("film.mp4").getFullPathName().toStdString() } });
         auto p = test::makeProcessor(juce::AudioProcessor::wrapperType_Standalone);
-        EXPECT_TRUE(p->offline.setupError.isEmpty()) << p->offline.setupError;
-        EXPECT_EQ(p->offline.fileRate, (double) rate);
-        EXPECT_GT(samplesForFrame(0, p->offline.fileRate, 60), 0);
+        EXPECT_TRUE(p->offline().render().setupError.isEmpty()) << p->offline().render().setupError;
+        EXPECT_EQ(p->offline().render().fileRate, (double) rate);
+        EXPECT_GT(samplesForFrame(0, p->offline().render().fileRate, 60), 0);
     }
 }

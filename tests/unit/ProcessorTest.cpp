@@ -154,7 +154,7 @@ TEST(Processor, SystemAudioSourceOnlyCountsInTheStandaloneWithoutAFile)
         {
             ASSERT_TRUE(p->loadFile(file));
         }
-        p->audioSource = 1;
+        ProcessorInsides::setSource(*p, 1);
 
         juce::AudioBuffer<float> buffer(2, 512);
         for (int ch = 0; ch < 2; ++ch)
@@ -209,15 +209,15 @@ TEST(Processor, HostTransportIsPublished)
 TEST(Processor, OfflineRenderKeepsTheDeviceSilentAndTheEngineAlone)
 {
     auto p = makeProcessor(juce::AudioProcessor::wrapperType_Standalone);
-    p->offline.active = true;
+    p->offline().render().active = true;
     p->engine.prepare(44100.0);
     p->currentBlockSize = 512;
-    p->filmInterleave.assign(2048, 0.0f);
+    ProcessorInsides::filmInterleave(*p).assign(2048, 0.0f);
 
     p->prepareToPlay(48000.0, 256);
     EXPECT_EQ(p->engine.sampleRate.load(), 44100.0);
     EXPECT_EQ(p->currentBlockSize.load(), 512);
-    EXPECT_EQ(p->filmInterleave.size(), 2048u);
+    EXPECT_EQ(ProcessorInsides::filmInterleave(*p).size(), 2048u);
 
     auto buffer = noiseBuffer(2, 256, 3);
     runBlock(*p, buffer);
@@ -232,9 +232,9 @@ TEST(Processor, PrepareSizesTheBlockLists)
     EXPECT_EQ(p->engine.sampleRate.load(), 44100.0);
     EXPECT_EQ(p->engine.getBlockLength(), 4410);
     EXPECT_EQ(p->currentBlockSize.load(), 300);
-    EXPECT_EQ(p->filmInterleave.size(), 664u);
-    EXPECT_EQ(p->scratchLeft.size(), 364u);
-    EXPECT_EQ(p->scratchRight.size(), 364u);
+    EXPECT_EQ(ProcessorInsides::filmInterleave(*p).size(), 664u);
+    EXPECT_EQ(ProcessorInsides::scratchLeft(*p).size(), 364u);
+    EXPECT_EQ(ProcessorInsides::scratchRight(*p).size(), 364u);
 }
 
 TEST(ProcessorState, RoundTripKeepsEveryProperty)
@@ -260,7 +260,7 @@ TEST(ProcessorState, RoundTripKeepsEveryProperty)
     target->setStateInformation(data.getData(), (int) data.getSize());
     target->dispatchPendingMessages();
     EXPECT_EQ(counter.count, 1);
-    EXPECT_TRUE(target->stateTree.isEquivalentTo(tree));
+    EXPECT_TRUE(target->copyState().isEquivalentTo(tree));
     target->removeChangeListener(&counter);
 }
 
@@ -297,7 +297,7 @@ TEST(ProcessorState, ForeignAndBrokenDataChangeNothing)
 
     p->dispatchPendingMessages();
     EXPECT_EQ(counter.count, 0);
-    EXPECT_TRUE(p->stateTree.isEquivalentTo(original));
+    EXPECT_TRUE(p->copyState().isEquivalentTo(original));
     p->removeChangeListener(&counter);
 }
 
@@ -375,7 +375,7 @@ TEST(ProcessorState, StateNested100000DeepIsRefusedWithoutRecursingThroughIt)
     }
     p->dispatchPendingMessages();
     EXPECT_EQ(counter.count, 0);
-    EXPECT_TRUE(p->stateTree.isEquivalentTo(original));
+    EXPECT_TRUE(p->copyState().isEquivalentTo(original));
     p->removeChangeListener(&counter);
 }
 
@@ -404,10 +404,10 @@ TEST(Processor, FailingSystemAudioStaysOnTheInput)
     ScopedEnvironment server("PULSE_SERVER", "unix:/nonexistent/zivu-no-sound-server");
     auto p = makeProcessor(juce::AudioProcessor::wrapperType_Standalone);
     EXPECT_FALSE(p->setAudioSource(1));
-    EXPECT_EQ(p->audioSource.load(), 0);
-    EXPECT_EQ(p->capture.error, "no sound server");
+    EXPECT_EQ(p->audioSourceIndex(), 0);
+    EXPECT_EQ(p->systemCapture().error, "no sound server");
     EXPECT_TRUE(p->setAudioSource(0));
-    EXPECT_EQ(p->audioSource.load(), 0);
+    EXPECT_EQ(p->audioSourceIndex(), 0);
 }
 
 TEST(Processor, APluginPassesABadSampleThroughAndMeasuresItAsSilence)

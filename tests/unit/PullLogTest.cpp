@@ -16,7 +16,7 @@ TEST(PullLog, OneLineEvery200BlocksOfSystemAudioWhenAskedFor)
 
     auto p = makeProcessor(juce::AudioProcessor::wrapperType_Standalone);
     p->prepareToPlay(48000.0, 480);
-    p->audioSource = 1;
+    ProcessorInsides::setSource(*p, 1);
     juce::AudioBuffer<float> buffer(2, 480);
     for (int i = 0; i < 450; ++i)
     {

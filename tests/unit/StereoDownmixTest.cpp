@@ -82,7 +82,7 @@ TEST(StereoDownmix, AFivePointOneWavIsMixedDownForPlayingMeasuringAndFilming)
 
     auto processor = makeProcessor(juce::AudioProcessor::wrapperType_Standalone);
     juce::String reason;
-    auto reader = processor->player.openReader(file, reason);
+    auto reader = ProcessorInsides::player(*processor).openReader(file, reason);
     ASSERT_NE(reader, nullptr) << reason;
     EXPECT_EQ(reader->numChannels, 2u);
     EXPECT_EQ(reader->lengthInSamples, 4800);
@@ -99,7 +99,7 @@ TEST(StereoDownmix, AFivePointOneWavIsMixedDownForPlayingMeasuringAndFilming)
     // Stereo and mono files are read as they are.
     const auto stereo = temp.file("stereo.wav");
     ASSERT_TRUE(writeWav(stereo, 48000.0, 2, 480, [](int c, int) { return c == 0 ? 0.5f : -0.5f; }));
-    auto plain = processor->player.openReader(stereo, reason);
+    auto plain = ProcessorInsides::player(*processor).openReader(stereo, reason);
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(dynamic_cast<StereoDownmixReader*>(plain.get()), nullptr);
 }
@@ -124,7 +124,7 @@ TEST(StereoDownmix, ACompressedFivePointOneFileKeepsItsCentre)
 
     auto processor = makeProcessor(juce::AudioProcessor::wrapperType_Standalone);
     juce::String reason;
-    auto reader = processor->player.openReader(film, reason);
+    auto reader = ProcessorInsides::player(*processor).openReader(film, reason);
     ASSERT_NE(reader, nullptr) << reason;
     EXPECT_EQ(reader->numChannels, 2u);
 

@@ -3,6 +3,21 @@
 #include "engine/ZivuProcessor.h"
 
 #include <memory>
+#include <vector>
+
+namespace zivu
+{
+// What the processor keeps to itself, opened for the tests that check it.
+struct ProcessorInsides
+{
+    // Reads the system-audio ring without starting a capture.
+    static void setSource(ZivuProcessor& processor, int32_t source) { processor.audioSource = source; }
+    static FilePlayer& player(ZivuProcessor& processor) { return processor.player; }
+    static std::vector<float>& filmInterleave(ZivuProcessor& processor) { return processor.filmInterleave; }
+    static const std::vector<float>& scratchLeft(const ZivuProcessor& processor) { return processor.scratchLeft; }
+    static const std::vector<float>& scratchRight(const ZivuProcessor& processor) { return processor.scratchRight; }
+};
+} // namespace zivu
 
 namespace zivu::test
 {

@@ -56,14 +56,14 @@ void Canvas::renderOpenGL()
 {
     if (! glReady || gfx.context == nullptr)
         return;
-    if (processor.offline.active)
+    if (processor.offline().active())
     {
         // The window only shows that the render goes on: film frames follow each other for
         // a while before the framework composites and swaps the window once.
         const double sliceEnd = juce::Time::getMillisecondCounterHiRes() + offlineSliceMs;
         do
             renderOfflineFrame();
-        while (! processor.offlineDone.load() && juce::Time::getMillisecondCounterHiRes() < sliceEnd);
+        while (! processor.offline().finished() && juce::Time::getMillisecondCounterHiRes() < sliceEnd);
         return;
     }
 
@@ -89,7 +89,7 @@ void Canvas::renderOpenGL()
     handleFilmRequests(pxW, pxH);
 
     const int top = settings.chromeHidden.load() ? 0 : (int) std::round(settings.topInset.load() * scale);
-    if (processor.filmWriter.recording.load())
+    if (processor.film().recording())
     {
         renderFilmFrame((unsigned) entryFramebuffer, pxW, pxH, top);
     }

@@ -27,9 +27,9 @@ double millisecondsNow()
 // is what the editor reports.
 void abandonOfflineFilm(ZivuProcessor& processor, const juce::String& reason)
 {
-    processor.filmWriter.abandon();
-    processor.filmControl.lastError = reason;
-    processor.offlineDone.exchange(true);
+    processor.film().writer().abandon();
+    processor.film().control().lastError = reason;
+    processor.offline().finish();
 }
 } // namespace
 
@@ -59,8 +59,8 @@ juce::Rectangle<int> Canvas::filmPictureArea(int fw, int fh, int frameWidth, int
 
 void Canvas::handleFilmRequests(int frameWidth, int frameHeight)
 {
-    auto& film = processor.filmControl;
-    auto& writer = processor.filmWriter;
+    auto& film = processor.film().control();
+    auto& writer = processor.film().writer();
 
     if (film.stopRequest.exchange(false))
         writer.stop();
@@ -93,8 +93,8 @@ void Canvas::handleFilmRequests(int frameWidth, int frameHeight)
 
 void Canvas::startFilm(int frameWidth, int frameHeight)
 {
-    auto& film = processor.filmControl;
-    auto& writer = processor.filmWriter;
+    auto& film = processor.film().control();
+    auto& writer = processor.film().writer();
     if (writer.recording.load())
         return;
     writer.setEncoderThreads(0);
@@ -156,7 +156,7 @@ void Canvas::captureFilmFrame(double seconds)
     readback.resize((size_t) filmWidth * (size_t) filmHeight * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, filmWidth, filmHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, readback.data());
-    processor.filmWriter.pushVideoFrame(readback.data(), filmWidth, filmHeight, seconds);
+    processor.film().writer().pushVideoFrame(readback.data(), filmWidth, filmHeight, seconds);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -208,9 +208,9 @@ void Canvas::showFilmPicture(juce::Rectangle<int> area)
 
 void Canvas::renderOfflineFrame()
 {
-    auto& offline = processor.offline;
-    auto& writer = processor.filmWriter;
-    if (processor.offlineDone.load())
+    auto& offline = processor.offline().render();
+    auto& writer = processor.film().writer();
+    if (processor.offline().finished())
         return;
     if (const int signal = processor.offlineStopSignal(); signal != 0)
     {
@@ -233,10 +233,10 @@ void Canvas::renderOfflineFrame()
         writer.setEncoderThreads(offlineEncoderThreads(isSoftwareRenderer(renderer), std::thread::hardware_concurrency()));
         if (! writer.start(offline.outputPath.toRawUTF8(), filmWidth, filmHeight, offline.fileRate, offline.fps))
         {
-            processor.filmControl.lastError = juce::String::fromUTF8(writer.lastError.c_str());
-            if (processor.filmControl.lastError.isEmpty())
-                processor.filmControl.lastError = "the video encoder refused to start";
-            processor.offlineDone.exchange(true);
+            processor.film().control().lastError = juce::String::fromUTF8(writer.lastError.c_str());
+            if (processor.film().control().lastError.isEmpty())
+                processor.film().control().lastError = "the video encoder refused to start";
+            processor.offline().finish();
             return;
         }
         overlayTexture = buildOverlay(gfx, titleCardValuesOf(processor, paletteFor(settings.palette.load())), filmWidth,
@@ -286,13 +286,13 @@ void Canvas::renderOfflineFrame()
     if (++offlineFrame >= offline.frameCount)
     {
         writer.stop();
-        processor.offlineDone.exchange(true);
+        processor.offline().finish();
     }
 }
 
 void Canvas::restoreOverlay()
 {
-    const bool filmRunning = offlineFrame >= 0 || processor.filmWriter.recording.load();
+    const bool filmRunning = offlineFrame >= 0 || processor.film().recording();
     if (overlayBuilt && overlayTexture == 0 && filmRunning)
         overlayTexture = uploadTitleCard(gfx, filmWidth, filmHeight, overlayUpload);
 }

@@ -20,12 +20,7 @@ TitleCardValues titleCardValuesOf(ZivuProcessor& processor, const Palette& palet
     TitleCardValues values;
     values.settings = processor.getOverlaySettings();
     values.colours = titleCardColoursOf(palette);
-    if (processor.player.loaded)
-    {
-        const juce::ScopedLock lock(processor.player.playerLock);
-        if (processor.player.loaded)
-            values.loadedFileName = processor.player.fileName;
-    }
+    values.loadedFileName = processor.loadedFileName();
     return values;
 }
 
