@@ -64,6 +64,6 @@ void AboutPanel::checkForUpdates()
 
 void ZivuEditor::showAbout()
 {
-    showPanel(std::make_unique<AboutPanel>(*this, updateStatusText(updateInfo)), helpButton);
+    showPanel(std::make_unique<AboutPanel>(*this, updateStatusText(updates.info())), helpButton);
 }
 } // namespace zivu

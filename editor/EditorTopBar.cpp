@@ -77,7 +77,7 @@ void ZivuEditor::resized()
         b->setVisible(wide);
     settingsButton.setVisible(shown);
     helpButton.setVisible(shown);
-    updateButton.setVisible(wide && updateInfo.updateAvailable);
+    updateButton.setVisible(wide && updates.info().updateAvailable);
     inputButton.setVisible(shown && isStandalone());
     pinButton.setVisible(shown && isStandalone());
 

@@ -6,8 +6,7 @@
 #include "editor/TileOverlay.h"
 #include "editor/Timeline.h"
 #include "editor/TopBarLayout.h"
-#include "editor/UpdateReply.h"
-#include "editor/UpdateRequestOwner.h"
+#include "editor/UpdateController.h"
 #include "editor/UserPresets.h"
 #include "editor/ZivuLookAndFeel.h"
 #include "engine/FilmControl.h"
@@ -131,15 +130,17 @@ public:
     void applyFilmLookEnv(OverlaySettings& settings);
     void scheduleTimedFilm();
 
-    // The about panel of "?" (AboutPanel.h). The update check: asks the maker's site when
-    // due (or forced), else applies the stored reply; the UPDATE button's menu and its
-    // results (0 and 99 do nothing).
+    // The about panel of "?" (AboutPanel.h). The update check (UpdateController): asks the
+    // maker's site when due (or forced), else applies the stored reply; the UPDATE button's
+    // menu and its results (0 and 99 do nothing).
     void showAbout();
     void startUpdateCheck(bool force);
     void applyUpdateInfo(const juce::var& reply);
     void showUpdateMenu();
     void onUpdateMenuResult(int id);
-    const UpdateInfo& getUpdateInfo() const { return updateInfo; }
+    const UpdateInfo& getUpdateInfo() const { return updates.info(); }
+    // Shows or hides the UPDATE button as the announced version says, and lays out the bar.
+    void showUpdateAvailability();
 
     ZivuProcessor& getProcessor() { return processor; }
     Canvas& getCanvas() { return canvas; }
@@ -180,8 +181,7 @@ private:
     Canvas canvas;
     bool chromeHidden = false;
     std::vector<int> tiles;
-    UpdateInfo updateInfo;
-    UpdateRequestOwner::Lease updateLease; // a running request ends when the last editor goes
+    UpdateController updates { *this };
     juce::Rectangle<int> displayLimits;
     SizeCorrectionLimiter sizeCorrection; // corrections posted in the current 3-second window
     BarButton updateButton { "UPDATE" };

@@ -1,0 +1,109 @@
+#include "editor/UpdateController.h"
+
+#include "editor/AppPrefs.h"
+#include "editor/ProductVersion.h"
+#include "editor/UpdateBase.h"
+#include "editor/UpdateCheck.h"
+#include "editor/UpdateMenu.h"
+#include "editor/ZivuEditor.h"
+#include "engine/ZivuProcessor.h"
+
+namespace zivu
+{
+namespace
+{
+// A good reply handed back on the message thread: stored and applied while the editor
+// that asked for it lives; dropped otherwise.
+void onUpdateReply(const juce::Component::SafePointer<ZivuEditor>& editor, const juce::String& body)
+{
+    if (editor == nullptr)
+        return;
+    auto& prefs = appPrefs();
+    const auto reply = storeUpdateReply(body, prefs);
+    if (! isJsonObject(reply))
+        return;
+    prefs.saveIfNeeded();
+    editor->applyUpdateInfo(reply);
+}
+} // namespace
+
+void UpdateController::start(bool force)
+{
+    // A film rendered without a user asks nobody; "off" asks nobody either.
+    if (editor.getProcessor().offline().active())
+        return;
+    const auto base = currentUpdateBase();
+    if (! base.enabled)
+        return;
+
+    const auto begin = beginUpdateCheck(force, juce::Time::currentTimeMillis(), appPrefs());
+    if (! begin.sendRequest)
+    {
+        apply(begin.storedReply);
+        return;
+    }
+    UpdateRequest request;
+    request.url = updateRequestUrl(base);
+    request.headers = juce::String("Accept: application/json\r\nUser-Agent: ZIVU/") + productVersion;
+    juce::Component::SafePointer<ZivuEditor> safe(&editor);
+    UpdateRequestOwner::instance().fetch(request, [safe](const juce::String& body) { onUpdateReply(safe, body); });
+}
+
+void UpdateController::apply(const juce::var& reply)
+{
+    const auto applied = applyUpdateReply(reply, appPrefs());
+    if (! applied)
+        return;
+    updateInfo = applied->info;
+    editor.showUpdateAvailability();
+    if (applied->notice.isNotEmpty())
+        editor.showMessage(applied->notice, 8.0);
+}
+
+void UpdateController::showMenu(juce::Component& button)
+{
+    juce::PopupMenu menu;
+    for (const auto& row : updateMenuItems(updateInfo))
+    {
+        switch (row.kind)
+        {
+            case UpdateMenuItem::Kind::header: menu.addSectionHeader(row.text); break;
+            case UpdateMenuItem::Kind::separator: menu.addSeparator(); break;
+            case UpdateMenuItem::Kind::note:
+            case UpdateMenuItem::Kind::item: menu.addItem(row.id, row.text, row.enabled); break;
+        }
+    }
+    juce::Component::SafePointer<ZivuEditor> safe(&editor);
+    menu.showMenuAsync(editor.menuOptionsFor(button), [safe](int id) {
+        if (safe != nullptr)
+            safe->onUpdateMenuResult(id);
+    });
+}
+
+void UpdateController::onMenuResult(int id)
+{
+    using namespace updateMenuIds;
+    const auto openOrRefuse = [this](const juce::String& link) {
+        if (openMakerPage(link))
+            return true;
+        editor.showMessage("unsafe link refused", 8.0);
+        return false;
+    };
+
+    if (id == downloadMac || id == downloadWindows)
+    {
+        if (openOrRefuse(id == downloadMac ? updateInfo.macUrl : updateInfo.winUrl))
+            editor.showMessage("installer downloading: quit ZIVU, run it, reopen", 8.0);
+    }
+    else if (id == whatIsNew)
+        openOrRefuse(updateInfo.page.isNotEmpty() ? updateInfo.page : productPageUrl(currentUpdateBase()));
+    else if (id == skipVersion)
+    {
+        auto& prefs = appPrefs();
+        prefs.setValue("skipVersion", updateInfo.version);
+        prefs.saveIfNeeded();
+        updateInfo.updateAvailable = false;
+        editor.showUpdateAvailability();
+    }
+}
+} // namespace zivu

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "editor/UpdateReply.h"
+#include "editor/UpdateRequestOwner.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace zivu
+{
+class ZivuEditor;
+
+// The editor's update check: asks the maker's site when due (or forced), keeps the
+// announced version and runs the UPDATE button's menu. Message thread; it lives inside
+// its editor, and replies or menu results that come after the editor has gone are dropped.
+class UpdateController
+{
+public:
+    explicit UpdateController(ZivuEditor& owner) : editor(owner) {}
+
+    void start(bool force);
+    // Applies a reply (fresh or stored); the bar shows the UPDATE button when a newer
+    // version is announced.
+    void apply(const juce::var& reply);
+    void showMenu(juce::Component& button);
+    // A menu result; 0 and 99 do nothing.
+    void onMenuResult(int id);
+    const UpdateInfo& info() const noexcept { return updateInfo; }
+
+private:
+    ZivuEditor& editor;
+    UpdateInfo updateInfo;
+    UpdateRequestOwner::Lease lease; // a running request ends when the last editor goes
+};
+} // namespace zivu
