@@ -183,7 +183,10 @@ TEST(SettingsFiles, AValueThatWouldBeReadAsDeepXmlIsDropped)
     // as XML when it saves, and the device set-up when it is read.
     TempFolder temp;
     const auto file = temp.file("ZIVU.settings");
-    const auto deepValue = nested("&lt;a&gt;", "", "&lt;/a&gt;", 100000);
+    // Far deeper than the limit, yet small: the framework reads a value's character
+    // references at a cost that grows with the square of its length (seconds of CPU time
+    // for a megabyte), which would only slow the test down.
+    const auto deepValue = nested("&lt;a&gt;", "", "&lt;/a&gt;", 10000);
     ASSERT_TRUE(file.replaceWithText("<PROPERTIES>\n  <VALUE name=\"pinned\" val=\"1\"/>\n"
                                      "  <VALUE name=\"audioSetup\" val=\"" + deepValue + "\"/>\n"
                                      "  <VALUE name=\"note\" val=\" &lt;b&gt;x&lt;/b&gt;\"/>\n</PROPERTIES>\n"));
