@@ -10,8 +10,9 @@
 # regular file again. A preferences file nested 100,000 levels deep and a settings file
 # whose document type names /dev/zero are read past the same way.
 #
-# The application may use at most 16 GiB of address space here, so that a reader that takes
-# /dev/zero for a file fails at once instead of filling the machine's memory.
+# The application may use at most 16 GiB of address space here (16 GiB of memory in a
+# sanitized build, whose shadow memory needs far more address space), so that a reader that
+# takes /dev/zero for a file fails at once instead of filling the machine's memory.
 set -uo pipefail
 app="$1"
 close_window="$2"
@@ -40,7 +41,11 @@ python3 -c 'n = 100000; print("{\"layout\":3,\"tiles\":" + "[" * n + "]" * n + "
 python3 -c 'print("{\"layout\": 3" + " " * (1 << 20) + "}")' >"$presets/d big.json"
 printf '{"layout": 0, "tiles": [22], "palette": 8}' >"$presets/e good.json"
 
-ulimit -v $((16 * 1024 * 1024))
+if ldd "$app" | grep -q libasan; then
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}rss_limit_mb=16384"
+else
+    ulimit -v $((16 * 1024 * 1024))
+fi
 start_xvfb || fail "no X display"
 "$close_window" --atoms
 
