@@ -1,14 +1,8 @@
 #pragma once
 
-#include "engine/HistoryConsumer.h"
-#include "visual/analysis/AnalyserSnapshot.h"
 #include "visual/canvas/CanvasSettings.h"
-#include "visual/canvas/FrameClock.h"
+#include "visual/canvas/FrameRenderer.h"
 #include "visual/gfx/Gfx.h"
-#include "visual/canvas/LookValues.h"
-#include "visual/analysis/MeterState.h"
-#include "visual/canvas/TileBoard.h"
-#include "visual/TileGrid.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -37,11 +31,11 @@ public:
     void openGLContextClosing() override;
 
     // Message thread: the tile list, the clicks, the published hot-spots.
-    void setTiles(const std::vector<int>& ids) { tiles.setTiles(ids); }
-    void queueTileEvent(int tile, int kind) { tiles.queueTileEvent(tile, kind); }
-    std::vector<HotSpot> publishedHotSpots() const { return tiles.publishedHotSpots(); }
-    ShownTiles shownTiles() const { return tiles.shownTiles(); }
-    std::vector<int> copyCurrentTiles() const { return tiles.copyCurrentTiles(); }
+    void setTiles(const std::vector<int>& ids) { frames.tiles.setTiles(ids); }
+    void queueTileEvent(int tile, int kind) { frames.tiles.queueTileEvent(tile, kind); }
+    std::vector<HotSpot> publishedHotSpots() const { return frames.tiles.publishedHotSpots(); }
+    ShownTiles shownTiles() const { return frames.tiles.shownTiles(); }
+    std::vector<int> copyCurrentTiles() const { return frames.tiles.copyCurrentTiles(); }
 
     CanvasSettings settings;
 
@@ -55,11 +49,13 @@ private:
     // The film requests of the editor: stop, announce a finished film, start.
     void handleFilmRequests(int frameWidth, int frameHeight);
     void startFilm(int frameWidth, int frameHeight);
-    // Draws the tiles at film size into filmBuffer with the title card over them.
-    void drawFilmPicture();
+    // The film frame's target: filmBuffer at film size (made or re-made to fit).
+    FrameTarget filmTarget();
+    // Lays the title card over the film picture in filmBuffer.
+    void drawTitleCard();
     // Reads filmBuffer back and hands it to the writer, stamped seconds.
     void captureFilmFrame(double seconds);
-    // Makes shown tell where the window shows the film picture (area, frame pixels).
+    // Makes the shown tiles tell where the window shows the film picture (area, frame pixels).
     void showFilmPicture(juce::Rectangle<int> area);
     // While recording: the film frame, and the window showing it letterboxed.
     void renderFilmFrame(unsigned windowFramebuffer, int frameWidth, int frameHeight, int top);
@@ -72,22 +68,9 @@ private:
     // the offline render's first frame) gets the film's title card texture back.
     void restoreOverlay();
 
-    // Draws every tile into gfx's scene and composites it into targetFramebuffer; collects
-    // the tiles' hot-spots and texts into shown, in pixels of that scene.
-    void drawTiles(int width, int height, int top, unsigned targetFramebuffer, int outputWidth,
-                   int outputHeight, bool film);
-
     ZivuProcessor& processor;
     Gfx gfx;
-    AnalyserSnapshot analysis;
-    MeterState meters;
-    HistoryConsumer historyConsumer;
-    TileBoard tiles;
-    FrameClock clock;
-    LookValues look;
-    ShownTiles shown;                  // this frame's, published for the window
-    std::vector<TextBox> tileTextLog; // the texts of the tile being drawn
-    std::vector<RectF> tileRects;
+    FrameRenderer frames;
     bool glReady = false;
 
     juce::OpenGLFrameBuffer filmBuffer;

@@ -138,14 +138,18 @@ void Canvas::startFilm(int frameWidth, int frameHeight)
     }
 }
 
-void Canvas::drawFilmPicture()
+FrameTarget Canvas::filmTarget()
 {
     if (! filmBuffer.isValid() || filmBuffer.getWidth() != filmWidth || filmBuffer.getHeight() != filmHeight)
     {
         filmBuffer.release();
         filmBuffer.initialise(*gfx.context, filmWidth, filmHeight);
     }
-    drawTiles(filmWidth, filmHeight, 0, filmBuffer.getFrameBufferID(), filmWidth, filmHeight, true);
+    return { filmWidth, filmHeight, 0, filmBuffer.getFrameBufferID(), true };
+}
+
+void Canvas::drawTitleCard()
+{
     if (overlayTexture != 0)
         gfx.blitTextureParts(overlayTexture, filmBuffer.getFrameBufferID(), filmWidth, filmHeight, overlayParts);
 }
@@ -162,7 +166,7 @@ void Canvas::captureFilmFrame(double seconds)
 
 void Canvas::renderFilmFrame(unsigned windowFramebuffer, int frameWidth, int frameHeight, int top)
 {
-    drawFilmPicture();
+    drawTitleCard();
 
     const double elapsed = (millisecondsNow() - filmStartMs) / 1000.0;
     if (elapsed - lastCapture >= 0.88 / 60.0)
@@ -185,7 +189,7 @@ void Canvas::renderFilmFrame(unsigned windowFramebuffer, int frameWidth, int fra
     gfx.drawTexture(filmBuffer.getTextureID(), (float) area.getX(), (float) area.getY(), (float) area.getWidth(),
                     (float) area.getHeight(), 0.0f, 1.0f, 1.0f, 0.0f, { 1.0f, 1.0f, 1.0f }, 1.0f);
     gfx.flush();
-    gfx.endFrame(palette, 0.0f, (float) clock.animTime, 0.0f, windowFramebuffer, frameWidth, frameHeight);
+    gfx.endFrame(palette, 0.0f, (float) frames.animationTime(), 0.0f, windowFramebuffer, frameWidth, frameHeight);
 }
 
 void Canvas::showFilmPicture(juce::Rectangle<int> area)
@@ -198,6 +202,7 @@ void Canvas::showFilmPicture(juce::Rectangle<int> area)
         w *= sx;
         h *= sy;
     };
+    ShownTiles& shown = frames.shown;
     for (auto& spot : shown.hotSpots)
         place(spot.x, spot.y, spot.w, spot.h);
     for (auto& text : shown.texts)
@@ -223,7 +228,7 @@ void Canvas::renderOfflineFrame()
 
     if (offlineFrame < 0)
     {
-        analysis.setSampleRate(offline.fileRate);
+        frames.setSampleRate(offline.fileRate);
         processor.feedOffline(offline.preRoll);
         filmWidth = offline.width;
         filmHeight = offline.height;
@@ -245,12 +250,8 @@ void Canvas::renderOfflineFrame()
         offlineFrame = 0;
     }
 
-    look = LookValues::read(settings);
     const int i = offlineFrame;
     const double dt = 1.0 / offline.fps;
-    clock.frameDt = dt;
-    clock.animTime += look.speed * dt;
-
     processor.feedOffline(samplesForFrame(i, offline.fileRate, offline.fps));
 
     HostInfo host;
@@ -262,13 +263,9 @@ void Canvas::renderOfflineFrame()
         processor.hostPlaying.exchange(true);
         processor.hostPpq.exchange(host.ppq);
     }
-    analysis.analyseFrame(processor.engine, i * dt + 100.0, host, look.sensitivity);
-    updateMeters(meters, processor.engine, historyConsumer, meterHostValuesOf(processor), settings.meterResetRequest,
-                 settings.loudnessTarget.load(), dt);
-    tiles.syncTiles(gfx, settings);
-    tiles.autoCycleVisuals(analysis.barWrap, settings.autoCycleBars.load());
+    frames.renderFrame({ i * dt + 100.0, dt, host, meterHostValuesOf(processor) }, filmTarget());
+    drawTitleCard();
 
-    drawFilmPicture();
     // Every frame goes into the film: wait for room in the writer's queue. A writer that
     // takes no frame for that long has stopped, and the film could only lose frames.
     const bool room = writer.waitForVideoRoom();

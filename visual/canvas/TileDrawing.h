@@ -7,7 +7,7 @@
 
 namespace zivu
 {
-// The steps of drawing one tile of a frame, shared by the canvas and the frame benchmark.
+// The steps of drawing one tile of a frame.
 
 // The tile's drawing rectangle: its grid rectangle less one pixel on every side.
 RectF insetTile(const RectF& gridRect);

@@ -177,6 +177,17 @@ void Gfx::destroyGL()
 
 void Gfx::beginFrame(int width, int height)
 {
+    if (drawing)
+        beginTargets(width, height);
+    viewWidth = width;
+    viewHeight = height;
+    vertices.clear();
+    commands.clear();
+    additive = false;
+}
+
+void Gfx::beginTargets(int width, int height)
+{
     const auto matches = [&](const FrameTargets& t) { return t.width == width && t.height == height && t.scene.isValid(); };
     if (! matches(frame()))
     {
@@ -208,17 +219,11 @@ void Gfx::beginFrame(int width, int height)
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
-
-    viewWidth = width;
-    viewHeight = height;
-    vertices.clear();
-    commands.clear();
-    additive = false;
 }
 
 void Gfx::drawBatch()
 {
-    if (batchProgram == nullptr || vertexBuffer == 0)
+    if (! drawing || batchProgram == nullptr || vertexBuffer == 0)
         return;
 
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);

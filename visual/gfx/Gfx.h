@@ -77,6 +77,9 @@ public:
 
     int bufferWidth = 0, bufferHeight = 0; // size of the current frame's targets, 0 until beginFrame made them
     juce::OpenGLContext* context = nullptr;
+    // false: frames are built (the batch fills and empties, contents move on) and nothing
+    // reaches GL: beginFrame, the batch's draws and endFrame make no GL call.
+    bool drawing = true;
     std::unique_ptr<juce::OpenGLShaderProgram> batchProgram, blurProgram, compositeProgram,
         thresholdProgram, flipProgram, starCellsProgram, starProgram;
     // batchProgram with its mode fixed, one per mode; a run draws with its mode's program
@@ -119,6 +122,9 @@ private:
     void useBatchProgram(int mode);
 
     void releasePrograms();
+    // beginFrame's GL side: the frame's targets (re-created when the size changed) bound
+    // and cleared.
+    void beginTargets(int width, int height);
     // Binds into as the target of a full-screen pass with program in use, "uTex" = unit 0
     // and source on unit 0; false (nothing bound) when into does not exist.
     bool beginPass(juce::OpenGLFrameBuffer& into, juce::OpenGLShaderProgram& program, unsigned source);

@@ -36,6 +36,8 @@ void Gfx::endFrame(const Palette& palette, float glow, float time, float starfie
     starfield = finiteOr(starfield, defaultStarfield);
 
     flush();
+    if (! drawing)
+        return;
     glDisable(GL_SCISSOR_TEST);
     if (frame().scene.isValid())
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
