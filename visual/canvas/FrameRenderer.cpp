@@ -38,8 +38,9 @@ void FrameRenderer::contextClosing()
 void FrameRenderer::renderFrame(const FrameStep& step, const FrameTarget& target, FramePhases* phases)
 {
     // The tiles' own GL work while moving on (a content that goes releases its textures)
-    // is drawn as the frame is.
+    // is drawn or recorded as the frame is.
     gfx.drawing = target.drawn;
+    gfx.recording = target.record;
     moveOn(step, phases);
     drawTiles(target, phases);
 }
@@ -60,6 +61,7 @@ void FrameRenderer::moveOn(const FrameStep& step, FramePhases* phases)
 void FrameRenderer::drawTiles(const FrameTarget& target, FramePhases* phases)
 {
     gfx.drawing = target.drawn;
+    gfx.recording = target.record;
     const int width = target.width, height = target.height, top = target.top;
     const Palette& palette = paletteFor(settings.palette.load());
     gfx.beginFrame(width, height);
@@ -76,8 +78,7 @@ void FrameRenderer::drawTiles(const FrameTarget& target, FramePhases* phases)
     {
         const RectF inset = insetTile(tileRects[(size_t) i]);
         gfx.flush();
-        if (target.drawn)
-            scissorToTile(inset, height);
+        scissorToTile(gfx, inset, height);
         setAdditive(gfx, false);
         if (phases != nullptr)
             phases->tileStarts(i);
@@ -95,8 +96,7 @@ void FrameRenderer::drawTiles(const FrameTarget& target, FramePhases* phases)
     }
 
     gfx.flush();
-    if (target.drawn)
-        glDisable(GL_SCISSOR_TEST);
+    gfx.noScissor();
     setAdditive(gfx, false);
     if (phases != nullptr)
         phases->tilesDrawn();
@@ -118,5 +118,6 @@ void FrameRenderer::drawTiles(const FrameTarget& target, FramePhases* phases)
     if (phases != nullptr)
         phases->composited();
     gfx.drawing = true;
+    gfx.recording = nullptr;
 }
 } // namespace zivu

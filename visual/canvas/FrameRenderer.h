@@ -40,6 +40,9 @@ struct FrameTarget
     // false: the frame moves everything on as a drawn one would (analysis, meter values, the
     // tiles and every content's own state, at this size) and no GL call is made.
     bool drawn = true;
+    // When set, the frame's GL side goes into this record (to be played on another context,
+    // into its own framebuffer) and no GL call is made here.
+    GfxRecord* record = nullptr;
 };
 
 // Told where a frame is, for those who time its phases or check its tiles. Render thread.
