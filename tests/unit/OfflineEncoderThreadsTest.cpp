@@ -33,3 +33,16 @@ TEST(OfflineEncoderThreads, TwoBesideASoftwareRendererHalfTheCoresBesideACard)
     EXPECT_EQ(offlineEncoderThreads(false, 2), 2);
     EXPECT_EQ(offlineEncoderThreads(false, 0), 2); // the count unknown
 }
+
+TEST(OfflineEncoderThreads, HalfTheCoresUpToFourDrawFramesBesideASoftwareRendererNoneBesideACard)
+{
+    const struct
+    {
+        bool software;
+        unsigned cores;
+        int players;
+    } cases[] { { true, 0, 0 }, { true, 1, 0 }, { true, 2, 1 }, { true, 4, 2 }, { true, 8, 4 }, { true, 64, 4 },
+                { false, 8, 0 }, { false, 64, 0 } };
+    for (const auto& c : cases)
+        EXPECT_EQ(offlineFramePlayers(c.software, c.cores), c.players) << c.software << " " << c.cores;
+}

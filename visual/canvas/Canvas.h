@@ -1,11 +1,13 @@
 #pragma once
 
 #include "visual/canvas/CanvasSettings.h"
+#include "visual/canvas/FilmFramePlayers.h"
 #include "visual/canvas/FrameRenderer.h"
 #include "visual/gfx/Gfx.h"
 
 #include <juce_opengl/juce_opengl.h>
 
+#include <memory>
 #include <vector>
 
 namespace zivu
@@ -59,8 +61,18 @@ private:
     void showFilmPicture(juce::Rectangle<int> area);
     // While recording: the film frame, and the window showing it letterboxed.
     void renderFilmFrame(unsigned windowFramebuffer, int frameWidth, int frameHeight, int top);
-    // The offline render's fixed-step frame, instead of everything else.
+    // The offline render's next piece of work, instead of everything else: its first frame
+    // sets the film up; then a frame drawn and handed to the writer, or, with players, a
+    // frame recorded for them or the next of their pictures handed to the writer.
     void renderOfflineFrame();
+    // Sets the offline film up (the writer, the title card, the players); false when the
+    // writer refused to start (the render is then done, with the reason).
+    bool startOfflineFilm();
+    // Feeds frame i's audio and moves the frame on, drawn into target.
+    void stepOfflineFrame(int i, const FrameTarget& target);
+    void finishOfflineFilm();
+    // The writer took no frame for too long: the render ends without a film.
+    void writerStopped();
     // How long the offline render draws film frames before it lets the window be swapped.
     static constexpr double offlineSliceMs = 100.0;
     void releaseFilmObjects();
@@ -82,6 +94,8 @@ private:
     bool overlayBuilt = false; // the running film has a card, its upload bytes in overlayUpload
     std::vector<uint8_t> overlayPixels, overlayUpload;
     std::vector<juce::Rectangle<int>> overlayParts; // where the card is not clear
-    int offlineFrame = -1;
+    int offlineFrame = -1; // the next frame handed to the writer; -1 before the film starts
+    std::unique_ptr<FilmFramePlayers> players; // while the offline film's frames are drawn by them
+    int recordedFrames = 0; // frames recorded for the players
 };
 } // namespace zivu

@@ -219,38 +219,101 @@ void Canvas::renderOfflineFrame()
         return;
     if (const int signal = processor.offlineStopSignal(); signal != 0)
     {
+        players.reset();
         abandonOfflineFilm(processor, offlineStoppedText(signal, offline.outputPath));
         return;
     }
 
     GLint entryFramebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &entryFramebuffer);
+    if (offlineFrame < 0 && ! startOfflineFilm())
+        return;
 
-    if (offlineFrame < 0)
+    const double dt = 1.0 / offline.fps;
+    if (players == nullptr)
     {
-        frames.setSampleRate(offline.fileRate);
-        processor.feedOffline(offline.preRoll);
-        filmWidth = offline.width;
-        filmHeight = offline.height;
-        writer.setDiscardFlawedFilms(true);
-        writer.setReplaceExisting(true); // ZIVU_OUT is the user's own choice of file
-        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        writer.setEncoderThreads(offlineEncoderThreads(isSoftwareRenderer(renderer), std::thread::hardware_concurrency()));
-        if (! writer.start(offline.outputPath.toRawUTF8(), filmWidth, filmHeight, offline.fileRate, offline.fps))
-        {
-            processor.film().control().lastError = juce::String::fromUTF8(writer.lastError.c_str());
-            if (processor.film().control().lastError.isEmpty())
-                processor.film().control().lastError = "the video encoder refused to start";
-            processor.offline().finish();
-            return;
-        }
-        overlayTexture = buildOverlay(gfx, titleCardValuesOf(processor, paletteFor(settings.palette.load())), filmWidth,
-                                      filmHeight, overlayTexture, overlayPixels, overlayUpload, overlayParts);
-        overlayBuilt = overlayTexture != 0;
-        offlineFrame = 0;
+        const int i = offlineFrame;
+        stepOfflineFrame(i, filmTarget());
+        drawTitleCard();
+        // Every frame goes into the film: wait for room in the writer's queue. A writer that
+        // takes no frame for that long has stopped, and the film could only lose frames.
+        const bool room = writer.waitForVideoRoom();
+        if (room)
+            captureFilmFrame(i * dt);
+        glBindFramebuffer(GL_FRAMEBUFFER, (GLuint) entryFramebuffer);
+        if (! room)
+            return writerStopped();
+        if (++offlineFrame >= offline.frameCount)
+            finishOfflineFilm();
+        return;
     }
 
-    const int i = offlineFrame;
+    // Recording runs ahead of the players as far as their slots allow.
+    if (recordedFrames < offline.frameCount)
+        if (GfxRecord* record = players->recordFor(recordedFrames))
+        {
+            stepOfflineFrame(recordedFrames, { filmWidth, filmHeight, 0, 0, true, true, record });
+            players->recorded(recordedFrames++);
+            return;
+        }
+
+    if (auto* picture = players->pictureOf(offlineFrame, 5))
+    {
+        if (! writer.waitForVideoRoom())
+            return writerStopped();
+        writer.pushVideoFrame(*picture, offlineFrame * dt);
+        players->taken(offlineFrame);
+        if (++offlineFrame >= offline.frameCount)
+            finishOfflineFilm();
+    }
+}
+
+bool Canvas::startOfflineFilm()
+{
+    auto& offline = processor.offline().render();
+    auto& writer = processor.film().writer();
+    frames.setSampleRate(offline.fileRate);
+    processor.feedOffline(offline.preRoll);
+    filmWidth = offline.width;
+    filmHeight = offline.height;
+    writer.setDiscardFlawedFilms(true);
+    writer.setReplaceExisting(true); // ZIVU_OUT is the user's own choice of file
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const bool software = isSoftwareRenderer(renderer);
+    writer.setEncoderThreads(offlineEncoderThreads(software, std::thread::hardware_concurrency()));
+    if (! writer.start(offline.outputPath.toRawUTF8(), filmWidth, filmHeight, offline.fileRate, offline.fps))
+    {
+        processor.film().control().lastError = juce::String::fromUTF8(writer.lastError.c_str());
+        if (processor.film().control().lastError.isEmpty())
+            processor.film().control().lastError = "the video encoder refused to start";
+        processor.offline().finish();
+        return false;
+    }
+    overlayTexture = buildOverlay(gfx, titleCardValuesOf(processor, paletteFor(settings.palette.load())), filmWidth,
+                                  filmHeight, overlayTexture, overlayPixels, overlayUpload, overlayParts);
+    overlayBuilt = overlayTexture != 0;
+    offlineFrame = 0;
+
+    const int wanted = offlineFramePlayers(software, std::thread::hardware_concurrency());
+    if (wanted > 0)
+    {
+        players = std::make_unique<FilmFramePlayers>();
+        FilmFramePlayers::Setup setup { filmWidth, filmHeight, wanted, &gfx, {}, {} };
+        if (overlayBuilt)
+        {
+            setup.titleCard = overlayUpload;
+            setup.titleCardParts = overlayParts;
+        }
+        // Without a context of its own to draw on, the canvas draws the film itself.
+        if (players->start(std::move(setup)) == 0)
+            players.reset();
+    }
+    return true;
+}
+
+void Canvas::stepOfflineFrame(int i, const FrameTarget& target)
+{
+    auto& offline = processor.offline().render();
     const double dt = 1.0 / offline.fps;
     processor.feedOffline(samplesForFrame(i, offline.fileRate, offline.fps));
 
@@ -263,28 +326,22 @@ void Canvas::renderOfflineFrame()
         processor.hostPlaying.exchange(true);
         processor.hostPpq.exchange(host.ppq);
     }
-    frames.renderFrame({ i * dt + 100.0, dt, host, meterHostValuesOf(processor) }, filmTarget());
-    drawTitleCard();
+    frames.renderFrame({ i * dt + 100.0, dt, host, meterHostValuesOf(processor) }, target);
+}
 
-    // Every frame goes into the film: wait for room in the writer's queue. A writer that
-    // takes no frame for that long has stopped, and the film could only lose frames.
-    const bool room = writer.waitForVideoRoom();
-    if (room)
-        captureFilmFrame(i * dt);
-    glBindFramebuffer(GL_FRAMEBUFFER, (GLuint) entryFramebuffer);
-    if (! room)
-    {
-        const int signal = processor.offlineStopSignal();
-        abandonOfflineFilm(processor, signal != 0 ? offlineStoppedText(signal, offline.outputPath)
-                                                  : juce::String("the film's encoder stopped taking frames"));
-        return;
-    }
+void Canvas::finishOfflineFilm()
+{
+    players.reset();
+    processor.film().writer().stop();
+    processor.offline().finish();
+}
 
-    if (++offlineFrame >= offline.frameCount)
-    {
-        writer.stop();
-        processor.offline().finish();
-    }
+void Canvas::writerStopped()
+{
+    players.reset();
+    const int signal = processor.offlineStopSignal();
+    abandonOfflineFilm(processor, signal != 0 ? offlineStoppedText(signal, processor.offline().render().outputPath)
+                                              : juce::String("the film's encoder stopped taking frames"));
 }
 
 void Canvas::restoreOverlay()

@@ -21,4 +21,11 @@ int offlineEncoderThreads(bool softwareRenderer, unsigned cores)
         return 2;
     return std::max((int) cores / 2, 2);
 }
+
+int offlineFramePlayers(bool softwareRenderer, unsigned cores)
+{
+    if (! softwareRenderer)
+        return 0;
+    return std::clamp((int) cores / 2, 0, 4);
+}
 } // namespace zivu

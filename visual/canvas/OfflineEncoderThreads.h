@@ -14,4 +14,11 @@ bool isSoftwareRenderer(const char* rendererName);
 // core) costs more CPU time and holds a set of full-size frames per thread, for no faster
 // film.
 int offlineEncoderThreads(bool softwareRenderer, unsigned cores);
+
+// How many contexts of our own draw an offline film's frames side by side (0: the canvas
+// draws them itself). A software renderer keeps about three cores busy whatever the size of
+// the frame, each pass waiting for the one before: half the cores, at most four, draw
+// frames side by side and leave the rest to the encoder and the frames' recording. A
+// graphics card draws one frame at a time anyway.
+int offlineFramePlayers(bool softwareRenderer, unsigned cores);
 } // namespace zivu
