@@ -24,7 +24,7 @@ TEST(OfflineEncoderThreads, SoftwareRenderersAreKnownByTheirNames)
         EXPECT_EQ(isSoftwareRenderer(c.renderer), c.software) << (c.renderer != nullptr ? c.renderer : "(none)");
 }
 
-TEST(OfflineEncoderThreads, TwoBesideASoftwareRendererHalfTheCoresBesideACard)
+TEST(OfflineEncoderThreads, TwoBesideOneSoftwareContextOtherwiseHalfTheCores)
 {
     for (const unsigned cores : { 1u, 2u, 8u, 64u })
         EXPECT_EQ(offlineEncoderThreads(true, cores), 2) << cores;

@@ -276,26 +276,14 @@ bool Canvas::startOfflineFilm()
     processor.feedOffline(offline.preRoll);
     filmWidth = offline.width;
     filmHeight = offline.height;
-    writer.setDiscardFlawedFilms(true);
-    writer.setReplaceExisting(true); // ZIVU_OUT is the user's own choice of file
-    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const bool software = isSoftwareRenderer(renderer);
-    writer.setEncoderThreads(offlineEncoderThreads(software, std::thread::hardware_concurrency()));
-    if (! writer.start(offline.outputPath.toRawUTF8(), filmWidth, filmHeight, offline.fileRate, offline.fps))
-    {
-        processor.film().control().lastError = juce::String::fromUTF8(writer.lastError.c_str());
-        if (processor.film().control().lastError.isEmpty())
-            processor.film().control().lastError = "the video encoder refused to start";
-        processor.offline().finish();
-        return false;
-    }
     overlayTexture = buildOverlay(gfx, titleCardValuesOf(processor, paletteFor(settings.palette.load())), filmWidth,
                                   filmHeight, overlayTexture, overlayPixels, overlayUpload, overlayParts);
     overlayBuilt = overlayTexture != 0;
-    offlineFrame = 0;
 
-    const int wanted = offlineFramePlayers(software, std::thread::hardware_concurrency());
-    if (wanted > 0)
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const bool software = isSoftwareRenderer(renderer);
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (const int wanted = offlineFramePlayers(software, cores); wanted > 0)
     {
         players = std::make_unique<FilmFramePlayers>();
         FilmFramePlayers::Setup setup { filmWidth, filmHeight, wanted, &gfx, {}, {} };
@@ -308,6 +296,20 @@ bool Canvas::startOfflineFilm()
         if (players->start(std::move(setup)) == 0)
             players.reset();
     }
+
+    writer.setDiscardFlawedFilms(true);
+    writer.setReplaceExisting(true); // ZIVU_OUT is the user's own choice of file
+    writer.setEncoderThreads(offlineEncoderThreads(software && players == nullptr, cores));
+    if (! writer.start(offline.outputPath.toRawUTF8(), filmWidth, filmHeight, offline.fileRate, offline.fps))
+    {
+        players.reset();
+        processor.film().control().lastError = juce::String::fromUTF8(writer.lastError.c_str());
+        if (processor.film().control().lastError.isEmpty())
+            processor.film().control().lastError = "the video encoder refused to start";
+        processor.offline().finish();
+        return false;
+    }
+    offlineFrame = 0;
     return true;
 }
 

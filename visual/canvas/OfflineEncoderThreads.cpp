@@ -15,9 +15,9 @@ bool isSoftwareRenderer(const char* rendererName)
     return false;
 }
 
-int offlineEncoderThreads(bool softwareRenderer, unsigned cores)
+int offlineEncoderThreads(bool oneSoftwareContext, unsigned cores)
 {
-    if (softwareRenderer)
+    if (oneSoftwareContext)
         return 2;
     return std::max((int) cores / 2, 2);
 }
