@@ -149,6 +149,21 @@ void FilmWriter::pushVideoFrame(const uint8_t* bgra, int32_t sourceWidth, int32_
         w.videoQueue.push(frame);
 }
 
+void FilmWriter::pushVideoFrame(std::vector<uint8_t>& topDownBgra, double seconds)
+{
+    auto& w = *impl;
+    if (! recording.load() || topDownBgra.size() != (size_t) w.width * (size_t) w.height * 4)
+        return;
+
+    std::lock_guard lock(w.queueMutex);
+    if (w.videoQueue.size() >= FilmWriterImpl::maxQueuedFrames)
+        return;
+    auto& frame = w.videoSpare;
+    frame.pts = (int64_t) (seconds * 10'000'000.0 + 0.5);
+    std::swap(frame.bytes, topDownBgra);
+    w.videoQueue.push(frame);
+}
+
 bool FilmWriter::waitForVideoRoom(int timeoutMs)
 {
     auto& w = *impl;

@@ -1,14 +1,6 @@
 #include "FrameRig.h"
 
-#include "visual/canvas/TileDrawing.h"
-
-#include "visual/kit/DrawHelpers.h"
-#include "visual/analysis/MeterUpdate.h"
-#include "visual/Palette.h"
-
-#include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <ctime>
 
 namespace zivu::bench
@@ -52,28 +44,63 @@ private:
     bool fenced;
     Clock::time_point start = Clock::now(), last = start;
 };
+
+// Laps the frame's phases into times.
+class PhaseLaps : public FramePhases
+{
+public:
+    PhaseLaps(bool fenceGl, PhaseTimes& t) : laps(fenceGl), fenced(fenceGl), times(t) {}
+
+    void stepped() override { laps.lap(times.analysis); }
+    void frameBegun() override { laps.glLap(setUpTime); }
+    void tileStarts(int) override
+    {
+        laps.glLap(times.upload);
+        geometryBefore = times.geometry;
+        cpuBefore = Laps::threadCpu();
+    }
+    void tileDrawn(int tile) override
+    {
+        const double cpu = Laps::threadCpu() - cpuBefore;
+        laps.lap(times.geometry);
+        if (tile < (int) times.tileGeometry.size())
+        {
+            times.tileGeometry[(size_t) tile] = times.geometry - geometryBefore;
+            times.tileCpu[(size_t) tile] = cpu;
+        }
+    }
+    void tilesDrawn() override { laps.glLap(times.upload); }
+    void separatorsDrawn() override { laps.lap(times.geometry); }
+    void composited() override
+    {
+        if (! fenced)
+            juce::gl::glFinish(); // what the buffer swap waits for
+        laps.glLap(times.postProcess);
+        times.total = laps.sinceStart();
+    }
+
+private:
+    Laps laps;
+    bool fenced;
+    PhaseTimes& times;
+    double setUpTime = 0.0, geometryBefore = 0.0, cpuBefore = 0.0;
+};
 } // namespace
 
 FrameRig::FrameRig()
     : left((size_t) samplesPerFrame), right((size_t) samplesPerFrame)
 {
-    meters.resetValues();
     gfx.prepareFontAtlas();
     engine.prepare(sampleRate);
 }
 
 bool FrameRig::setUp(juce::OpenGLContext& context)
 {
-    gfx.context = &context;
-    if (! gfx.initGL())
+    if (! frames.contextCreated(context))
     {
         error = "the renderer's programs: " + gfx.lastError;
         return false;
     }
-    glGenBuffers(1, &gfx.vertexBuffer);
-    gfx.buildFontAtlas();
-    analysis.setSampleRate(engine.sampleRate.load());
-    tiles.contextCreated();
     if (! target.initialise(context, width, height))
     {
         error = "no 1280 x 720 framebuffer";
@@ -84,21 +111,20 @@ bool FrameRig::setUp(juce::OpenGLContext& context)
 
 void FrameRig::tearDown()
 {
-    tiles.contextClosing(gfx);
     target.release();
-    gfx.destroyGL();
+    frames.contextClosing();
 }
 
 void FrameRig::renewContents()
 {
-    tiles.contextClosing(gfx);
-    tiles.contextCreated();
+    frames.tiles.contextClosing(gfx);
+    frames.tiles.contextCreated();
 }
 
 void FrameRig::setTiles(int grid, const std::vector<int>& ids)
 {
     settings.grid.exchange(grid);
-    tiles.setTiles(ids);
+    frames.tiles.setTiles(ids);
 }
 
 PhaseTimes FrameRig::renderFrame(bool fenced)
@@ -107,73 +133,15 @@ PhaseTimes FrameRig::renderFrame(bool fenced)
     engine.process(left.data(), right.data(), samplesPerFrame);
     now += (double) samplesPerFrame / sampleRate;
 
+    // The window's frame, its clock on the scripted time.
     PhaseTimes times;
-    Laps laps(fenced);
-    double setUpTime = 0.0;
-
-    // Canvas::renderOpenGL, the clock on the scripted time.
-    look = LookValues::read(settings);
-    clock.advance(now, look.speed);
-    analysis.analyseFrame(engine, now, HostInfo {}, look.sensitivity);
-    updateMeters(meters, engine, historyConsumer, MeterHostValues { samplesPerFrame, 120.0, false, false },
-                 settings.meterResetRequest, settings.loudnessTarget.load(), clock.frameDt);
-    laps.lap(times.analysis);
-    tiles.syncTiles(gfx, settings);
-    tiles.autoCycleVisuals(analysis.barWrap, settings.autoCycleBars.load());
-    const int top = topInset;
-
-    // Canvas::drawTiles.
-    const Palette& palette = paletteFor(settings.palette.load());
-    gfx.beginFrame(width, height);
-    gridRects(settings.grid.load(), 0.0f, (float) top, (float) width, (float) (height - top), tileRects);
-    frameHotSpots.clear();
-    laps.glLap(setUpTime);
-
-    for (int i = 0; i < (int) tileRects.size(); ++i)
-    {
-        const RectF inset = insetTile(tileRects[(size_t) i]);
-        gfx.flush();
-        scissorToTile(inset, height);
-        setAdditive(gfx, false);
-        laps.glLap(times.upload);
-
-        const double before = times.geometry;
-        const double cpuBefore = Laps::threadCpu();
-        if (auto* content = tiles.contentAt(i))
-            content->draw(tileContext(gfx, analysis, meters, palette, inset, i, clock, look, 1.0f, &frameHotSpots));
-        setAdditive(gfx, false);
-        const double cpu = Laps::threadCpu() - cpuBefore;
-        laps.lap(times.geometry);
-        if (i < (int) times.tileGeometry.size())
-        {
-            times.tileGeometry[(size_t) i] = times.geometry - before;
-            times.tileCpu[(size_t) i] = cpu;
-        }
-    }
-
-    gfx.flush();
-    glDisable(GL_SCISSOR_TEST);
-    setAdditive(gfx, false);
-    laps.glLap(times.upload);
-
-    const Rgb white { 1.0f, 1.0f, 1.0f };
-    for (const auto& r : tileRects)
-    {
-        if (r.x > 0.5f)
-            gfx.fillRect(r.x - 0.5f, r.y, 1.0f, r.h, white, 0.07f);
-        if (r.y > (float) top + 0.5f)
-            gfx.fillRect(r.x, r.y - 0.5f, r.w, 1.0f, white, 0.07f);
-    }
-    gfx.fillRect(0.0f, (float) top - 1.0f, (float) width, 1.0f, white, 0.08f);
-    laps.lap(times.geometry);
-
-    gfx.endFrame(palette, look.glow, (float) clock.animTime, look.starfield, target.getFrameBufferID(), width, height);
-    if (! fenced)
-        glFinish(); // what the buffer swap waits for
-    laps.glLap(times.postProcess);
-    times.total = laps.sinceStart();
+    PhaseLaps phases(fenced, times);
+    const FrameStep step { now, frames.realTimeStep(now), HostInfo {},
+                           MeterHostValues { samplesPerFrame, 120.0, false, false } };
+    frames.renderFrame(step, { width, height, topInset, target.getFrameBufferID(), false }, &phases);
     return times;
 }
+
 juce::Image FrameRig::readFrame()
 {
     juce::Image image(juce::Image::ARGB, width, height, true);

@@ -1,16 +1,10 @@
 #pragma once
 
 #include "ScriptedAudio.h"
-#include "engine/HistoryConsumer.h"
 #include "engine/MeterEngine.h"
-#include "visual/analysis/AnalyserSnapshot.h"
 #include "visual/canvas/CanvasSettings.h"
-#include "visual/canvas/FrameClock.h"
+#include "visual/canvas/FrameRenderer.h"
 #include "visual/gfx/Gfx.h"
-#include "visual/canvas/LookValues.h"
-#include "visual/analysis/MeterState.h"
-#include "visual/canvas/TileBoard.h"
-#include "visual/TileGrid.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -22,7 +16,7 @@ namespace zivu::bench
 // Milliseconds one frame spent in each phase.
 struct PhaseTimes
 {
-    double analysis = 0.0;    // analyseFrame and updateMeters
+    double analysis = 0.0;    // analyseFrame, updateMeters and the tile sync
     double geometry = 0.0;    // the contents' draw calls and the separators into the batch
     double upload = 0.0;      // the flushes: the batch's upload and draw calls
     double postProcess = 0.0; // endFrame: bloom, background, starfield, composite
@@ -31,9 +25,9 @@ struct PhaseTimes
     std::array<double, 9> tileCpu {};      // CPU time of the render thread in each tile's draw call
 };
 
-// One window frame of the canvas at 1280 x 720, drawn the way Canvas::renderOpenGL and
-// Canvas::drawTiles draw it (same calls in the same order, no film), into an off-screen
-// framebuffer, with every phase timed. Audio for one frame (1/60 s at 48 kHz) is fed to its
+// One window frame of the canvas at 1280 x 720, drawn by the canvas's own frame function
+// (FrameRenderer::renderFrame, no film) into an off-screen framebuffer, with every phase
+// timed. Audio for one frame (1/60 s at 48 kHz) is fed to its
 // own MeterEngine before each frame, outside the timing, as the audio thread would.
 //
 // Construct on the message thread (it prepares the font atlas); everything else on the
@@ -67,7 +61,7 @@ public:
     // The canvas settings the frames read (look, palette, grid), as the editor would set them.
     CanvasSettings& canvasSettings() { return settings; }
     // The tile contents of the last frame (tile i, or nothing).
-    Content* contentAt(int tile) const { return tiles.contentAt(tile); }
+    Content* contentAt(int tile) const { return frames.tiles.contentAt(tile); }
     // What the canvas does when its context closes and a new one is made: every content
     // releases its GL objects and goes, and the next frame makes each one anew.
     void renewContents();
@@ -81,15 +75,8 @@ private:
     double now = 1.0; // seconds of the scripted clock
 
     Gfx gfx;
-    AnalyserSnapshot analysis;
-    MeterState meters;
-    HistoryConsumer historyConsumer;
-    TileBoard tiles;
-    FrameClock clock;
-    LookValues look;
     CanvasSettings settings;
-    std::vector<HotSpot> frameHotSpots;
-    std::vector<RectF> tileRects;
+    FrameRenderer frames { gfx, engine, settings };
     juce::OpenGLFrameBuffer target;
 };
 } // namespace zivu::bench

@@ -46,6 +46,8 @@ for row in "${cases[@]}"; do
 done
 wait_renders
 
+cores=$(nproc)
+encoder_threads=$(( cores / 2 < 2 ? 2 : cores / 2 ))
 for row in "${cases[@]}"; do
     IFS='|' read -r name environment size fps frames <<<"$row"
     film="$work/films and such/$name.mp4"
@@ -54,10 +56,10 @@ for row in "${cases[@]}"; do
 
     got="$(stream_field "$film" v:0 codec_name) $(stream_field "$film" v:0 profile) $(stream_field "$film" a:0 codec_name)"
     [ "$got" = "h264 High aac" ] || fail "$name: streams are '$got', expected 'h264 High aac'"
-    # Beside the software renderer (Mesa's llvmpipe here) the encoder keeps to two threads;
-    # x264 writes its settings into the stream.
-    if [ "$name" = square-full-size ] && ! grep -aq " threads=2 " "$film"; then
-        fail "$name: the encoder did not run on two threads: $(grep -ao "threads=[0-9]* " "$film" | head -1)"
+    # Beside frames drawn side by side by the software renderer (Mesa's llvmpipe here) the
+    # encoder runs on half the cores, at least two; x264 writes its settings into the stream.
+    if [ "$name" = square-full-size ] && ! grep -aq " threads=$encoder_threads " "$film"; then
+        fail "$name: the encoder did not run on $encoder_threads threads: $(grep -ao "threads=[0-9]* " "$film" | head -1)"
     fi
     got="$(stream_field "$film" v:0 width)x$(stream_field "$film" v:0 height)"
     [ "$got" = "$size" ] || fail "$name: size $got, expected $size"

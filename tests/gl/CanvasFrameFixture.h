@@ -13,10 +13,10 @@
 
 namespace zivu::gltest
 {
-// Whole canvas frames on the harness's context, drawn the way the canvas draws them (the
-// frame benchmark's rig: 1280 x 720, the bar's 34 rows above the tiles, scripted music fed
-// before each frame), without glow and starfield, so that the composite adds nothing that
-// changes from frame to frame or spreads light across tiles.
+// Whole canvas frames on the harness's context, drawn by the canvas's own frame function
+// through the frame benchmark's rig (1280 x 720, the bar's 34 rows above the tiles,
+// scripted music fed before each frame), without glow and starfield, so that the composite
+// adds nothing that changes from frame to frame or spreads light across tiles.
 class CanvasFrame : public ::testing::Test
 {
 protected:

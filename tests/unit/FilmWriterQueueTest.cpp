@@ -80,6 +80,40 @@ TEST_F(FilmQueue, FramesAreFlippedCroppedAndTimeStamped)
     });
 }
 
+TEST_F(FilmQueue, ATopDownFrameGoesInWithoutACopyAndItsStorageComesBackForTheNext)
+{
+    ASSERT_TRUE(startFilm(4, 2));
+    // Before the first audio the frames wait in the queue.
+    std::vector<std::vector<uint8_t>> frames(5, std::vector<uint8_t>(4 * 2 * 4));
+    for (size_t i = 0; i < frames.size(); ++i)
+        std::iota(frames[i].begin(), frames[i].end(), (uint8_t) (10 * i));
+    const auto sent = frames;
+    std::vector<const uint8_t*> storage;
+    for (size_t i = 0; i < frames.size(); ++i)
+    {
+        storage.push_back(frames[i].data());
+        writer.pushVideoFrame(frames[i], 0.25 * (double) i);
+    }
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_NE(frames[i].data(), storage[i]) << "frame " << i << "'s storage went into the queue";
+    EXPECT_EQ(frames[4], sent[4]) << "a fifth waiting frame stays with the caller";
+
+    std::vector<uint8_t> wrongSize(4 * 3 * 4, 1);
+    writer.pushVideoFrame(wrongSize, 2.0);
+    EXPECT_EQ(wrongSize, std::vector<uint8_t>(4 * 3 * 4, 1)) << "a frame that is not film-sized stays with the caller";
+
+    pushSilence(100);
+    ASSERT_TRUE(finish());
+    record->locked([&](FakeSinkRecord& r) {
+        ASSERT_EQ(r.videoWrites.size(), 4u);
+        for (size_t i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(r.videoWrites[i].pts, (int64_t) i * 2'500'000);
+            EXPECT_EQ(r.videoWrites[i].bytes, sent[i]) << "rows as they came: the frame is top-down already";
+        }
+    });
+}
+
 TEST_F(FilmQueue, FramesPushedBeforeTheFirstAudioAreWrittenOnceItComes)
 {
     ASSERT_TRUE(startFilm());

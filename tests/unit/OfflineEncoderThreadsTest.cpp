@@ -24,7 +24,7 @@ TEST(OfflineEncoderThreads, SoftwareRenderersAreKnownByTheirNames)
         EXPECT_EQ(isSoftwareRenderer(c.renderer), c.software) << (c.renderer != nullptr ? c.renderer : "(none)");
 }
 
-TEST(OfflineEncoderThreads, TwoBesideASoftwareRendererHalfTheCoresBesideACard)
+TEST(OfflineEncoderThreads, TwoBesideOneSoftwareContextOtherwiseHalfTheCores)
 {
     for (const unsigned cores : { 1u, 2u, 8u, 64u })
         EXPECT_EQ(offlineEncoderThreads(true, cores), 2) << cores;
@@ -32,4 +32,17 @@ TEST(OfflineEncoderThreads, TwoBesideASoftwareRendererHalfTheCoresBesideACard)
     EXPECT_EQ(offlineEncoderThreads(false, 32), 16);
     EXPECT_EQ(offlineEncoderThreads(false, 2), 2);
     EXPECT_EQ(offlineEncoderThreads(false, 0), 2); // the count unknown
+}
+
+TEST(OfflineEncoderThreads, HalfTheCoresUpToFourDrawFramesBesideASoftwareRendererNoneBesideACard)
+{
+    const struct
+    {
+        bool software;
+        unsigned cores;
+        int players;
+    } cases[] { { true, 0, 0 }, { true, 1, 0 }, { true, 2, 1 }, { true, 4, 2 }, { true, 8, 4 }, { true, 64, 4 },
+                { false, 8, 0 }, { false, 64, 0 } };
+    for (const auto& c : cases)
+        EXPECT_EQ(offlineFramePlayers(c.software, c.cores), c.players) << c.software << " " << c.cores;
 }

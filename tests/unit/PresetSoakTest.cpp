@@ -1,6 +1,6 @@
 // An hour of window frames at 60 a second over each of the built-in presets "meter wall"
-// and "patchwork", without GL and faster than real time: the frame of the canvas (analysis,
-// meter update, tile sync, every tile's draw into the batch at 1280 x 720) with scripted
+// and "patchwork", without GL and faster than real time: the canvas's own frame, not drawn
+// (analysis, meter update, tile sync, every tile's draw into the batch at 1280 x 720) with scripted
 // music, five seconds of silence every half minute, fed in blocks of 1024 samples (longer
 // than a frame, so some frames see no new sample). Every value the frame produces stays
 // finite: every vertex the tiles draw, in every frame, and the meter values and the
@@ -11,18 +11,12 @@
 // "soak"), not in the sanitizer pass.
 #include "bench/gl/ScriptedAudio.h"
 #include "editor/BuiltInPresets.h"
-#include "engine/HistoryConsumer.h"
 #include "engine/MeterEngine.h"
 #include "tests/unit/MeterFrame.h"
 #include "visual/analysis/AnalyserSnapshot.h"
 #include "visual/analysis/MeterState.h"
-#include "visual/analysis/MeterUpdate.h"
 #include "visual/canvas/CanvasSettings.h"
-#include "visual/canvas/FrameClock.h"
-#include "visual/canvas/LookValues.h"
-#include "visual/canvas/TileBoard.h"
-#include "visual/canvas/TileDrawing.h"
-#include "visual/Palette.h"
+#include "visual/canvas/FrameRenderer.h"
 #include "visual/TileGrid.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +117,27 @@ const BuiltInPreset* presetNamed(const std::string& name)
     return nullptr;
 }
 
+// Checks each tile's vertices as the frame draws it: the first tile that drew a value that
+// is not finite, -1 while none has.
+class TileChecks : public FramePhases
+{
+public:
+    explicit TileChecks(FiniteCheckingGfx& g) : gfx(g) {}
+
+    int firstBrokenTile = -1;
+
+    void tileStarts(int) override { gfx.allFinite = true; }
+    void tileDrawn(int tile) override
+    {
+        gfx.flush();
+        if (! gfx.allFinite && firstBrokenTile < 0)
+            firstBrokenTile = tile;
+    }
+
+private:
+    FiniteCheckingGfx& gfx;
+};
+
 class PresetSoak : public ::testing::TestWithParam<const char*>
 {
 };
@@ -132,35 +147,31 @@ TEST_P(PresetSoak, AnHourOfFramesStaysFiniteWithFlatMemory)
 {
     constexpr double sampleRate = 48000.0, frameTime = 1.0 / 60.0;
     constexpr int width = 1280, height = 720, top = 34, blockSize = 1024;
-    constexpr int frames = 60 * 60 * 60, firstMinute = 60 * 60;
+    constexpr int frameCount = 60 * 60 * 60, firstMinute = 60 * 60;
 
     const BuiltInPreset* preset = presetNamed(GetParam());
     ASSERT_NE(preset, nullptr);
     std::vector<RectF> rects;
     gridRects(preset->grid, 0.0f, (float) top, (float) width, (float) (height - top), rects);
     ASSERT_EQ(rects.size(), 9u);
-    const Palette& palette = paletteFor(preset->palette);
 
     MeterEngine engine;
     engine.prepare(sampleRate);
     bench::ScriptedAudio music(sampleRate);
     std::vector<float> left((size_t) blockSize), right((size_t) blockSize);
-    AnalyserSnapshot analysis;
-    analysis.setSampleRate(sampleRate);
-    MeterState meters;
-    meters.resetValues();
-    HistoryConsumer consumer;
     CanvasSettings settings;
-    FrameClock clock;
+    settings.grid.exchange(preset->grid);
+    settings.palette.exchange(preset->palette);
     FiniteCheckingGfx gfx;
-    TileBoard tiles;
-    tiles.setTiles(presetTiles(*preset));
-    std::vector<HotSpot> hotSpots;
+    FrameRenderer frames(gfx, engine, settings);
+    frames.setSampleRate(sampleRate);
+    frames.tiles.setTiles(presetTiles(*preset));
+    TileChecks checks(gfx);
 
     long residentAfterFirstMinute = 0;
     int64_t samplesFed = 0;
     size_t built = 0; // tiles with a content
-    for (int frame = 0; frame < frames; ++frame)
+    for (int frame = 0; frame < frameCount; ++frame)
     {
         const double now = 1.0 + (frame + 1) * frameTime;
         while ((double) samplesFed < (now - 1.0) * sampleRate)
@@ -175,35 +186,21 @@ TEST_P(PresetSoak, AnHourOfFramesStaysFiniteWithFlatMemory)
             samplesFed += blockSize;
         }
 
-        // The window frame of the canvas, its clock on the scripted time.
-        const LookValues look = LookValues::read(settings);
-        clock.advance(now, look.speed);
-        analysis.analyseFrame(engine, now, HostInfo {}, look.sensitivity);
-        updateMeters(meters, engine, consumer, MeterHostValues { blockSize, 120.0, false, false },
-                     settings.meterResetRequest, settings.loudnessTarget.load(), clock.frameDt);
-        if (frame % 60 == 0 || frame == frames - 1)
+        // The window frame of the canvas, its clock on the scripted time, not drawn.
+        const FrameStep step { now, frames.realTimeStep(now), HostInfo {},
+                               MeterHostValues { blockSize, 120.0, false, false } };
+        frames.renderFrame(step, { width, height, top, 0, false, false }, &checks);
+        if (frame % 60 == 0 || frame == frameCount - 1)
         {
-            const std::string broken = firstNonFinite(meters, analysis);
+            const std::string broken = firstNonFinite(frames.meterValues(), frames.analysis());
             ASSERT_TRUE(broken.empty()) << broken << " is not finite at frame " << frame;
         }
-        tiles.syncTiles(gfx, settings);
-        tiles.autoCycleVisuals(analysis.barWrap, settings.autoCycleBars.load());
-        gfx.beginFrame(width, height);
-        hotSpots.clear();
-        for (int i = 0; i < 9; ++i)
-        {
-            Content* content = tiles.contentAt(i);
-            if (content == nullptr)
-                continue;
-            gfx.allFinite = true;
-            gfx.additive = false;
-            content->draw(tileContext(gfx, analysis, meters, palette, insetTile(rects[(size_t) i]), i, clock, look, 1.0f,
-                                      &hotSpots));
-            gfx.flush();
-            ASSERT_TRUE(gfx.allFinite) << "tile " << i << " (content " << tiles.slot(i).contentId
-                                       << ") drew a value that is not finite at frame " << frame;
-            built += frame == 0 ? 1u : 0u;
-        }
+        ASSERT_LT(checks.firstBrokenTile, 0)
+            << "tile " << checks.firstBrokenTile << " (content " << frames.tiles.slot(checks.firstBrokenTile).contentId
+            << ") drew a value that is not finite at frame " << frame;
+        if (frame == 0)
+            for (int i = 0; i < 9; ++i)
+                built += frames.tiles.contentAt(i) != nullptr ? 1u : 0u;
 
         if (frame == firstMinute - 1)
             residentAfterFirstMinute = residentBytes();

@@ -1,17 +1,13 @@
 #pragma once
 
-#include "engine/HistoryConsumer.h"
-#include "visual/analysis/AnalyserSnapshot.h"
 #include "visual/canvas/CanvasSettings.h"
-#include "visual/canvas/FrameClock.h"
+#include "visual/canvas/FilmFramePlayers.h"
+#include "visual/canvas/FrameRenderer.h"
 #include "visual/gfx/Gfx.h"
-#include "visual/canvas/LookValues.h"
-#include "visual/analysis/MeterState.h"
-#include "visual/canvas/TileBoard.h"
-#include "visual/TileGrid.h"
 
 #include <juce_opengl/juce_opengl.h>
 
+#include <memory>
 #include <vector>
 
 namespace zivu
@@ -37,11 +33,11 @@ public:
     void openGLContextClosing() override;
 
     // Message thread: the tile list, the clicks, the published hot-spots.
-    void setTiles(const std::vector<int>& ids) { tiles.setTiles(ids); }
-    void queueTileEvent(int tile, int kind) { tiles.queueTileEvent(tile, kind); }
-    std::vector<HotSpot> publishedHotSpots() const { return tiles.publishedHotSpots(); }
-    ShownTiles shownTiles() const { return tiles.shownTiles(); }
-    std::vector<int> copyCurrentTiles() const { return tiles.copyCurrentTiles(); }
+    void setTiles(const std::vector<int>& ids) { frames.tiles.setTiles(ids); }
+    void queueTileEvent(int tile, int kind) { frames.tiles.queueTileEvent(tile, kind); }
+    std::vector<HotSpot> publishedHotSpots() const { return frames.tiles.publishedHotSpots(); }
+    ShownTiles shownTiles() const { return frames.tiles.shownTiles(); }
+    std::vector<int> copyCurrentTiles() const { return frames.tiles.copyCurrentTiles(); }
 
     CanvasSettings settings;
 
@@ -55,16 +51,28 @@ private:
     // The film requests of the editor: stop, announce a finished film, start.
     void handleFilmRequests(int frameWidth, int frameHeight);
     void startFilm(int frameWidth, int frameHeight);
-    // Draws the tiles at film size into filmBuffer with the title card over them.
-    void drawFilmPicture();
+    // The film frame's target: filmBuffer at film size (made or re-made to fit).
+    FrameTarget filmTarget();
+    // Lays the title card over the film picture in filmBuffer.
+    void drawTitleCard();
     // Reads filmBuffer back and hands it to the writer, stamped seconds.
     void captureFilmFrame(double seconds);
-    // Makes shown tell where the window shows the film picture (area, frame pixels).
+    // Makes the shown tiles tell where the window shows the film picture (area, frame pixels).
     void showFilmPicture(juce::Rectangle<int> area);
     // While recording: the film frame, and the window showing it letterboxed.
     void renderFilmFrame(unsigned windowFramebuffer, int frameWidth, int frameHeight, int top);
-    // The offline render's fixed-step frame, instead of everything else.
+    // The offline render's next piece of work, instead of everything else: its first frame
+    // sets the film up; then a frame drawn and handed to the writer, or, with players, a
+    // frame recorded for them or the next of their pictures handed to the writer.
     void renderOfflineFrame();
+    // Sets the offline film up (the writer, the title card, the players); false when the
+    // writer refused to start (the render is then done, with the reason).
+    bool startOfflineFilm();
+    // Feeds frame i's audio and moves the frame on, drawn into target.
+    void stepOfflineFrame(int i, const FrameTarget& target);
+    void finishOfflineFilm();
+    // The writer took no frame for too long: the render ends without a film.
+    void writerStopped();
     // How long the offline render draws film frames before it lets the window be swapped.
     static constexpr double offlineSliceMs = 100.0;
     void releaseFilmObjects();
@@ -72,22 +80,9 @@ private:
     // the offline render's first frame) gets the film's title card texture back.
     void restoreOverlay();
 
-    // Draws every tile into gfx's scene and composites it into targetFramebuffer; collects
-    // the tiles' hot-spots and texts into shown, in pixels of that scene.
-    void drawTiles(int width, int height, int top, unsigned targetFramebuffer, int outputWidth,
-                   int outputHeight, bool film);
-
     ZivuProcessor& processor;
     Gfx gfx;
-    AnalyserSnapshot analysis;
-    MeterState meters;
-    HistoryConsumer historyConsumer;
-    TileBoard tiles;
-    FrameClock clock;
-    LookValues look;
-    ShownTiles shown;                  // this frame's, published for the window
-    std::vector<TextBox> tileTextLog; // the texts of the tile being drawn
-    std::vector<RectF> tileRects;
+    FrameRenderer frames;
     bool glReady = false;
 
     juce::OpenGLFrameBuffer filmBuffer;
@@ -99,6 +94,8 @@ private:
     bool overlayBuilt = false; // the running film has a card, its upload bytes in overlayUpload
     std::vector<uint8_t> overlayPixels, overlayUpload;
     std::vector<juce::Rectangle<int>> overlayParts; // where the card is not clear
-    int offlineFrame = -1;
+    int offlineFrame = -1; // the next frame handed to the writer; -1 before the film starts
+    std::unique_ptr<FilmFramePlayers> players; // while the offline film's frames are drawn by them
+    int recordedFrames = 0; // frames recorded for the players
 };
 } // namespace zivu

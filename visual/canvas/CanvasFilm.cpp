@@ -138,14 +138,18 @@ void Canvas::startFilm(int frameWidth, int frameHeight)
     }
 }
 
-void Canvas::drawFilmPicture()
+FrameTarget Canvas::filmTarget()
 {
     if (! filmBuffer.isValid() || filmBuffer.getWidth() != filmWidth || filmBuffer.getHeight() != filmHeight)
     {
         filmBuffer.release();
         filmBuffer.initialise(*gfx.context, filmWidth, filmHeight);
     }
-    drawTiles(filmWidth, filmHeight, 0, filmBuffer.getFrameBufferID(), filmWidth, filmHeight, true);
+    return { filmWidth, filmHeight, 0, filmBuffer.getFrameBufferID(), true };
+}
+
+void Canvas::drawTitleCard()
+{
     if (overlayTexture != 0)
         gfx.blitTextureParts(overlayTexture, filmBuffer.getFrameBufferID(), filmWidth, filmHeight, overlayParts);
 }
@@ -162,7 +166,7 @@ void Canvas::captureFilmFrame(double seconds)
 
 void Canvas::renderFilmFrame(unsigned windowFramebuffer, int frameWidth, int frameHeight, int top)
 {
-    drawFilmPicture();
+    drawTitleCard();
 
     const double elapsed = (millisecondsNow() - filmStartMs) / 1000.0;
     if (elapsed - lastCapture >= 0.88 / 60.0)
@@ -185,7 +189,7 @@ void Canvas::renderFilmFrame(unsigned windowFramebuffer, int frameWidth, int fra
     gfx.drawTexture(filmBuffer.getTextureID(), (float) area.getX(), (float) area.getY(), (float) area.getWidth(),
                     (float) area.getHeight(), 0.0f, 1.0f, 1.0f, 0.0f, { 1.0f, 1.0f, 1.0f }, 1.0f);
     gfx.flush();
-    gfx.endFrame(palette, 0.0f, (float) clock.animTime, 0.0f, windowFramebuffer, frameWidth, frameHeight);
+    gfx.endFrame(palette, 0.0f, (float) frames.animationTime(), 0.0f, windowFramebuffer, frameWidth, frameHeight);
 }
 
 void Canvas::showFilmPicture(juce::Rectangle<int> area)
@@ -198,6 +202,7 @@ void Canvas::showFilmPicture(juce::Rectangle<int> area)
         w *= sx;
         h *= sy;
     };
+    ShownTiles& shown = frames.shown;
     for (auto& spot : shown.hotSpots)
         place(spot.x, spot.y, spot.w, spot.h);
     for (auto& text : shown.texts)
@@ -214,43 +219,104 @@ void Canvas::renderOfflineFrame()
         return;
     if (const int signal = processor.offlineStopSignal(); signal != 0)
     {
+        players.reset();
         abandonOfflineFilm(processor, offlineStoppedText(signal, offline.outputPath));
         return;
     }
 
     GLint entryFramebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &entryFramebuffer);
+    if (offlineFrame < 0 && ! startOfflineFilm())
+        return;
 
-    if (offlineFrame < 0)
+    const double dt = 1.0 / offline.fps;
+    if (players == nullptr)
     {
-        analysis.setSampleRate(offline.fileRate);
-        processor.feedOffline(offline.preRoll);
-        filmWidth = offline.width;
-        filmHeight = offline.height;
-        writer.setDiscardFlawedFilms(true);
-        writer.setReplaceExisting(true); // ZIVU_OUT is the user's own choice of file
-        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        writer.setEncoderThreads(offlineEncoderThreads(isSoftwareRenderer(renderer), std::thread::hardware_concurrency()));
-        if (! writer.start(offline.outputPath.toRawUTF8(), filmWidth, filmHeight, offline.fileRate, offline.fps))
-        {
-            processor.film().control().lastError = juce::String::fromUTF8(writer.lastError.c_str());
-            if (processor.film().control().lastError.isEmpty())
-                processor.film().control().lastError = "the video encoder refused to start";
-            processor.offline().finish();
-            return;
-        }
-        overlayTexture = buildOverlay(gfx, titleCardValuesOf(processor, paletteFor(settings.palette.load())), filmWidth,
-                                      filmHeight, overlayTexture, overlayPixels, overlayUpload, overlayParts);
-        overlayBuilt = overlayTexture != 0;
-        offlineFrame = 0;
+        const int i = offlineFrame;
+        stepOfflineFrame(i, filmTarget());
+        drawTitleCard();
+        // Every frame goes into the film: wait for room in the writer's queue. A writer that
+        // takes no frame for that long has stopped, and the film could only lose frames.
+        const bool room = writer.waitForVideoRoom();
+        if (room)
+            captureFilmFrame(i * dt);
+        glBindFramebuffer(GL_FRAMEBUFFER, (GLuint) entryFramebuffer);
+        if (! room)
+            return writerStopped();
+        if (++offlineFrame >= offline.frameCount)
+            finishOfflineFilm();
+        return;
     }
 
-    look = LookValues::read(settings);
-    const int i = offlineFrame;
-    const double dt = 1.0 / offline.fps;
-    clock.frameDt = dt;
-    clock.animTime += look.speed * dt;
+    // Recording runs ahead of the players as far as their slots allow.
+    if (recordedFrames < offline.frameCount)
+        if (GfxRecord* record = players->recordFor(recordedFrames))
+        {
+            stepOfflineFrame(recordedFrames, { filmWidth, filmHeight, 0, 0, true, true, record });
+            players->recorded(recordedFrames++);
+            return;
+        }
 
+    if (auto* picture = players->pictureOf(offlineFrame, 5))
+    {
+        if (! writer.waitForVideoRoom())
+            return writerStopped();
+        writer.pushVideoFrame(*picture, offlineFrame * dt);
+        players->taken(offlineFrame);
+        if (++offlineFrame >= offline.frameCount)
+            finishOfflineFilm();
+    }
+}
+
+bool Canvas::startOfflineFilm()
+{
+    auto& offline = processor.offline().render();
+    auto& writer = processor.film().writer();
+    frames.setSampleRate(offline.fileRate);
+    processor.feedOffline(offline.preRoll);
+    filmWidth = offline.width;
+    filmHeight = offline.height;
+    overlayTexture = buildOverlay(gfx, titleCardValuesOf(processor, paletteFor(settings.palette.load())), filmWidth,
+                                  filmHeight, overlayTexture, overlayPixels, overlayUpload, overlayParts);
+    overlayBuilt = overlayTexture != 0;
+
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const bool software = isSoftwareRenderer(renderer);
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (const int wanted = offlineFramePlayers(software, cores); wanted > 0)
+    {
+        players = std::make_unique<FilmFramePlayers>();
+        FilmFramePlayers::Setup setup { filmWidth, filmHeight, wanted, &gfx, {}, {} };
+        if (overlayBuilt)
+        {
+            setup.titleCard = overlayUpload;
+            setup.titleCardParts = overlayParts;
+        }
+        // Without a context of its own to draw on, the canvas draws the film itself.
+        if (players->start(std::move(setup)) == 0)
+            players.reset();
+    }
+
+    writer.setDiscardFlawedFilms(true);
+    writer.setReplaceExisting(true); // ZIVU_OUT is the user's own choice of file
+    writer.setEncoderThreads(offlineEncoderThreads(software && players == nullptr, cores));
+    if (! writer.start(offline.outputPath.toRawUTF8(), filmWidth, filmHeight, offline.fileRate, offline.fps))
+    {
+        players.reset();
+        processor.film().control().lastError = juce::String::fromUTF8(writer.lastError.c_str());
+        if (processor.film().control().lastError.isEmpty())
+            processor.film().control().lastError = "the video encoder refused to start";
+        processor.offline().finish();
+        return false;
+    }
+    offlineFrame = 0;
+    return true;
+}
+
+void Canvas::stepOfflineFrame(int i, const FrameTarget& target)
+{
+    auto& offline = processor.offline().render();
+    const double dt = 1.0 / offline.fps;
     processor.feedOffline(samplesForFrame(i, offline.fileRate, offline.fps));
 
     HostInfo host;
@@ -262,32 +328,22 @@ void Canvas::renderOfflineFrame()
         processor.hostPlaying.exchange(true);
         processor.hostPpq.exchange(host.ppq);
     }
-    analysis.analyseFrame(processor.engine, i * dt + 100.0, host, look.sensitivity);
-    updateMeters(meters, processor.engine, historyConsumer, meterHostValuesOf(processor), settings.meterResetRequest,
-                 settings.loudnessTarget.load(), dt);
-    tiles.syncTiles(gfx, settings);
-    tiles.autoCycleVisuals(analysis.barWrap, settings.autoCycleBars.load());
+    frames.renderFrame({ i * dt + 100.0, dt, host, meterHostValuesOf(processor) }, target);
+}
 
-    drawFilmPicture();
-    // Every frame goes into the film: wait for room in the writer's queue. A writer that
-    // takes no frame for that long has stopped, and the film could only lose frames.
-    const bool room = writer.waitForVideoRoom();
-    if (room)
-        captureFilmFrame(i * dt);
-    glBindFramebuffer(GL_FRAMEBUFFER, (GLuint) entryFramebuffer);
-    if (! room)
-    {
-        const int signal = processor.offlineStopSignal();
-        abandonOfflineFilm(processor, signal != 0 ? offlineStoppedText(signal, offline.outputPath)
-                                                  : juce::String("the film's encoder stopped taking frames"));
-        return;
-    }
+void Canvas::finishOfflineFilm()
+{
+    players.reset();
+    processor.film().writer().stop();
+    processor.offline().finish();
+}
 
-    if (++offlineFrame >= offline.frameCount)
-    {
-        writer.stop();
-        processor.offline().finish();
-    }
+void Canvas::writerStopped()
+{
+    players.reset();
+    const int signal = processor.offlineStopSignal();
+    abandonOfflineFilm(processor, signal != 0 ? offlineStoppedText(signal, processor.offline().render().outputPath)
+                                              : juce::String("the film's encoder stopped taking frames"));
 }
 
 void Canvas::restoreOverlay()

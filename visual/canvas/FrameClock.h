@@ -10,14 +10,24 @@ struct FrameClock
     double animTime = 0.0;      // seconds of animation
     double frameDt = 1.0 / 60.0;
 
-    // now: seconds of a steady clock.
-    void advance(double now, float speed)
+    // The step from the last frame to `now` (seconds of a steady clock), which becomes the
+    // last frame's time.
+    double realTimeStep(double now)
     {
-        frameDt = lastFrameTime > 0.0 ? (now - lastFrameTime < 0.1 ? now - lastFrameTime : 0.1) : 1.0 / 60.0;
-        if (frameDt < 0.0)
-            frameDt = 0.0;
+        double dt = lastFrameTime > 0.0 ? (now - lastFrameTime < 0.1 ? now - lastFrameTime : 0.1) : 1.0 / 60.0;
+        if (dt < 0.0)
+            dt = 0.0;
         lastFrameTime = now;
+        return dt;
+    }
+
+    // A frame dt seconds on: the animation moves by dt x speed.
+    void step(double dt, float speed)
+    {
+        frameDt = dt;
         animTime += frameDt * speed;
     }
+
+    void advance(double now, float speed) { step(realTimeStep(now), speed); }
 };
 } // namespace zivu

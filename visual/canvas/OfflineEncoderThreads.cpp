@@ -15,10 +15,17 @@ bool isSoftwareRenderer(const char* rendererName)
     return false;
 }
 
-int offlineEncoderThreads(bool softwareRenderer, unsigned cores)
+int offlineEncoderThreads(bool oneSoftwareContext, unsigned cores)
 {
-    if (softwareRenderer)
+    if (oneSoftwareContext)
         return 2;
     return std::max((int) cores / 2, 2);
+}
+
+int offlineFramePlayers(bool softwareRenderer, unsigned cores)
+{
+    if (! softwareRenderer)
+        return 0;
+    return std::clamp((int) cores / 2, 0, 4);
 }
 } // namespace zivu

@@ -6,12 +6,20 @@ namespace zivu
 // Mesa's llvmpipe, softpipe and classic swrast.
 bool isSoftwareRenderer(const char* rendererName);
 
-// The encoder threads of an offline film. The render and the encoder share the cores. A
-// software renderer's own threads draw every pass, and x264's frame threads only take cores
-// from them: two gave the fastest films at 540 x 960, 1080 x 1920 and 2160 x 3840 on eight
-// cores (15-20 % faster than four, and less memory). With a graphics card the cores are the
-// encoder's: half of them, at least two. The automatic choice (one and a half threads a
-// core) costs more CPU time and holds a set of full-size frames per thread, for no faster
-// film.
-int offlineEncoderThreads(bool softwareRenderer, unsigned cores);
+// The encoder threads of an offline film. The render and the encoder share the cores. When
+// one software-rendered context draws every frame, its threads draw every pass, and x264's
+// frame threads only take cores from them: two gave the fastest films at 540 x 960,
+// 1080 x 1920 and 2160 x 3840 on eight cores (15-20 % faster than four, and less memory).
+// Otherwise (a graphics card, or frames drawn side by side on several contexts) the
+// encoder must keep up with frames that come several at a time: half the cores, at least
+// two. The automatic choice (one and a half threads a core) costs more CPU time and holds a
+// set of full-size frames per thread, for no faster film.
+int offlineEncoderThreads(bool oneSoftwareContext, unsigned cores);
+
+// How many contexts of our own draw an offline film's frames side by side (0: the canvas
+// draws them itself). A software renderer keeps about three cores busy whatever the size of
+// the frame, each pass waiting for the one before: half the cores, at most four, draw
+// frames side by side and leave the rest to the encoder and the frames' recording. A
+// graphics card draws one frame at a time anyway.
+int offlineFramePlayers(bool softwareRenderer, unsigned cores);
 } // namespace zivu

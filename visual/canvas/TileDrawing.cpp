@@ -1,6 +1,6 @@
 #include "visual/canvas/TileDrawing.h"
 
-#include <juce_opengl/juce_opengl.h>
+#include "visual/gfx/Gfx.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,13 +12,11 @@ RectF insetTile(const RectF& r)
     return { r.x + 1.0f, r.y + 1.0f, std::max(r.w - 2.0f, 1.0f), std::max(r.h - 2.0f, 1.0f) };
 }
 
-void scissorToTile(const RectF& inset, int frameHeight)
+void scissorToTile(Gfx& gfx, const RectF& inset, int frameHeight)
 {
-    using namespace juce::gl;
     const int left = (int) std::floor(inset.x), right = (int) std::ceil(inset.x + inset.w);
     const int upper = (int) std::floor(inset.y), lower = (int) std::ceil(inset.y + inset.h);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(left, frameHeight - lower, std::max(right - left, 0), std::max(lower - upper, 0));
+    gfx.scissor(left, frameHeight - lower, std::max(right - left, 0), std::max(lower - upper, 0));
 }
 
 DrawContext tileContext(Gfx& gfx, const AnalyserSnapshot& analysis, const MeterState& meters, const Palette& palette,

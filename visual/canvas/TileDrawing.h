@@ -7,14 +7,14 @@
 
 namespace zivu
 {
-// The steps of drawing one tile of a frame, shared by the canvas and the frame benchmark.
+// The steps of drawing one tile of a frame.
 
 // The tile's drawing rectangle: its grid rectangle less one pixel on every side.
 RectF insetTile(const RectF& gridRect);
 
-// Limits drawing to the pixels the inset rectangle touches; GL counts rows from the
-// bottom of a frame frameHeight high. Render thread, context current.
-void scissorToTile(const RectF& inset, int frameHeight);
+// Limits gfx's drawing to the pixels the inset rectangle touches; GL counts rows from the
+// bottom of a frame frameHeight high. Render thread.
+void scissorToTile(Gfx& gfx, const RectF& inset, int frameHeight);
 
 // The context tile i draws with. lineWeightScale scales strokes (1 in the window; larger
 // at film size, so strokes keep their proportion).

@@ -163,6 +163,9 @@ void Gfx::destroyGL()
         glDeleteTextures(1, &fontAtlas);
     vertexBuffer = 0;
     fontAtlas = 0;
+    for (const auto& played : playedTextures)
+        deleteTexture(played.second);
+    playedTextures.clear();
     for (auto& t : targets)
     {
         t.scene.release();
@@ -176,6 +179,24 @@ void Gfx::destroyGL()
 }
 
 void Gfx::beginFrame(int width, int height)
+{
+    if (recording != nullptr)
+    {
+        recording->fontAtlas = fontAtlas;
+        recording->beginFrame(width, height);
+    }
+    else if (drawing)
+    {
+        beginTargets(width, height);
+    }
+    viewWidth = width;
+    viewHeight = height;
+    vertices.clear();
+    commands.clear();
+    additive = false;
+}
+
+void Gfx::beginTargets(int width, int height)
 {
     const auto matches = [&](const FrameTargets& t) { return t.width == width && t.height == height && t.scene.isValid(); };
     if (! matches(frame()))
@@ -208,21 +229,24 @@ void Gfx::beginFrame(int width, int height)
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
-
-    viewWidth = width;
-    viewHeight = height;
-    vertices.clear();
-    commands.clear();
-    additive = false;
 }
 
 void Gfx::drawBatch()
 {
-    if (batchProgram == nullptr || vertexBuffer == 0)
+    if (recording != nullptr)
+        recording->takeBatch(vertices, commands);
+    else if (drawing)
+        drawLists(vertices, commands);
+}
+
+void Gfx::drawLists(const std::vector<float>& batchVertices, const std::vector<DrawCommand>& runs)
+{
+    if (batchProgram == nullptr || vertexBuffer == 0 || batchVertices.empty())
         return;
 
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr) (vertices.size() * sizeof(float)), vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr) (batchVertices.size() * sizeof(float)), batchVertices.data(),
+                 GL_STREAM_DRAW);
 
     struct Attribute
     {
@@ -242,7 +266,7 @@ void Gfx::drawBatch()
     glActiveTexture(GL_TEXTURE0);
 
     const DrawCommand* previous = nullptr;
-    for (const DrawCommand& run : commands)
+    for (const DrawCommand& run : runs)
     {
         if (previous == nullptr || run.mode != previous->mode)
             useBatchProgram(run.mode);
@@ -277,6 +301,12 @@ unsigned Gfx::createTexture(int width, int height)
 {
     if (width < 1 || height < 1)
         return 0;
+    if (recording != nullptr)
+    {
+        const unsigned name = nextRecordedTexture++;
+        recording->createTexture(name, width, height);
+        return name;
+    }
 
     GLuint texture = 0;
     glGenTextures(1, &texture);
@@ -288,6 +318,61 @@ unsigned Gfx::createTexture(int width, int height)
     const std::vector<std::uint8_t> zeros((size_t) width * (size_t) height * 4, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, zeros.data());
     return texture;
+}
+
+void Gfx::writeTexture(unsigned texture, int x, int y, int width, int height, const std::uint8_t* rgba)
+{
+    if (texture == 0)
+        return;
+    if (recording != nullptr)
+    {
+        recording->writeTexture(texture, x, y, width, height, rgba);
+        return;
+    }
+    if (! drawing)
+        return;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void Gfx::deleteTexture(unsigned texture)
+{
+    if (texture == 0)
+        return;
+    if (recording != nullptr)
+    {
+        recording->deleteTexture(texture);
+        return;
+    }
+    // A recorded name is no texture of this context.
+    if (! drawing || texture >= GfxRecord::firstTextureName)
+        return;
+    const GLuint name = texture;
+    glDeleteTextures(1, &name);
+}
+
+void Gfx::scissor(int left, int bottom, int width, int height)
+{
+    if (recording != nullptr)
+    {
+        recording->scissor(left, bottom, width, height);
+        return;
+    }
+    if (! drawing)
+        return;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(left, bottom, width, height);
+}
+
+void Gfx::noScissor()
+{
+    if (recording != nullptr)
+        recording->noScissor();
+    else if (drawing)
+        glDisable(GL_SCISSOR_TEST);
 }
 
 void Gfx::blitTexture(unsigned texture, unsigned framebuffer, int width, int height)

@@ -2,6 +2,7 @@
 
 #include "visual/gfx/GfxBatch.h"
 #include "visual/gfx/GfxFontAtlas.h"
+#include "visual/gfx/GfxRecord.h"
 #include "visual/gfx/GfxStarfield.h"
 #include "visual/Palette.h"
 
@@ -53,6 +54,24 @@ public:
 
     // A cleared width x height RGBA texture (linear, wraps in s, clamped in t).
     unsigned createTexture(int width, int height);
+    // Whether tiles may make textures of their own now: while drawing with a context, or
+    // while recording.
+    bool makesTextures() const { return recording != nullptr || (drawing && context != nullptr); }
+    // Writes width x height RGBA pixels (rows from 0, tightly packed) into a texture made
+    // by createTexture at (x, y); ignores 0.
+    void writeTexture(unsigned texture, int x, int y, int width, int height, const std::uint8_t* rgba);
+    // Deletes a texture made by createTexture; ignores 0.
+    void deleteTexture(unsigned texture);
+
+    // Limits drawing to the box (GL rows from the bottom of the frame) until noScissor.
+    void scissor(int left, int bottom, int width, int height);
+    void noScissor();
+
+    // Draws a recorded frame (draw true) into targetFramebuffer, or, with draw false, only
+    // makes, writes and deletes its textures so that they stay those of the recording for
+    // the frames drawn after it. Every record of the recording must be played, in order.
+    void play(const GfxRecord& record, bool draw, unsigned targetFramebuffer);
+
     // Draws texture over the whole framebuffer, its first row at the top; ignores 0.
     void blitTexture(unsigned texture, unsigned framebuffer, int width, int height);
     // The same for the given parts only (pixel rectangles, top left origin), each part of
@@ -77,6 +96,13 @@ public:
 
     int bufferWidth = 0, bufferHeight = 0; // size of the current frame's targets, 0 until beginFrame made them
     juce::OpenGLContext* context = nullptr;
+    // false: frames are built (the batch fills and empties, contents move on) and nothing
+    // reaches GL: beginFrame, the batch's draws, the scissor, endFrame and the texture
+    // operations make no GL call.
+    bool drawing = true;
+    // While set, the GL side of the frames goes into this record instead of GL, to be
+    // played on another context (play); textures made meanwhile get recorded names.
+    GfxRecord* recording = nullptr;
     std::unique_ptr<juce::OpenGLShaderProgram> batchProgram, blurProgram, compositeProgram,
         thresholdProgram, flipProgram, starCellsProgram, starProgram;
     // batchProgram with its mode fixed, one per mode; a run draws with its mode's program
@@ -113,12 +139,22 @@ private:
         int size = -1, mode = -1, texture = -1;
     };
     BatchUniforms batchUniforms;
+    unsigned nextRecordedTexture = GfxRecord::firstTextureName;
+    std::vector<std::pair<unsigned, unsigned>> playedTextures; // recorded name, this context's texture
+    std::vector<DrawCommand> playedRuns;
     std::array<BatchUniforms, gfxModeCount> modeUniforms;
 
     // Makes the program for mode current with the frame's uniforms.
     void useBatchProgram(int mode);
 
     void releasePrograms();
+    // Draws a batch's vertices and runs with the batch programs.
+    void drawLists(const std::vector<float>& batchVertices, const std::vector<DrawCommand>& runs);
+    // This context's texture for a texture name of a played record.
+    unsigned playedTexture(unsigned recordedName, unsigned recordedFontAtlas) const;
+    // beginFrame's GL side: the frame's targets (re-created when the size changed) bound
+    // and cleared.
+    void beginTargets(int width, int height);
     // Binds into as the target of a full-screen pass with program in use, "uTex" = unit 0
     // and source on unit 0; false (nothing bound) when into does not exist.
     bool beginPass(juce::OpenGLFrameBuffer& into, juce::OpenGLShaderProgram& program, unsigned source);

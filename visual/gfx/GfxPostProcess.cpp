@@ -36,6 +36,13 @@ void Gfx::endFrame(const Palette& palette, float glow, float time, float starfie
     starfield = finiteOr(starfield, defaultStarfield);
 
     flush();
+    if (recording != nullptr)
+    {
+        recording->endFrame({ palette, glow, time, starfield, width, height });
+        return;
+    }
+    if (! drawing)
+        return;
     glDisable(GL_SCISSOR_TEST);
     if (frame().scene.isValid())
         glBindFramebuffer(GL_FRAMEBUFFER, 0);

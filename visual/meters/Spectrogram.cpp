@@ -6,15 +6,11 @@
 #include "visual/kit/LogFrequencyAxis.h"
 #include "visual/kit/PlotGrid.h"
 
-#include <juce_opengl/juce_opengl.h>
-
 #include <algorithm>
 #include <cmath>
 
 namespace zivu
 {
-using namespace juce::gl;
-
 namespace
 {
 uint8_t channelByte(float value) { return (uint8_t) std::clamp(value * 255.0f, 0.0f, 255.0f); }
@@ -41,23 +37,12 @@ void M_Spectrogram::computeColumn(const DrawContext& ctx)
     }
 }
 
-void M_Spectrogram::writeColumns(int count)
+void M_Spectrogram::writeColumns(Gfx& gfx, int count)
 {
-    if (texture != 0)
-    {
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    }
     for (int k = 0; k < count; ++k)
     {
-        if (texture != 0)
-            glTexSubImage2D(GL_TEXTURE_2D, 0, column, 0, 1, rows, GL_RGBA, GL_UNSIGNED_BYTE, columnPixels.data());
+        gfx.writeTexture(texture, column, 0, 1, rows, columnPixels.data());
         column = (column + 1) % columns;
-    }
-    if (texture != 0)
-    {
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glBindTexture(GL_TEXTURE_2D, 0);
     }
 }
 
@@ -66,7 +51,7 @@ void M_Spectrogram::draw(const DrawContext& ctx)
     Gfx& gfx = ctx.gfx;
     setAdditive(gfx, false);
 
-    if (texture == 0 && gfx.context != nullptr)
+    if (texture == 0 && gfx.makesTextures())
         texture = gfx.createTexture(columns, rows);
 
     // A step that is not a finite amount of time forward moves nothing.
@@ -85,7 +70,7 @@ void M_Spectrogram::draw(const DrawContext& ctx)
     if (due > 0)
     {
         computeColumn(ctx);
-        writeColumns(due);
+        writeColumns(gfx, due);
     }
 
     const float X = ctx.x, Y = ctx.y, W = ctx.w, H = ctx.h, s = ctx.scale;
@@ -105,12 +90,9 @@ void M_Spectrogram::draw(const DrawContext& ctx)
     title(ctx, "SPECTROGRAM", 14.0f);
 }
 
-void M_Spectrogram::releaseGL(Gfx&)
+void M_Spectrogram::releaseGL(Gfx& gfx)
 {
-    if (texture == 0)
-        return;
-    const GLuint name = texture;
-    glDeleteTextures(1, &name);
+    gfx.deleteTexture(texture);
     texture = 0;
 }
 } // namespace zivu

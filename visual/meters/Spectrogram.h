@@ -12,11 +12,12 @@ namespace zivu
 // the bottom), kept in a texture of its own that is written one column at a time and shown
 // as a ring with two quads, the oldest column at the left edge.
 //
-// The texture is made on the first frame drawn with a GL context (after releaseGL, on the
-// next one), black and transparent, and deleted by releaseGL, both on the render thread
-// with the context current; the destructor never touches GL. A meter made for a new context
-// starts again at column 0, black. Without a GL context (drawing recorded for tests) it has
-// no texture and draws its quads with none, the columns still advancing. Allocates nothing.
+// The texture is made on the first frame drawn with a GL context or recorded (after
+// releaseGL, on the next one), black and transparent, and deleted by releaseGL, both on the
+// render thread through the renderer; the destructor never touches GL. A meter made for a
+// new context starts again at column 0, black. In a frame that is not drawn, and without a
+// GL context (drawing recorded for tests), it has no texture and draws its quads with none,
+// the columns still advancing. Allocates nothing.
 class M_Spectrogram : public MBase
 {
 public:
@@ -37,6 +38,6 @@ public:
 
 private:
     // Writes columnPixels into `count` columns from `column` on, wrapping; `column` follows.
-    void writeColumns(int count);
+    void writeColumns(Gfx& gfx, int count);
 };
 } // namespace zivu

@@ -1,0 +1,212 @@
+#include "visual/canvas/FilmFramePlayers.h"
+
+#include "platform/OffscreenGlContext.h"
+#include "visual/canvas/TitleCardTexture.h"
+#include "visual/gfx/Gfx.h"
+
+#include <juce_opengl/juce_opengl.h>
+
+#include <cstring>
+
+namespace zivu
+{
+using namespace juce::gl;
+
+namespace
+{
+// The framebuffer's picture into pixels, rows from the top (GL reads them from the bottom).
+void readBack(unsigned framebuffer, int width, int height, std::vector<std::uint8_t>& row,
+              std::vector<std::uint8_t>& pixels)
+{
+    const std::size_t rowBytes = (std::size_t) width * 4;
+    pixels.resize(rowBytes * (std::size_t) height);
+    row.resize(rowBytes);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+    {
+        std::uint8_t* a = pixels.data() + (std::size_t) top * rowBytes;
+        std::uint8_t* b = pixels.data() + (std::size_t) bottom * rowBytes;
+        std::memcpy(row.data(), a, rowBytes);
+        std::memcpy(a, b, rowBytes);
+        std::memcpy(b, row.data(), rowBytes);
+    }
+}
+} // namespace
+
+FilmFramePlayers::~FilmFramePlayers()
+{
+    stop();
+}
+
+int FilmFramePlayers::start(Setup setup)
+{
+    stop();
+    shared = std::move(setup);
+    const int players = std::max(shared.players, 0);
+    {
+        const std::lock_guard lock(mutex);
+        stopping = false;
+        running = 0;
+        starting = players;
+        // Room for every player to draw a frame, and for two finished ones to wait their turn.
+        slots.clear();
+        for (int i = 0; i < players + 2; ++i)
+            slots.push_back(std::make_unique<Slot>());
+    }
+    for (int i = 0; i < players; ++i)
+        threads.emplace_back([this] { run(shared); });
+
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [this] { return starting == 0; });
+    return running;
+}
+
+void FilmFramePlayers::stop()
+{
+    {
+        const std::lock_guard lock(mutex);
+        stopping = true;
+    }
+    changed.notify_all();
+    for (auto& thread : threads)
+        thread.join();
+    threads.clear();
+}
+
+GfxRecord* FilmFramePlayers::recordFor(int64_t frame)
+{
+    const std::lock_guard lock(mutex);
+    if (slots.empty())
+        return nullptr;
+    Slot& slot = *slots[(size_t) (frame % (int64_t) slots.size())];
+    if (slot.frame != -1)
+        return nullptr;
+    slot.record.clear();
+    return &slot.record;
+}
+
+void FilmFramePlayers::recorded(int64_t frame)
+{
+    {
+        const std::lock_guard lock(mutex);
+        Slot& slot = *slots[(size_t) (frame % (int64_t) slots.size())];
+        slot.frame = frame;
+        slot.recorded = true;
+        slot.claimed = slot.pictured = slot.taken = false;
+        slot.passed = 0;
+    }
+    changed.notify_all();
+}
+
+std::vector<std::uint8_t>* FilmFramePlayers::pictureOf(int64_t frame, int timeoutMs)
+{
+    std::unique_lock lock(mutex);
+    Slot& slot = *slots[(size_t) (frame % (int64_t) slots.size())];
+    const auto ready = [&] { return slot.frame == frame && slot.pictured; };
+    if (! changed.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)), ready))
+        return nullptr;
+    return &slot.pixels;
+}
+
+void FilmFramePlayers::taken(int64_t frame)
+{
+    {
+        const std::lock_guard lock(mutex);
+        Slot& slot = *slots[(size_t) (frame % (int64_t) slots.size())];
+        slot.taken = true;
+        freeIfDone(slot);
+    }
+    changed.notify_all();
+}
+
+void FilmFramePlayers::freeIfDone(Slot& slot)
+{
+    if (slot.taken && slot.passed >= running)
+    {
+        slot.frame = -1;
+        slot.recorded = false;
+    }
+}
+
+void FilmFramePlayers::run(const Setup& setup)
+{
+    OffscreenGlContext gl;
+    juce::OpenGLContext contextObject; // the framework's classes want one; it is never attached
+    Gfx gfx;
+    juce::OpenGLFrameBuffer film;
+    std::vector<std::uint8_t> row;
+    unsigned titleCard = 0;
+    const bool contextMade = gl.create();
+    bool ready = contextMade && setup.fonts != nullptr;
+    if (ready)
+    {
+        gfx.context = &contextObject;
+        ready = gfx.initGL();
+    }
+    if (ready)
+    {
+        glGenBuffers(1, &gfx.vertexBuffer);
+        gfx.preparedAtlas = setup.fonts->preparedAtlas;
+        gfx.preparedAtlasPixels = setup.fonts->preparedAtlasPixels;
+        ready = ! gfx.preparedAtlasPixels.empty();
+    }
+    if (ready)
+    {
+        gfx.buildFontAtlas();
+        ready = film.initialise(contextObject, setup.width, setup.height);
+    }
+    if (ready && ! setup.titleCard.empty())
+    {
+        titleCard = uploadTitleCard(gfx, setup.width, setup.height, setup.titleCard);
+        ready = titleCard != 0;
+    }
+    {
+        const std::lock_guard lock(mutex);
+        --starting;
+        running += ready ? 1 : 0;
+    }
+    changed.notify_all();
+
+    for (int64_t n = 0; ready; ++n)
+    {
+        std::unique_lock lock(mutex);
+        Slot& slot = *slots[(size_t) (n % (int64_t) slots.size())];
+        changed.wait(lock, [&] { return stopping || (slot.frame == n && slot.recorded); });
+        if (stopping)
+            break;
+        const bool mine = ! slot.claimed;
+        slot.claimed = true;
+        lock.unlock();
+
+        if (mine)
+        {
+            gfx.play(slot.record, true, film.getFrameBufferID());
+            if (titleCard != 0)
+                gfx.blitTextureParts(titleCard, film.getFrameBufferID(), setup.width, setup.height,
+                                     setup.titleCardParts);
+            readBack(film.getFrameBufferID(), setup.width, setup.height, row, slot.pixels);
+        }
+        else if (slot.record.changesTextures())
+        {
+            gfx.play(slot.record, false, 0);
+        }
+
+        lock.lock();
+        slot.pictured = slot.pictured || mine;
+        ++slot.passed;
+        freeIfDone(slot);
+        lock.unlock();
+        changed.notify_all();
+    }
+
+    if (! contextMade)
+        return;
+    if (titleCard != 0)
+        gfx.deleteTexture(titleCard);
+    film.release();
+    gfx.destroyGL();
+}
+} // namespace zivu
