@@ -130,19 +130,6 @@ void ZivuProcessor::feedOffline(int32_t count)
     }
     offlinePort.render().readPosition += count;
 
-    engine.channels.exchange(2);
-    engine.process(offlineLeft.data(), offlineRight.data(), count);
-
-    if (filmPort.writer().recording.load())
-    {
-        if ((int) filmInterleave.size() < 2 * count)
-            filmInterleave.resize((size_t) (2 * count));
-        for (int i = 0; i < count; ++i)
-        {
-            filmInterleave[(size_t) (2 * i)] = offlineLeft[(size_t) i];
-            filmInterleave[(size_t) (2 * i + 1)] = offlineRight[(size_t) i];
-        }
-        filmPort.writer().pushAudio(filmInterleave.data(), count);
-    }
+    audioPath.process(offlineLeft.data(), offlineRight.data(), count, 2);
 }
 } // namespace zivu

@@ -41,12 +41,12 @@ ZivuProcessor::~ZivuProcessor()
 void ZivuProcessor::prepareToPlay(double sampleRate, int blockSize)
 {
     // The offline render keeps the file's rate and its own block size, and the render
-    // thread may be using filmInterleave.
+    // thread may be using the audio path.
     if (! offlinePort.active())
     {
         engine.prepare(sampleRate);
         currentBlockSize = blockSize;
-        filmInterleave.assign((size_t) (2 * blockSize + 64), 0.0f);
+        audioPath.prepare(blockSize);
     }
     scratchLeft.assign((size_t) (blockSize + 64), 0.0f);
     scratchRight.assign((size_t) (blockSize + 64), 0.0f);
@@ -116,20 +116,7 @@ void ZivuProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
         appendPullLog(left, n);
     }
 
-    engine.channels.exchange(numChannels);
-    engine.process(left, right, n);
-
-    if (filmPort.writer().recording.load())
-    {
-        if ((int) filmInterleave.size() < 2 * n)
-            filmInterleave.resize((size_t) (2 * n));
-        for (int i = 0; i < n; ++i)
-        {
-            filmInterleave[(size_t) (2 * i)] = left[i];
-            filmInterleave[(size_t) (2 * i + 1)] = right[i];
-        }
-        filmPort.writer().pushAudio(filmInterleave.data(), n);
-    }
+    audioPath.process(left, right, n, numChannels);
 
     if (isStandalone() && ! fileLoaded)
         buffer.clear();

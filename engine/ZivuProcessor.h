@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/AudioPath.h"
 #include "engine/FilePlayer.h"
 #include "engine/FilmPort.h"
 #include "engine/LoopbackCapture.h"
@@ -123,7 +124,7 @@ private:
     juce::ValueTree stateTree { "ZIVU" };
     FilePlayer player;
     OfflinePort offlinePort;
-    std::vector<float> filmInterleave;
+    AudioPath audioPath { engine, filmPort.writer() };
 
     void publishHostTransport();
     void failOfflineSetup(const juce::String& reason);
