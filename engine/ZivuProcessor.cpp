@@ -26,7 +26,10 @@ ZivuProcessor::ZivuProcessor()
         player.readAheadThread.startThread();
 
     if (offlineRenderRequested())
-        setupOfflineRender();
+    {
+        if (offlineFilm.setUp(player, isStandalone()))
+            currentBlockSize = 512;
+    }
     else if (const char* audition = std::getenv("ZIVU_AUDITION"))
         loadFile(juce::File(juce::String::fromUTF8(audition)));
 }
@@ -40,9 +43,9 @@ ZivuProcessor::~ZivuProcessor()
 
 void ZivuProcessor::prepareToPlay(double sampleRate, int blockSize)
 {
-    // The offline render keeps the file's rate and its own block size, and the render
-    // thread may be using the audio path.
-    if (! offlinePort.active())
+    // The offline film keeps the file's rate and its own block size, and the render thread
+    // may be using the audio path.
+    if (! offlineFilm.active())
     {
         engine.prepare(sampleRate);
         currentBlockSize = blockSize;
@@ -85,7 +88,7 @@ void ZivuProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
     if (numChannels <= 0 || n <= 0)
         return;
 
-    if (offlinePort.active())
+    if (offlineFilm.active())
     {
         buffer.clear();
         return;
