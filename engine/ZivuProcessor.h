@@ -17,7 +17,7 @@ namespace zivu
 {
 // The program's audio processor: one per plug-in instance or standalone application.
 // It owns the metering engine, the film writer and requests, the system-audio capture,
-// the file player, the offline render and the state tree. The editor, canvas and film
+// the file player, the offline film and the state tree. The editor, canvas and film
 // code reach them through the operations and ports below; each says its threads. The
 // engine and the host values stay public: lock-free values that the render thread reads
 // every frame.
