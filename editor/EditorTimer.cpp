@@ -13,16 +13,12 @@ namespace zivu
 {
 void ZivuEditor::timerCallback()
 {
-    // The end of an offline render is reported once, when the film's file is complete;
+    // The end of an offline film is reported once, when the film's file is settled;
     // nothing else happens after it.
     if (processor.offline().active() && processor.offline().finished())
     {
-        // A stop that comes while the last frames are being encoded still keeps the
-        // unfinished film from its path.
-        if (processor.offlineStopSignal() != 0 && processor.film().writer().isWriting())
-            processor.film().writer().abandon();
-        if (! offlineReported && ! processor.film().writer().isWriting())
-            reportOfflineResult();
+        if (const auto outcome = processor.offline().takeOutcome())
+            reportOfflineResult(*outcome);
         return;
     }
 
@@ -118,37 +114,14 @@ void ZivuEditor::timerCallback()
     timerAudioSteps(time);
 }
 
-void ZivuEditor::reportOfflineResult(bool stoppedByClosingWindow, bool windowClosing)
+void ZivuEditor::reportOfflineResult(const OfflineOutcome& outcome, bool windowClosing)
 {
-    offlineReported = true;
-    auto& writer = processor.film().writer();
-    juce::String error = processor.film().control().lastError;
-    if (error.isEmpty() && ! writer.finishError().empty())
-        error = juce::String::fromUTF8(writer.finishError().c_str());
-    // A render stopped by a signal ends as the shell reports a process the signal ended,
-    // with 128 + its number; a film that was complete before the signal came is kept.
-    int status = error.isEmpty() ? 0 : 1;
-    if (const int signal = processor.offlineStopSignal(); signal != 0 && error.isNotEmpty())
-    {
-        error = offlineStoppedText(signal, processor.offline().outputPath());
-        status = 128 + signal;
-    }
-    else if (stoppedByClosingWindow)
-    {
-        error = "stopped before the film was complete (its window was closed); nothing was written to "
-            + processor.offline().outputPath();
-        status = 1;
-    }
-
-    if (error.isNotEmpty())
-        std::fprintf(stderr, "ZIVU offline: %s\n", error.toRawUTF8());
-    else
-        std::fprintf(stderr, "ZIVU offline: wrote %s\n", processor.offline().outputPath().toRawUTF8());
+    std::fprintf(stderr, "%s\n", outcome.line.toRawUTF8());
     std::fflush(stderr);
 
     if (auto* app = juce::JUCEApplicationBase::getInstance())
     {
-        app->setApplicationReturnValue(status);
+        app->setApplicationReturnValue(outcome.status);
         if (! windowClosing)
             app->systemRequestedQuit();
     }

@@ -108,21 +108,12 @@ ZivuEditor::~ZivuEditor()
 {
     processor.removeChangeListener(this);
     // A film must not outlive its window: it drains and finalises as usual. An offline
-    // render whose window closes before its last frame is stopped: part of a film is not the
-    // film asked for, and must not take the place of what is at the output path.
-    const bool offlinePending = processor.offline().active() && ! offlineReported;
-    const bool offlineUnfinished = offlinePending && ! processor.offline().finished();
-    if (offlineUnfinished)
-        processor.film().writer().abandon();
-    else
+    // film whose window closes before its last frame is stopped.
+    if (! processor.offline().abandonWithWindow())
         processor.film().writer().stop();
     glContext.detach();
-    if (offlinePending)
-    {
-        while (processor.film().writer().isWriting())
-            juce::Thread::sleep(1);
-        reportOfflineResult(offlineUnfinished, true);
-    }
+    if (const auto outcome = processor.offline().outcomeAfterWindow())
+        reportOfflineResult(*outcome, true);
     // Another editor still open keeps the shared look as the default for its menus.
     if (lookAndFeel.getReferenceCount() == 1)
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);

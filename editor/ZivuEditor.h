@@ -22,6 +22,7 @@
 namespace zivu
 {
 class ZivuProcessor;
+struct OfflineOutcome;
 
 // The program's window onto one processor: the OpenGL canvas of tiles, the top bar with
 // its fifteen buttons, the tile overlay that takes the mouse over the tiles and the
@@ -171,10 +172,9 @@ private:
     void pinWindow(juce::DocumentWindow& window, bool pin, bool quiet);
     double now() const;
     void timerFilmSteps();
-    // The offline render's one line on the standard error stream and the application's exit
-    // status; then, unless the window is closing already, the request to quit. A render
-    // that the closing window stopped is reported as stopped.
-    void reportOfflineResult(bool stoppedByClosingWindow = false, bool windowClosing = false);
+    // The offline film's result line on the standard error stream and the application's
+    // exit status; then, unless the window is closing already, the request to quit.
+    void reportOfflineResult(const OfflineOutcome& outcome, bool windowClosing = false);
     void timerAudioSteps(double time);
 
     ZivuProcessor& processor;
@@ -211,7 +211,6 @@ private:
     bool pinned = false;
     juce::Rectangle<int> savedWindowBounds;
     bool windowButtonsSet = false;
-    bool offlineReported = false;
     int savedLoudnessTarget = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZivuEditor)

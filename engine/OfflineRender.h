@@ -13,10 +13,10 @@ namespace zivu
 // preferences exactly as it found them. Any thread.
 bool offlineRenderRequested();
 
-// The offline render of a stretch of an audio file, driven frame by frame by the canvas.
-// Set up once in the processor's constructor, before any other thread sees it; afterwards
-// only the render thread reads it (and moves readPosition and reads the file), the audio
-// thread reads active.
+// What an offline film (OfflineFilm) films: a stretch of an audio file, and the film's
+// settings. Set up once in the processor's constructor, before any other thread sees it;
+// afterwards only the render thread reads it (and moves readPosition and reads the file),
+// the audio thread reads active.
 //
 // The stretch is read from the file as the render goes, so memory does not grow with its
 // length: samples [first, first + count) of the (stereo) reader, pre-roll included.

@@ -26,7 +26,10 @@ ZivuProcessor::ZivuProcessor()
         player.readAheadThread.startThread();
 
     if (offlineRenderRequested())
-        setupOfflineRender();
+    {
+        if (offlineFilm.setUp(player, isStandalone()))
+            currentBlockSize = 512;
+    }
     else if (const char* audition = std::getenv("ZIVU_AUDITION"))
         loadFile(juce::File(juce::String::fromUTF8(audition)));
 }
@@ -40,13 +43,13 @@ ZivuProcessor::~ZivuProcessor()
 
 void ZivuProcessor::prepareToPlay(double sampleRate, int blockSize)
 {
-    // The offline render keeps the file's rate and its own block size, and the render
-    // thread may be using filmInterleave.
-    if (! offlinePort.active())
+    // The offline film keeps the file's rate and its own block size, and the render thread
+    // may be using the audio path.
+    if (! offlineFilm.active())
     {
         engine.prepare(sampleRate);
         currentBlockSize = blockSize;
-        filmInterleave.assign((size_t) (2 * blockSize + 64), 0.0f);
+        audioPath.prepare(blockSize);
     }
     scratchLeft.assign((size_t) (blockSize + 64), 0.0f);
     scratchRight.assign((size_t) (blockSize + 64), 0.0f);
@@ -85,7 +88,7 @@ void ZivuProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
     if (numChannels <= 0 || n <= 0)
         return;
 
-    if (offlinePort.active())
+    if (offlineFilm.active())
     {
         buffer.clear();
         return;
@@ -116,20 +119,7 @@ void ZivuProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
         appendPullLog(left, n);
     }
 
-    engine.channels.exchange(numChannels);
-    engine.process(left, right, n);
-
-    if (filmPort.writer().recording.load())
-    {
-        if ((int) filmInterleave.size() < 2 * n)
-            filmInterleave.resize((size_t) (2 * n));
-        for (int i = 0; i < n; ++i)
-        {
-            filmInterleave[(size_t) (2 * i)] = left[i];
-            filmInterleave[(size_t) (2 * i + 1)] = right[i];
-        }
-        filmPort.writer().pushAudio(filmInterleave.data(), n);
-    }
+    audioPath.process(left, right, n, numChannels);
 
     if (isStandalone() && ! fileLoaded)
         buffer.clear();

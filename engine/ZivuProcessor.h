@@ -1,10 +1,11 @@
 #pragma once
 
+#include "engine/AudioPath.h"
 #include "engine/FilePlayer.h"
 #include "engine/FilmPort.h"
 #include "engine/LoopbackCapture.h"
 #include "engine/MeterEngine.h"
-#include "engine/OfflinePort.h"
+#include "engine/OfflineFilm.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -16,7 +17,7 @@ namespace zivu
 {
 // The program's audio processor: one per plug-in instance or standalone application.
 // It owns the metering engine, the film writer and requests, the system-audio capture,
-// the file player, the offline render and the state tree. The editor, canvas and film
+// the file player, the offline film and the state tree. The editor, canvas and film
 // code reach them through the operations and ports below; each says its threads. The
 // engine and the host values stay public: lock-free values that the render thread reads
 // every frame.
@@ -88,17 +89,9 @@ public:
     FilmPort& film() noexcept { return filmPort; }
     const FilmPort& film() const noexcept { return filmPort; }
 
-    // Offline render: reads the ZIVU_ variables and opens the file (constructor only); feeds
-    // the next count samples of the stretch, read from the file, to the engine and, while a
-    // film records, the writer (render thread).
-    void setupOfflineRender();
-    void feedOffline(int32_t count);
-    OfflinePort& offline() noexcept { return offlinePort; }
-    const OfflinePort& offline() const noexcept { return offlinePort; }
-    // The signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT) that asked the standalone application to
-    // stop its offline render, or 0. The render takes them over when it is set up in the
-    // standalone application, so that a stopped render leaves no film behind. Any thread.
-    int offlineStopSignal() const noexcept;
+    // The offline film, when the process was started for one (set up in the constructor).
+    OfflineFilm& offline() noexcept { return offlineFilm; }
+    const OfflineFilm& offline() const noexcept { return offlineFilm; }
 
     bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }
 
@@ -122,12 +115,10 @@ private:
     mutable juce::CriticalSection stateLock;
     juce::ValueTree stateTree { "ZIVU" };
     FilePlayer player;
-    OfflinePort offlinePort;
-    std::vector<float> filmInterleave;
+    AudioPath audioPath { engine, filmPort.writer() };
+    OfflineFilm offlineFilm { engine, filmPort, audioPath };
 
     void publishHostTransport();
-    void failOfflineSetup(const juce::String& reason);
-    std::vector<float> offlineLeft, offlineRight; // render-thread scratch of feedOffline
     void appendPullLog(const float* left, int n);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZivuProcessor)

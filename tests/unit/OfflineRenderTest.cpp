@@ -143,8 +143,8 @@ TEST(OfflineSetup, ReadsTheStretchAtTheFilesRateAsTheRenderGoes)
 
     // The engine's rings hold what was fed: the stretch from half a second in.
     const auto ringAt = [&](const float* ring, uint64_t k) { return ring[k % MeterEngine::ringSize]; };
-    p->feedOffline(p->offline().render().preRoll);
-    p->feedOffline(1764);
+    p->offline().feed(p->offline().render().preRoll);
+    p->offline().feed(1764);
     ASSERT_EQ(p->engine.writeCount.load(), (uint64_t) (44100 + 1764));
     EXPECT_EQ(p->offline().render().readPosition, 44100 + 1764);
     EXPECT_NEAR(ringAt(p->engine.getRingLeft(), 0), 22050.0f / 1e6f, 1.0f / 32768.0f);
@@ -153,7 +153,7 @@ TEST(OfflineSetup, ReadsTheStretchAtTheFilesRateAsTheRenderGoes)
 
     // Past the end of the stretch the samples are silence.
     p->offline().render().readPosition = p->offline().render().count - 10;
-    p->feedOffline(100);
+    p->offline().feed(100);
     const auto end = p->engine.writeCount.load();
     EXPECT_FLOAT_EQ(ringAt(p->engine.getRingRight(), end - 91), -0.25f);
     EXPECT_FLOAT_EQ(ringAt(p->engine.getRingRight(), end - 90), 0.0f);

@@ -13,7 +13,7 @@ struct ProcessorInsides
     // Reads the system-audio ring without starting a capture.
     static void setSource(ZivuProcessor& processor, int32_t source) { processor.audioSource = source; }
     static FilePlayer& player(ZivuProcessor& processor) { return processor.player; }
-    static std::vector<float>& filmInterleave(ZivuProcessor& processor) { return processor.filmInterleave; }
+    static std::vector<float>& filmInterleave(ZivuProcessor& processor) { return processor.audioPath.interleaveBuffer(); }
     static const std::vector<float>& scratchLeft(const ZivuProcessor& processor) { return processor.scratchLeft; }
     static const std::vector<float>& scratchRight(const ZivuProcessor& processor) { return processor.scratchRight; }
 };

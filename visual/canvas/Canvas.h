@@ -61,18 +61,17 @@ private:
     void showFilmPicture(juce::Rectangle<int> area);
     // While recording: the film frame, and the window showing it letterboxed.
     void renderFilmFrame(unsigned windowFramebuffer, int frameWidth, int frameHeight, int top);
-    // The offline render's next piece of work, instead of everything else: its first frame
+    // The offline film's next piece of work, instead of everything else: its first frame
     // sets the film up; then a frame drawn and handed to the writer, or, with players, a
-    // frame recorded for them or the next of their pictures handed to the writer.
+    // frame recorded for them or the next of their pictures handed to the writer. The
+    // film itself (its audio, its frames' times, the writer, its end) is the processor's
+    // OfflineFilm; the canvas draws what it asks for.
     void renderOfflineFrame();
-    // Sets the offline film up (the writer, the title card, the players); false when the
-    // writer refused to start (the render is then done, with the reason).
+    // Sets the offline film's pictures up (the title card, the players) and starts its
+    // writer; false when the writer refused to start (the film has then ended).
     bool startOfflineFilm();
-    // Feeds frame i's audio and moves the frame on, drawn into target.
-    void stepOfflineFrame(int i, const FrameTarget& target);
-    void finishOfflineFilm();
-    // The writer took no frame for too long: the render ends without a film.
-    void writerStopped();
+    // Feeds the offline film's next frame's audio and moves the frame on, drawn into target.
+    void stepOfflineFrame(const FrameTarget& target);
     // How long the offline render draws film frames before it lets the window be swapped.
     static constexpr double offlineSliceMs = 100.0;
     void releaseFilmObjects();
@@ -94,8 +93,6 @@ private:
     bool overlayBuilt = false; // the running film has a card, its upload bytes in overlayUpload
     std::vector<uint8_t> overlayPixels, overlayUpload;
     std::vector<juce::Rectangle<int>> overlayParts; // where the card is not clear
-    int offlineFrame = -1; // the next frame handed to the writer; -1 before the film starts
     std::unique_ptr<FilmFramePlayers> players; // while the offline film's frames are drawn by them
-    int recordedFrames = 0; // frames recorded for the players
 };
 } // namespace zivu

@@ -1,6 +1,5 @@
 #include "visual/canvas/Canvas.h"
 
-#include "engine/OfflineRender.h"
 #include "engine/ZivuProcessor.h"
 #include "film/FilmFileName.h"
 #include "visual/kit/DrawHelpers.h"
@@ -21,15 +20,6 @@ namespace
 double millisecondsNow()
 {
     return juce::Time::getMillisecondCounterHiRes();
-}
-
-// Ends the offline render without a film: nothing is put at the output path, and `reason`
-// is what the editor reports.
-void abandonOfflineFilm(ZivuProcessor& processor, const juce::String& reason)
-{
-    processor.film().writer().abandon();
-    processor.film().control().lastError = reason;
-    processor.offline().finish();
 }
 } // namespace
 
@@ -213,69 +203,59 @@ void Canvas::showFilmPicture(juce::Rectangle<int> area)
 
 void Canvas::renderOfflineFrame()
 {
-    auto& offline = processor.offline().render();
-    auto& writer = processor.film().writer();
-    if (processor.offline().finished())
+    auto& offline = processor.offline();
+    if (offline.finished())
         return;
-    if (const int signal = processor.offlineStopSignal(); signal != 0)
+    if (offline.stopIfSignalled())
     {
         players.reset();
-        abandonOfflineFilm(processor, offlineStoppedText(signal, offline.outputPath));
         return;
     }
 
     GLint entryFramebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &entryFramebuffer);
-    if (offlineFrame < 0 && ! startOfflineFilm())
+    if (! offline.started() && ! startOfflineFilm())
         return;
 
-    const double dt = 1.0 / offline.fps;
     if (players == nullptr)
     {
-        const int i = offlineFrame;
-        stepOfflineFrame(i, filmTarget());
+        stepOfflineFrame(filmTarget());
         drawTitleCard();
-        // Every frame goes into the film: wait for room in the writer's queue. A writer that
-        // takes no frame for that long has stopped, and the film could only lose frames.
-        const bool room = writer.waitForVideoRoom();
+        const bool room = offline.waitForRoom();
         if (room)
-            captureFilmFrame(i * dt);
+            captureFilmFrame(offline.nextPictureSeconds());
         glBindFramebuffer(GL_FRAMEBUFFER, (GLuint) entryFramebuffer);
-        if (! room)
-            return writerStopped();
-        if (++offlineFrame >= offline.frameCount)
-            finishOfflineFilm();
-        return;
+        if (room)
+            offline.pictureHandedOn();
     }
-
     // Recording runs ahead of the players as far as their slots allow.
-    if (recordedFrames < offline.frameCount)
-        if (GfxRecord* record = players->recordFor(recordedFrames))
-        {
-            stepOfflineFrame(recordedFrames, { filmWidth, filmHeight, 0, 0, true, true, record });
-            players->recorded(recordedFrames++);
-            return;
-        }
-
-    if (auto* picture = players->pictureOf(offlineFrame, 5))
+    else if (GfxRecord* record = offline.framesFed() < offline.frameCount() ? players->recordFor(offline.framesFed())
+                                                                              : nullptr)
     {
-        if (! writer.waitForVideoRoom())
-            return writerStopped();
-        writer.pushVideoFrame(*picture, offlineFrame * dt);
-        players->taken(offlineFrame);
-        if (++offlineFrame >= offline.frameCount)
-            finishOfflineFilm();
+        const auto frame = offline.framesFed();
+        stepOfflineFrame({ filmWidth, filmHeight, 0, 0, true, true, record });
+        players->recorded(frame);
     }
+    else if (auto* picture = players->pictureOf(offline.nextPictureIndex(), 5))
+    {
+        if (offline.waitForRoom())
+        {
+            processor.film().writer().pushVideoFrame(*picture, offline.nextPictureSeconds());
+            players->taken(offline.nextPictureIndex());
+            offline.pictureHandedOn();
+        }
+    }
+    if (offline.finished())
+        players.reset();
 }
 
 bool Canvas::startOfflineFilm()
 {
-    auto& offline = processor.offline().render();
-    auto& writer = processor.film().writer();
-    frames.setSampleRate(offline.fileRate);
-    processor.feedOffline(offline.preRoll);
-    filmWidth = offline.width;
-    filmHeight = offline.height;
+    auto& offline = processor.offline();
+    frames.setSampleRate(offline.render().fileRate);
+    offline.feedPreRoll();
+    filmWidth = offline.render().width;
+    filmHeight = offline.render().height;
     overlayTexture = buildOverlay(gfx, titleCardValuesOf(processor, paletteFor(settings.palette.load())), filmWidth,
                                   filmHeight, overlayTexture, overlayPixels, overlayUpload, overlayParts);
     overlayBuilt = overlayTexture != 0;
@@ -297,58 +277,30 @@ bool Canvas::startOfflineFilm()
             players.reset();
     }
 
-    writer.setDiscardFlawedFilms(true);
-    writer.setReplaceExisting(true); // ZIVU_OUT is the user's own choice of file
-    writer.setEncoderThreads(offlineEncoderThreads(software && players == nullptr, cores));
-    if (! writer.start(offline.outputPath.toRawUTF8(), filmWidth, filmHeight, offline.fileRate, offline.fps))
-    {
-        players.reset();
-        processor.film().control().lastError = juce::String::fromUTF8(writer.lastError.c_str());
-        if (processor.film().control().lastError.isEmpty())
-            processor.film().control().lastError = "the video encoder refused to start";
-        processor.offline().finish();
-        return false;
-    }
-    offlineFrame = 0;
-    return true;
+    if (offline.startWriter(offlineEncoderThreads(software && players == nullptr, cores)))
+        return true;
+    players.reset();
+    return false;
 }
 
-void Canvas::stepOfflineFrame(int i, const FrameTarget& target)
+void Canvas::stepOfflineFrame(const FrameTarget& target)
 {
-    auto& offline = processor.offline().render();
-    const double dt = 1.0 / offline.fps;
-    processor.feedOffline(samplesForFrame(i, offline.fileRate, offline.fps));
-
+    const OfflineFrame frame = processor.offline().feedNextFrame();
     HostInfo host;
-    if (offline.bpm > 0.0)
+    if (frame.bpm > 0.0)
     {
-        host = { offline.bpm, (i * dt - offline.beatOffset) * offline.bpm / 60.0, true, true };
+        host = { frame.bpm, frame.ppq, true, true };
         processor.hostBpm.exchange(host.bpm);
         processor.hostInfoValid.exchange(true);
         processor.hostPlaying.exchange(true);
         processor.hostPpq.exchange(host.ppq);
     }
-    frames.renderFrame({ i * dt + 100.0, dt, host, meterHostValuesOf(processor) }, target);
-}
-
-void Canvas::finishOfflineFilm()
-{
-    players.reset();
-    processor.film().writer().stop();
-    processor.offline().finish();
-}
-
-void Canvas::writerStopped()
-{
-    players.reset();
-    const int signal = processor.offlineStopSignal();
-    abandonOfflineFilm(processor, signal != 0 ? offlineStoppedText(signal, processor.offline().render().outputPath)
-                                              : juce::String("the film's encoder stopped taking frames"));
+    frames.renderFrame({ frame.seconds + 100.0, frame.step, host, meterHostValuesOf(processor) }, target);
 }
 
 void Canvas::restoreOverlay()
 {
-    const bool filmRunning = offlineFrame >= 0 || processor.film().recording();
+    const bool filmRunning = processor.offline().started() || processor.film().recording();
     if (overlayBuilt && overlayTexture == 0 && filmRunning)
         overlayTexture = uploadTitleCard(gfx, filmWidth, filmHeight, overlayUpload);
 }
