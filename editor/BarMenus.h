@@ -8,7 +8,7 @@
 namespace zivu
 {
 // The menus of the top bar and the tiles as data: what each holds and what its results
-// mean. Building a menu needs no window; the editor shows them (EditorMenus.cpp). A
+// mean. Building a menu needs no window; the editor shows them (LookController.cpp). A
 // result of 0 always means the menu was dismissed.
 
 // Preset menu ids: 1..46 the built-in rows, saveCurrentPresetId "save current as...",

@@ -9,7 +9,7 @@
 namespace zivu
 {
 // The film menu as data: what it holds and what its results mean. Needs no window; the
-// editor shows it (EditorFilmMenu.cpp).
+// editor shows it (FilmController.cpp).
 
 // Film menu ids beside the four starts (1..4).
 namespace FilmMenuId

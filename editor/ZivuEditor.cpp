@@ -1,7 +1,6 @@
 #include "editor/ZivuEditor.h"
 
 #include "editor/AppPrefs.h"
-#include "editor/EditorState.h"
 #include "editor/KeyTable.h"
 #include "engine/ZivuProcessor.h"
 
@@ -36,7 +35,7 @@ ZivuEditor::ZivuEditor(ZivuProcessor& p) : juce::AudioProcessorEditor(p), proces
     addChildComponent(inputButton);
     inputButton.onClick = [this] { toggleSource(); };
     addChildComponent(pinButton);
-    pinButton.onClick = [this] { setPinned(! pinned, false); };
+    pinButton.onClick = [this] { playbackController.togglePin(); };
     addChildComponent(updateButton);
     updateButton.accent = juce::Colour(0xffb8f2e6);
     updateButton.active = true;
@@ -55,29 +54,18 @@ ZivuEditor::ZivuEditor(ZivuProcessor& p) : juce::AudioProcessorEditor(p), proces
 
     startUpdateCheck(false);
 
-    pauseButton.onClick = [this] {
-        processor.togglePlayback();
-        updateTransport();
-    };
-    ejectButton.onClick = [this] { ejectFile(); };
+    pauseButton.onClick = [this] { playbackController.togglePlayback(); };
+    ejectButton.onClick = [this] { playbackController.ejectFile(); };
 
     setWantsKeyboardFocus(true);
     processor.addChangeListener(this);
 
-    tiles = { 1 };
     restoreState();
 
     if (const char* tilesEnv = std::getenv("ZIVU_TILES"))
-    {
-        const auto over = startupTileOverride(tiles, tilesEnv, std::getenv("ZIVU_LAYOUT"));
-        tiles = over.tiles;
-        setGrid(over.grid);
-        if (const char* palette = std::getenv("ZIVU_PALETTE"))
-            setPalette(juce::String(palette).getIntValue());
-        presetName = "debug";
-    }
+        lookController.applyStartupOverride(tilesEnv, std::getenv("ZIVU_LAYOUT"), std::getenv("ZIVU_PALETTE"));
 
-    canvas.setTiles(tiles);
+    canvas.setTiles(getTiles());
 
     glContext.setRenderer(&canvas);
     glContext.setComponentPaintingEnabled(true);
@@ -181,14 +169,8 @@ bool ZivuEditor::keyPressed(const juce::KeyPress& key)
         case KeyAction::previousPreset: stepPreset(-1); break;
         case KeyAction::nextPreset: stepPreset(+1); break;
         case KeyAction::filmMenu: showFilmMenu(); break;
-        case KeyAction::togglePlayback:
-            processor.togglePlayback();
-            updateTransport();
-            break;
-        case KeyAction::seek:
-            processor.seekSeconds(processor.playPositionSeconds() + decision.seekSeconds);
-            timeline.repaint();
-            break;
+        case KeyAction::togglePlayback: playbackController.togglePlayback(); break;
+        case KeyAction::seek: playbackController.seekBy(decision.seekSeconds); break;
         case KeyAction::openFile: openAudioFile(); break;
         case KeyAction::none: break;
     }
@@ -244,6 +226,53 @@ void ZivuEditor::constrainWindowSize()
 juce::DocumentWindow* ZivuEditor::standaloneWindow() const
 {
     return dynamic_cast<juce::DocumentWindow*>(getTopLevelComponent());
+}
+
+juce::PopupMenu::Options ZivuEditor::menuOptionsFor(juce::Component& button)
+{
+    return juce::PopupMenu::Options()
+        .withTargetComponent(&button)
+        .withParentComponent(button.getParentComponent())
+        .withStandardItemHeight(22)
+        .withMinimumWidth(160)
+        .withMaximumNumColumns(3)
+        .withDeletionCheck(*this);
+}
+
+void ZivuEditor::showPanel(std::unique_ptr<juce::Component> panel, juce::Component& button)
+{
+    const auto area = getLocalArea(nullptr, button.getScreenBounds());
+    auto& box = juce::CallOutBox::launchAsynchronously(std::move(panel), area, this);
+    // Otherwise a click outside the box closes it at once and then reaches whatever lies
+    // under it: a tile would open its menu, a bar button its action.
+    box.setDismissalMouseClicksAreAlwaysConsumed(true);
+}
+
+void ZivuEditor::launchChooser(std::unique_ptr<juce::FileChooser> chooser, int selectWhat,
+                               std::function<void(const juce::FileChooser&)> done)
+{
+    fileChooser = std::move(chooser);
+    fileChooser->launchAsync(juce::FileBrowserComponent::openMode | selectWhat, std::move(done));
+}
+
+bool ZivuEditor::isInterestedInFileDrag(const juce::StringArray& files)
+{
+    return playbackController.isInterestedInFileDrag(files);
+}
+
+void ZivuEditor::fileDragEnter(const juce::StringArray&, int, int)
+{
+    playbackController.fileDragEnter();
+}
+
+void ZivuEditor::fileDragExit(const juce::StringArray&)
+{
+    playbackController.fileDragExit();
+}
+
+void ZivuEditor::filesDropped(const juce::StringArray& files, int, int)
+{
+    playbackController.filesDropped(files);
 }
 
 } // namespace zivu

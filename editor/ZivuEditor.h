@@ -1,7 +1,9 @@
 #pragma once
 
 #include "editor/BarButton.h"
-#include "editor/FilmMenu.h"
+#include "editor/FilmController.h"
+#include "editor/LookController.h"
+#include "editor/PlaybackController.h"
 #include "editor/SizeCorrectionLimiter.h"
 #include "editor/TileOverlay.h"
 #include "editor/Timeline.h"
@@ -26,7 +28,12 @@ struct OfflineOutcome;
 
 // The program's window onto one processor: the OpenGL canvas of tiles, the top bar with
 // its fifteen buttons, the tile overlay that takes the mouse over the tiles and the
-// playback timeline. Message thread only; the canvas draws on the GL render thread.
+// playback timeline. The window owns the components, the message, the chrome, the keys and
+// the window's size; it composes four parts that do the rest: the look and presets
+// (LookController), playback and sources (PlaybackController), films (FilmController) and
+// the update check (UpdateController). Its operations of those parts are thin entry points
+// into them, and its 50 ms timer runs their ticks in a fixed order. Message thread only;
+// the canvas draws on the GL render thread.
 class ZivuEditor : public juce::AudioProcessorEditor,
                    public juce::FileDragAndDropTarget,
                    public juce::ChangeListener,
@@ -65,71 +72,72 @@ public:
     // Logical pixels above the tiles: 0 with the chrome hidden, 64 with a file, else 34.
     int tileTopOffset() const;
 
-    // Look and state.
-    void saveState();
-    void restoreState();
-    void setGrid(int index);
-    void setPalette(int index);
-    void selectBuiltInPreset(int row);
-    void stepPreset(int delta);
+    // Services the controllers share: the window's clock in seconds (monotonic, compared
+    // only with itself), the standalone window (null in the plug-in), the bar layout, a
+    // call-out panel that points at a button (the click that closes it, outside it or on
+    // the button, does nothing else), the one file chooser (a new one replaces and destroys
+    // the last; it dies with the window) and a repaint of the play time.
+    double now() const;
+    juce::DocumentWindow* standaloneWindow() const;
+    void layoutTopBar();
+    void showPanel(std::unique_ptr<juce::Component> panel, juce::Component& button);
+    void launchChooser(std::unique_ptr<juce::FileChooser> chooser, int selectWhat,
+                       std::function<void(const juce::FileChooser&)> done);
+    void repaintPlayTime() { repaint(transportRow.time); }
 
-    // Playback and sources.
-    bool updateTransport();
-    void setSource(int source, bool quiet);
-    void toggleSource();
-    void setPinned(bool pin, bool quiet);
-    // Pins the window quietly as the last run left it, UNPIN then going back to the size
-    // and place it had before it was pinned (kept in the preferences).
-    void restorePin();
-    void openAudioFile();
-    void loadAudioFile(const juce::File& file);
-    void ejectFile();
+    // The window's parts: the look and presets, playback and sources, films, the update check.
+    LookController& look() noexcept { return lookController; }
+    PlaybackController& playback() noexcept { return playbackController; }
+    FilmController& film() noexcept { return filmController; }
 
-    // User presets: JSON files in the presets folder beside the preferences. Loading and
-    // deleting act on a listed file; each returns whether it did what it says, and a
-    // failure changes nothing (its message says so). Saving under the name of a listed
-    // preset replaces it and says "replaced"; any other name gets a file of its own.
-    std::vector<UserPresetEntry> listUserPresets() const;
-    bool loadUserPreset(const UserPresetEntry& preset);
-    bool saveUserPreset(const juce::String& name);
-    bool deleteUserPreset(const UserPresetEntry& preset);
-    void showNamePanel();
+    // Look and state (LookController).
+    void saveState() { lookController.saveState(); }
+    void restoreState() { lookController.restoreState(); }
+    void setGrid(int index) { lookController.setGrid(index); }
+    void setPalette(int index) { lookController.setPalette(index); }
+    void selectBuiltInPreset(int row) { lookController.selectBuiltInPreset(row); }
+    void stepPreset(int delta) { lookController.stepPreset(delta); }
+    std::vector<UserPresetEntry> listUserPresets() const { return lookController.listUserPresets(); }
+    bool loadUserPreset(const UserPresetEntry& preset) { return lookController.loadUserPreset(preset); }
+    bool saveUserPreset(const juce::String& name) { return lookController.saveUserPreset(name); }
+    bool deleteUserPreset(const UserPresetEntry& preset) { return lookController.deleteUserPreset(preset); }
+    void showNamePanel() { lookController.showNamePanel(); }
 
     // The bar menus and the tile menu, shown asynchronously; their results come back
     // through a SafePointer and do nothing once the editor has gone.
     juce::PopupMenu::Options menuOptionsFor(juce::Component& button);
-    void showPresetMenu();
-    void onPresetMenuResult(int result, const std::vector<UserPresetEntry>& listed);
-    void showGridMenu();
-    void showPaletteMenu();
-    void showTileMenu(int tile, juce::Point<int> screenPosition);
-    void onTileMenuResult(int tile, int result);
-    void cycleAutoInterval();
+    void showPresetMenu() { lookController.showPresetMenu(); }
+    void showGridMenu() { lookController.showGridMenu(); }
+    void showPaletteMenu() { lookController.showPaletteMenu(); }
+    void showTileMenu(int tile, juce::Point<int> screenPosition) { lookController.showTileMenu(tile, screenPosition); }
+    void cycleAutoInterval() { lookController.cycleAutoInterval(); }
+    void showSettings() { lookController.showSettings(); }
+    void onSettingsChanged() { lookController.onSettingsChanged(); }
 
-    void showSettings();
-    void onSettingsChanged();
+    // Playback and sources (PlaybackController).
+    bool updateTransport() { return playbackController.updateTransport(); }
+    void setSource(int source, bool quiet) { playbackController.setSource(source, quiet); }
+    void toggleSource() { playbackController.toggleSource(); }
+    void setPinned(bool pin, bool quiet) { playbackController.setPinned(pin, quiet); }
+    void openAudioFile() { playbackController.openAudioFile(); }
+    void loadAudioFile(const juce::File& file) { playbackController.loadAudioFile(file); }
 
-    // Films: the FILM button and F stop a recording film or open the film menu.
-    void showFilmMenu();
-    // What the film menu shows now.
-    FilmMenuFacts filmMenuFacts() const;
-    void onFilmMenuResult(int id);
-    // Asks the canvas for a film of the format (FilmControl::aspect); nothing while a film
-    // records. Whether it was asked.
-    bool requestFilm(int aspect);
-    void setFilmTemplate(int index);
-    void showFilmTextsPanel();
-    void onFilmTextsSaved(const juce::String& title, const juce::String& artist);
-    void chooseFilmArtwork();
-    void onArtworkChosen(const juce::FileChooser& chooser);
-    void chooseFilmFolder();
-    void onFilmFolderChosen(const juce::FileChooser& chooser);
-    juce::File resolveFilmFolder() const;
-    // The loaded file's name without folder and extension, offered for an empty title;
-    // empty without a file and always in the plug-in.
-    juce::String loadedFileTitle() const;
-    void applyFilmLookEnv(OverlaySettings& settings);
-    void scheduleTimedFilm();
+    // Films (FilmController): the FILM button and F stop a recording film or open the film menu.
+    void showFilmMenu() { filmController.showMenu(); }
+    void onFilmMenuResult(int id) { filmController.onMenuResult(id); }
+    void setFilmTemplate(int index) { filmController.setTemplate(index); }
+    void showFilmTextsPanel() { filmController.showTextsPanel(); }
+    void onFilmTextsSaved(const juce::String& title, const juce::String& artist)
+    {
+        filmController.onTextsSaved(title, artist);
+    }
+    void chooseFilmArtwork() { filmController.chooseArtwork(); }
+    void onArtworkChosen(const juce::FileChooser& chooser) { filmController.onArtworkChosen(chooser); }
+    void chooseFilmFolder() { filmController.chooseFolder(); }
+    void onFilmFolderChosen(const juce::FileChooser& chooser) { filmController.onFolderChosen(chooser); }
+    juce::File resolveFilmFolder() const { return filmController.resolveFolder(); }
+    void applyFilmLookEnv(OverlaySettings& settings) { filmController.applyLookEnv(settings); }
+    void scheduleTimedFilm() { filmController.scheduleTimedFilm(); }
 
     // The about panel of "?" (AboutPanel.h). The update check (UpdateController): asks the
     // maker's site when due (or forced), else applies the stored reply; the UPDATE button's
@@ -145,48 +153,28 @@ public:
 
     ZivuProcessor& getProcessor() { return processor; }
     Canvas& getCanvas() { return canvas; }
-    const std::vector<int>& getTiles() const { return tiles; }
-    const juce::String& getPresetName() const { return presetName; }
+    const std::vector<int>& getTiles() const { return lookController.tiles(); }
+    const juce::String& getPresetName() const { return lookController.presetName(); }
     const juce::String& getToastText() const { return toastText; }
-    bool isDropHighlighted() const { return dropHighlight; }
-    bool isEmptyStateShown() const { return emptyStateShown; }
+    bool isDropHighlighted() const { return playbackController.isDropHighlighted(); }
+    bool isEmptyStateShown() const { return playbackController.isEmptyStateShown(); }
     bool isStandalone() const;
     juce::Colour accentColour() const { return presetButton.accent; }
 
 private:
-    // Applies a user preset's look under the name given, then saves.
-    void applyPresetLook(const PresetLook& look, const juce::String& name);
-    PresetLook currentPresetLook() const;
-    // Changes the title-card settings as a whole, saves and shows the message.
-    void changeOverlay(const std::function<void(OverlaySettings&)>& change, const juce::String& message,
-                       double seconds);
-    // Shows the panel in a call-out box that points at the button. The click that closes
-    // the box (outside it, or on the button) does nothing else.
-    void showPanel(std::unique_ptr<juce::Component> panel, juce::Component& button);
-    void layoutTopBar();
     // The bar's free room between its left-hand and right-hand buttons.
     juce::Rectangle<int> barMiddle() const;
-    void applyPaletteAccent();
-    void applyLook(const struct EditorLook& look);
-    juce::DocumentWindow* standaloneWindow() const;
-    void pinWindow(juce::DocumentWindow& window, bool pin, bool quiet);
-    double now() const;
-    void timerFilmSteps();
     // The offline film's result line on the standard error stream and the application's
     // exit status; then, unless the window is closing already, the request to quit.
     void reportOfflineResult(const OfflineOutcome& outcome, bool windowClosing = false);
-    void timerAudioSteps(double time);
 
     ZivuProcessor& processor;
     Canvas canvas;
     bool chromeHidden = false;
-    std::vector<int> tiles;
     UpdateController updates { *this };
     juce::Rectangle<int> displayLimits;
     SizeCorrectionLimiter sizeCorrection; // corrections posted in the current 3-second window
     BarButton updateButton { "UPDATE" };
-    bool dropHighlight = false;
-    bool emptyStateShown = false;
     // One look for every editor of the process (several plug-in instances), so that the
     // process default stays valid until the last editor goes.
     juce::SharedResourcePointer<ZivuLookAndFeel> lookAndFeel;
@@ -198,20 +186,23 @@ private:
         inputButton { "INPUT" }, pinButton { "PIN" };
     Timeline timeline { *this };
     TransportRow transportRow;
+    // The accent list: the twelve buttons that take the palette's colour.
+    LookController lookController {
+        *this,
+        { prevButton, nextButton, presetButton, layoutButton, paletteButton, autoButton, settingsButton,
+          { &prevButton, &nextButton, &presetButton, &layoutButton, &paletteButton, &autoButton, &filmButton,
+            &hideButton, &settingsButton, &helpButton, &pauseButton, &ejectButton },
+          tileOverlay }
+    };
+    PlaybackController playbackController { *this,
+                                            { pauseButton, ejectButton, inputButton, pinButton, timeline, tileOverlay } };
+    FilmController filmController { *this, filmButton };
     std::unique_ptr<juce::FileChooser> fileChooser;
-    double silenceStart = 0.0;
     bool focusGrabbed = false;
     int tickCount = 0;
-    juce::String presetName { "control room" };
     juce::String toastText;
     double toastExpiry = 0.0;
-    bool recordingShown = false;
-    double systemSourceStart = 0.0;
-    bool noAudioNoticeShown = false;
-    bool pinned = false;
-    juce::Rectangle<int> savedWindowBounds;
     bool windowButtonsSet = false;
-    int savedLoudnessTarget = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZivuEditor)
 };

@@ -181,12 +181,12 @@ TEST_F(EditorMenus, StepsPastAPresetFileThatCannotBeLoaded)
         // The menu loads the listed file itself, whatever its name holds.
         const auto listed = e.listUserPresets();
         ASSERT_EQ(listed.size(), 3u);
-        e.onPresetMenuResult(100 + 2, listed);
+        e.look().onPresetMenuResult(100 + 2, listed);
         EXPECT_EQ(e.getPresetName(), "x,y");
         EXPECT_EQ(e.getTiles(), (std::vector<int> { 3, 4 }));
 
         // A file that cannot be loaded from the menu changes nothing.
-        e.onPresetMenuResult(100, listed);
+        e.look().onPresetMenuResult(100, listed);
         EXPECT_EQ(e.getPresetName(), "x,y");
         EXPECT_EQ(e.getToastText(), "could not load Alpha");
     });
@@ -266,7 +266,7 @@ TEST_F(EditorMenus, StepsPastPresetFilesThatCouldHangOrCrashIt)
         ASSERT_EQ(listed.size(), 5u);
         for (int i = 0; i < 4; ++i)
         {
-            e.onPresetMenuResult(100 + i, listed);
+            e.look().onPresetMenuResult(100 + i, listed);
             EXPECT_EQ(e.getToastText(), "could not load " + listed[(size_t) i].name);
             EXPECT_EQ(e.getPresetName(), "mastering");
         }
@@ -278,12 +278,12 @@ TEST_F(EditorMenus, TileAndGridChoicesMakeTheLookCustomPaletteChoicesDoNot)
     onMessageThread([&] {
         auto& e = w.editor();
         e.selectBuiltInPreset(0); // "control room": five tiles
-        e.onTileMenuResult(2, 1013);
+        e.look().onTileMenuResult(2, 1013);
         EXPECT_EQ(e.getTiles()[2], 113);
         EXPECT_EQ(e.getPresetName(), "custom");
 
         e.selectBuiltInPreset(0);
-        e.onTileMenuResult(0, 1);
+        e.look().onTileMenuResult(0, 1);
         EXPECT_EQ(e.getTiles()[0], 0);
         EXPECT_EQ(e.getPresetName(), "custom");
 
@@ -295,7 +295,7 @@ TEST_F(EditorMenus, TileAndGridChoicesMakeTheLookCustomPaletteChoicesDoNot)
         EXPECT_EQ(e.getPresetName(), "custom");
         // A result for a tile the grid no longer has changes nothing.
         const auto before = e.getTiles();
-        e.onTileMenuResult(3, 1005);
+        e.look().onTileMenuResult(3, 1005);
         EXPECT_EQ(e.getTiles(), before);
     });
     EXPECT_EQ(stateValue("tiles"), "6");
@@ -386,7 +386,7 @@ TEST_F(EditorMenus, TheClickThatClosesAPanelDoesNothingElse)
     // through would open the tile menu.
     onMessageThread([&] {
         w.editor().setGrid(0);
-        w.editor().onTileMenuResult(0, 1);
+        w.editor().look().onTileMenuResult(0, 1);
     });
     const auto tilePoint = onMessageThreadResult([&] { return w.editor().getLocalBounds().getCentre(); });
     const auto layoutPoint = onMessageThreadResult([&] { return w.button("LAYOUT")->getBounds().getCentre(); });
@@ -452,7 +452,7 @@ TEST_F(EditorMenus, AClickRightAfterClosingAPanelIsASingleClick)
     const juce::ModifierKeys left { juce::ModifierKeys::leftButtonModifier };
     onMessageThread([&] {
         w.editor().setGrid(0);
-        w.editor().onTileMenuResult(0, 1);
+        w.editor().look().onTileMenuResult(0, 1);
         w.editor().showSettings();
     });
     ASSERT_TRUE(waitUntil([&] { return openPanel<SettingsPanel>() != nullptr; }));
@@ -514,7 +514,7 @@ TEST_F(EditorMenus, TheFileOffersItsTitleOnlyInTheStandaloneApplication)
         onMessageThread([&] {
             other.processor().prepareToPlay(48000.0, 512);
             ASSERT_TRUE(other.processor().loadFile(tone));
-            const auto facts = other.editor().filmMenuFacts();
+            const auto facts = other.editor().film().menuFacts();
             const bool standalone = type == juce::AudioProcessor::wrapperType_Standalone;
             EXPECT_EQ(facts.fileTitle, standalone ? "Night Drive" : "");
             EXPECT_EQ(filmTitleText(facts.settings.title, facts.fileTitle),
@@ -532,7 +532,7 @@ TEST_F(EditorMenus, ASecondStartWhileAFilmRecordsDoesNothing)
     ::setenv("XDG_VIDEOS_DIR", videos.getFullPathName().toRawUTF8(), 1);
     juce::String firstPath;
     onMessageThread([&] {
-        EXPECT_EQ(w.editor().filmMenuFacts().folderText, videos.getChildFile("ZIVU").getFullPathName());
+        EXPECT_EQ(w.editor().film().menuFacts().folderText, videos.getChildFile("ZIVU").getFullPathName());
         w.editor().onFilmMenuResult(1);
         EXPECT_EQ(w.editor().getToastText(), "filming in HD, press STOP to finish");
     });
@@ -541,7 +541,7 @@ TEST_F(EditorMenus, ASecondStartWhileAFilmRecordsDoesNothing)
     letRun(500);
 
     onMessageThread([&] {
-        EXPECT_FALSE(w.editor().requestFilm(3));
+        EXPECT_FALSE(w.editor().film().requestFilm(3));
         w.editor().onFilmMenuResult(2);
         EXPECT_EQ(w.processor().film().control().aspect.load(), 1);
         EXPECT_FALSE(w.processor().film().control().startRequest.load());
@@ -586,7 +586,7 @@ TEST_F(EditorMenus, TheChoosersSetTheArtworkAndTheFilmFolder)
         EXPECT_EQ(settings.artworkPath, pictures.getChildFile("cover.png").getFullPathName());
         EXPECT_EQ(settings.templateIndex, 1);
         EXPECT_EQ(w.editor().getToastText(), "artwork: cover.png");
-        EXPECT_EQ(test::menuLines(buildFilmMenu(w.editor().filmMenuFacts()))[12], "35 Artwork...   cover.png");
+        EXPECT_EQ(test::menuLines(buildFilmMenu(w.editor().film().menuFacts()))[12], "35 Artwork...   cover.png");
         w.editor().onFilmMenuResult(36);
         EXPECT_TRUE(w.processor().getOverlaySettings().artworkPath.isEmpty());
         EXPECT_EQ(w.processor().getOverlaySettings().templateIndex, 1);

@@ -131,7 +131,7 @@ TEST_F(EditorTopBar, EveryMessageShowsWholeWithAndWithoutAFile)
             }
         }
     }
-    onMessageThread([this] { w.editor().ejectFile(); });
+    onMessageThread([this] { w.editor().playback().ejectFile(); });
     file.deleteFile();
 }
 
@@ -182,7 +182,7 @@ TEST_F(EditorTopBar, TheFilesNameAndTimeShowBesideTheTimelineAndNoButtonCoversAn
             EXPECT_NEAR((float) time.width(), font.getStringWidthFloat(length + " / " + length), 4.0f);
         });
     }
-    onMessageThread([this] { w.editor().ejectFile(); });
+    onMessageThread([this] { w.editor().playback().ejectFile(); });
     file.deleteFile();
 }
 } // namespace zivu::guitest

@@ -265,7 +265,7 @@ TEST_F(TileOverlayTest, WhileAFilmRecordsTheTilesAreWhereTheWindowShowsThem)
     const double scale = expectedRenderingScale();
     ASSERT_TRUE(waitUntil([&] { return w.editor().getCanvas().settings.renderingScale.load() == scale; }));
 
-    onMessageThread([this] { ASSERT_TRUE(w.editor().requestFilm(2)); }); // 1080 x 1080
+    onMessageThread([this] { ASSERT_TRUE(w.editor().film().requestFilm(2)); }); // 1080 x 1080
     ASSERT_TRUE(waitUntil([this] { return w.processor().film().recording(); }));
     // The overlay follows what the canvas has shown, which is the film picture from the
     // first film frame on, not from the moment the writer starts.

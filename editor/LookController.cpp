@@ -1,0 +1,242 @@
+#include "editor/LookController.h"
+
+#include "editor/BarButton.h"
+#include "editor/BarMenus.h"
+#include "editor/BuiltInPresets.h"
+#include "editor/EditorState.h"
+#include "editor/SettingsPanel.h"
+#include "editor/TileList.h"
+#include "editor/ZivuEditor.h"
+#include "engine/ZivuProcessor.h"
+#include "visual/Palette.h"
+#include "visual/TileGrid.h"
+
+#include <algorithm>
+
+namespace zivu
+{
+void LookController::saveState()
+{
+    const auto& settings = editor.getCanvas().settings;
+    EditorLook look;
+    look.grid = settings.grid.load();
+    look.palette = settings.palette.load();
+    look.glow = settings.glow.load();
+    look.speed = settings.speed.load();
+    look.sensitivity = settings.sensitivity.load();
+    look.lineWeight = settings.lineWeight.load();
+    look.starfield = settings.starfield.load();
+    look.loudnessTarget = settings.loudnessTarget.load();
+    look.autoCycleBars = settings.autoCycleBars.load();
+    look.presetName = currentPreset;
+    look.tiles = tileList;
+    auto& processor = editor.getProcessor();
+    processor.editState([&processor, &look](juce::ValueTree& state) {
+        look.overlay = processor.getOverlaySettings();
+        writeLook(state, look);
+    });
+    savedLoudnessTarget = look.loudnessTarget;
+}
+
+void LookController::restoreState()
+{
+    const auto copy = editor.getProcessor().copyState();
+
+    const auto look = readLook(copy);
+    if (! look.has_value())
+    {
+        const juce::String wanted = migrateLayoutName(juce::String("control room"));
+        int row = 0;
+        for (int i = 0; i < (int) builtInPresets.size(); ++i)
+            if (wanted == builtInPresets[(size_t) i].name)
+            {
+                row = i;
+                break;
+            }
+        selectBuiltInPreset(row);
+        return;
+    }
+    applyLook(*look);
+}
+
+void LookController::applyLook(const EditorLook& look)
+{
+    auto& s = editor.getCanvas().settings;
+    s.grid.exchange(look.grid);
+    s.palette.exchange(look.palette);
+    s.glow.exchange(look.glow);
+    s.speed.exchange(look.speed);
+    s.sensitivity.exchange(look.sensitivity);
+    s.lineWeight.exchange(look.lineWeight);
+    s.starfield.exchange(look.starfield);
+    s.loudnessTarget.exchange(look.loudnessTarget);
+    s.autoCycleBars.exchange(look.autoCycleBars);
+    ui.autoCycle.active = look.autoCycleBars > 0;
+    savedLoudnessTarget = look.loudnessTarget;
+
+    auto overlay = look.overlay;
+    editor.applyFilmLookEnv(overlay);
+    editor.getProcessor().setOverlaySettings(overlay);
+
+    ui.autoCycle.text = look.autoCycleBars > 0 ? "AUTO " + juce::String(look.autoCycleBars) : juce::String("AUTO");
+    currentPreset = look.presetName;
+    tileList = look.tiles;
+    editor.getCanvas().setTiles(tileList);
+    applyPaletteAccent();
+    editor.repaint();
+}
+
+void LookController::applyStartupOverride(const char* tilesEnv, const char* layoutEnv, const char* paletteEnv)
+{
+    const auto over = startupTileOverride(tileList, tilesEnv, layoutEnv);
+    tileList = over.tiles;
+    setGrid(over.grid);
+    if (paletteEnv != nullptr)
+        setPalette(juce::String(paletteEnv).getIntValue());
+    currentPreset = "debug";
+}
+
+void LookController::applyPaletteAccent()
+{
+    const Rgb stop = paletteFor(std::clamp(editor.getCanvas().settings.palette.load(), 0, paletteCount - 1)).stopB;
+    const auto accent = juce::Colour::fromFloatRGBA(stop.r, stop.g, stop.b, 1.0f);
+    for (auto* b : ui.accented)
+    {
+        b->accent = accent;
+        b->repaint();
+    }
+}
+
+void LookController::setGrid(int index)
+{
+    auto& canvas = editor.getCanvas();
+    const int g = std::clamp(index, 0, gridCount - 1);
+    fitTilesToGrid(tileList, g);
+    canvas.settings.grid.exchange(g);
+    canvas.setTiles(tileList);
+    currentPreset = "custom";
+    saveState();
+    editor.repaint();
+}
+
+void LookController::setPalette(int index)
+{
+    editor.getCanvas().settings.palette.exchange(std::clamp(index, 0, paletteCount - 1));
+    applyPaletteAccent();
+    saveState();
+    editor.repaint();
+}
+
+void LookController::showGridMenu()
+{
+    juce::Component::SafePointer<ZivuEditor> safe(&editor);
+    buildGridMenu(editor.getCanvas().settings.grid.load())
+        .showMenuAsync(editor.menuOptionsFor(ui.layout), [safe](int result) {
+            if (safe != nullptr && result > 0)
+                safe->setGrid(result - 1);
+        });
+}
+
+void LookController::showPaletteMenu()
+{
+    juce::Component::SafePointer<ZivuEditor> safe(&editor);
+    buildPaletteMenu(editor.getCanvas().settings.palette.load())
+        .showMenuAsync(editor.menuOptionsFor(ui.palette), [safe](int result) {
+            if (safe != nullptr && result > 0)
+                safe->setPalette(result - 1);
+        });
+}
+
+void LookController::showTileMenu(int tile, juce::Point<int> screenPosition)
+{
+    if (tile < 0 || tile >= (int) tileList.size())
+        return;
+
+    const auto options = juce::PopupMenu::Options()
+                             .withParentComponent(&editor)
+                             .withTargetScreenArea({ screenPosition.x, screenPosition.y, 1, 1 })
+                             .withStandardItemHeight(22)
+                             .withMinimumWidth(130)
+                             .withMaximumNumColumns(3)
+                             .withDeletionCheck(editor);
+    juce::Component::SafePointer<ZivuEditor> safe(&editor);
+    buildTileMenu(tileList[(size_t) tile]).showMenuAsync(options, [safe, tile](int result) {
+        if (safe != nullptr && result != 0)
+            safe->look().onTileMenuResult(tile, result);
+    });
+}
+
+void LookController::onTileMenuResult(int tile, int result)
+{
+    const auto content = tileMenuContent(result);
+    // The grid may have shrunk while the menu was open.
+    if (! content.has_value() || tile < 0 || tile >= (int) tileList.size())
+        return;
+    tileList[(size_t) tile] = *content;
+    editor.getCanvas().setTiles(tileList);
+    currentPreset = "custom";
+    saveState();
+    editor.repaint();
+}
+
+void LookController::cycleAutoInterval()
+{
+    const int next = nextAutoInterval(editor.getCanvas().settings.autoCycleBars.load());
+    editor.getCanvas().settings.autoCycleBars.exchange(next);
+    showAutoInterval(next);
+    editor.showMessage(autoIntervalMessage(next), 2.5);
+    saveState();
+}
+
+void LookController::showSettings()
+{
+    juce::Component::SafePointer<ZivuEditor> safe(&editor);
+    auto panel = std::make_unique<SettingsPanel>(
+        [safe]() -> CanvasSettings* { return safe != nullptr ? &safe->getCanvas().settings : nullptr; },
+        [safe] {
+            if (safe != nullptr)
+                safe->onSettingsChanged();
+        });
+    editor.showPanel(std::move(panel), ui.settings);
+}
+
+void LookController::onSettingsChanged()
+{
+    showAutoInterval(editor.getCanvas().settings.autoCycleBars.load());
+    saveState();
+}
+
+void LookController::showAutoInterval(int bars)
+{
+    ui.autoCycle.active = bars > 0;
+    ui.autoCycle.text = autoButtonText(bars);
+    editor.layoutTopBar();
+    ui.autoCycle.repaint();
+}
+
+void LookController::tick()
+{
+    auto& canvas = editor.getCanvas();
+    if (currentPreset.toUpperCase() != ui.preset.text)
+    {
+        ui.preset.text = currentPreset.toUpperCase();
+        editor.layoutTopBar();
+        ui.preset.repaint();
+    }
+
+    if (canvas.settings.autoCycleBars.load() > 0)
+    {
+        const auto current = canvas.copyCurrentTiles();
+        if (current.size() == tileList.size() && current != tileList)
+        {
+            tileList = current;
+            saveState();
+            ui.tileOverlay.repaint();
+        }
+    }
+
+    // A click on the loudness meter's target line changes the look like any other change.
+    if (canvas.settings.loudnessTarget.load() != savedLoudnessTarget)
+        saveState();
+}
+} // namespace zivu

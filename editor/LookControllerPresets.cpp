@@ -1,0 +1,180 @@
+#include "editor/LookController.h"
+
+#include "editor/AppPrefs.h"
+#include "editor/BarButton.h"
+#include "editor/BarMenus.h"
+#include "editor/BuiltInPresets.h"
+#include "editor/NamePanel.h"
+#include "editor/PresetStepping.h"
+#include "editor/ZivuEditor.h"
+
+#include <algorithm>
+
+// The look controller's presets: the built-in rows, stepping through them and the user's
+// own, saving, loading and deleting the user's presets, and the preset menu.
+namespace zivu
+{
+void LookController::selectBuiltInPreset(int row)
+{
+    auto& canvas = editor.getCanvas();
+    const auto& preset = builtInPresets[(size_t) std::clamp(row, 0, (int) builtInPresets.size() - 1)];
+    canvas.settings.grid.exchange(preset.grid);
+    tileList = presetTiles(preset);
+    currentPreset = preset.name;
+    setPalette(preset.palette);
+    canvas.setTiles(tileList);
+    saveState();
+    editor.repaint();
+}
+
+void LookController::stepPreset(int delta)
+{
+    const auto userPresets = listUserPresets();
+    juce::StringArray names;
+    for (const auto& row : builtInPresets)
+        names.add(juce::String::fromUTF8(row.name));
+    for (const auto& preset : userPresets)
+        names.add(preset.name);
+
+    const int applied = stepThroughPresets(names, currentPreset, delta, [&](int index) {
+        if (index < builtInPresetCount)
+        {
+            selectBuiltInPreset(index);
+            return true;
+        }
+        return loadUserPreset(userPresets[(size_t) (index - builtInPresetCount)]);
+    });
+    if (applied >= 0)
+        editor.showMessage(juce::String(applied + 1) + " / " + juce::String(names.size()), 1.5);
+}
+
+std::vector<UserPresetEntry> LookController::listUserPresets() const
+{
+    return listUserPresetFiles(presetsFolder());
+}
+
+PresetLook LookController::currentPresetLook() const
+{
+    const auto& s = editor.getCanvas().settings;
+    PresetLook look;
+    look.grid = s.grid.load();
+    look.palette = s.palette.load();
+    look.tiles = tileList;
+    look.glow = s.glow.load();
+    look.speed = s.speed.load();
+    look.sensitivity = s.sensitivity.load();
+    look.lineWeight = s.lineWeight.load();
+    look.starfield = s.starfield.load();
+    return look;
+}
+
+void LookController::applyPresetLook(const PresetLook& look, const juce::String& name)
+{
+    auto& canvas = editor.getCanvas();
+    auto& s = canvas.settings;
+    s.grid.exchange(look.grid);
+    tileList = look.tiles;
+    s.glow.exchange(look.glow);
+    s.speed.exchange(look.speed);
+    s.sensitivity.exchange(look.sensitivity);
+    s.lineWeight.exchange(look.lineWeight);
+    s.starfield.exchange(look.starfield);
+    setPalette(look.palette);
+    canvas.setTiles(tileList);
+    currentPreset = name;
+    saveState();
+    editor.repaint();
+}
+
+bool LookController::loadUserPreset(const UserPresetEntry& preset)
+{
+    const auto look = readUserPresetFile(preset.file);
+    if (! look.has_value())
+        return false;
+    applyPresetLook(*look, preset.name);
+    return true;
+}
+
+bool LookController::saveUserPreset(const juce::String& name)
+{
+    const auto slot = userPresetSlotFor(presetsFolder(), name, listUserPresets());
+    if (userPresetFileFor(presetsFolder(), name) == juce::File())
+    {
+        editor.showMessage(name + " cannot name a file: use letters or digits", 4);
+        return false;
+    }
+    if (! writeUserPresetFile(slot.file, currentPresetLook(), name))
+    {
+        editor.showMessage("could not save " + name, 4);
+        return false;
+    }
+    currentPreset = name;
+    saveState();
+    editor.showMessage((slot.replaces ? "replaced " : "saved ") + name, 3);
+    return true;
+}
+
+bool LookController::deleteUserPreset(const UserPresetEntry& preset)
+{
+    // A file that is already gone was not deleted here either.
+    if (! preset.file.existsAsFile() || ! preset.file.deleteFile())
+    {
+        editor.showMessage("could not delete " + preset.name, 4);
+        return false;
+    }
+    if (currentPreset == preset.name)
+    {
+        currentPreset = "custom";
+        saveState();
+    }
+    editor.showMessage("deleted " + preset.name, 3);
+    return true;
+}
+
+void LookController::showNamePanel()
+{
+    auto panel = std::make_unique<NamePanel>();
+    juce::Component::SafePointer<ZivuEditor> safe(&editor);
+    panel->onSave = [safe](const juce::String& name) {
+        if (safe != nullptr)
+            safe->saveUserPreset(name);
+    };
+    editor.showPanel(std::move(panel), ui.preset);
+}
+
+void LookController::showPresetMenu()
+{
+    const auto listed = listUserPresets();
+    juce::StringArray names;
+    for (const auto& preset : listed)
+        names.add(preset.name);
+
+    // The menu opens under the button and stays inside the editor: the framework keeps its
+    // borders and 6 more pixels clear of the editor's edges.
+    auto& look = ui.preset.getLookAndFeel();
+    const int border = look.getPopupMenuBorderSize();
+    const auto columns = MenuColumns::measure(look, 22, editor.getHeight() - ui.preset.getBottom() - 3 * border - 6);
+    juce::Component::SafePointer<ZivuEditor> safe(&editor);
+    buildPresetMenu(currentPreset, names, columns)
+        .showMenuAsync(editor.menuOptionsFor(ui.preset), [safe, listed](int result) {
+            if (safe != nullptr && result != 0)
+                safe->look().onPresetMenuResult(result, listed);
+        });
+}
+
+void LookController::onPresetMenuResult(int result, const std::vector<UserPresetEntry>& listed)
+{
+    const auto action = presetMenuAction(result, (int) listed.size());
+    switch (action.choice)
+    {
+        case PresetMenuChoice::builtIn: selectBuiltInPreset(action.index); break;
+        case PresetMenuChoice::load:
+            if (! loadUserPreset(listed[(size_t) action.index]))
+                editor.showMessage("could not load " + listed[(size_t) action.index].name, 4);
+            break;
+        case PresetMenuChoice::remove: deleteUserPreset(listed[(size_t) action.index]); break;
+        case PresetMenuChoice::saveAs: showNamePanel(); break;
+        case PresetMenuChoice::none: break;
+    }
+}
+} // namespace zivu
