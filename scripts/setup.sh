@@ -7,7 +7,8 @@ packages=(
     juce-modules-source cmake ninja-build pkg-config g++ ccache
     libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
     libpulse-dev pulseaudio pulseaudio-utils libasound2-plugins
-    libcurl4-gnutls-dev libx11-dev libgl-dev libpng-dev libjpeg-dev
+    libflac-dev libvorbis-dev libogg-dev
+    libcurl4-gnutls-dev libx11-dev libgl-dev libglx-dev libpng-dev libjpeg-dev
     xvfb xauth libgl1-mesa-dri xdotool x11-utils imagemagick openbox
     sox fonts-dejavu-core libgtest-dev libbenchmark-dev python3 time
 )
