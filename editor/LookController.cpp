@@ -129,22 +129,21 @@ void LookController::setPalette(int index)
 
 void LookController::showGridMenu()
 {
-    juce::Component::SafePointer<ZivuEditor> safe(&editor);
-    buildGridMenu(editor.getCanvas().settings.grid.load())
-        .showMenuAsync(editor.menuOptionsFor(ui.layout), [safe](int result) {
-            if (safe != nullptr && result > 0)
-                safe->setGrid(result - 1);
-        });
+    showChoiceMenu(buildGridMenu(editor.getCanvas().settings.grid.load()), ui.layout, &ZivuEditor::setGrid);
 }
 
 void LookController::showPaletteMenu()
 {
+    showChoiceMenu(buildPaletteMenu(editor.getCanvas().settings.palette.load()), ui.palette, &ZivuEditor::setPalette);
+}
+
+void LookController::showChoiceMenu(juce::PopupMenu menu, juce::Component& button, void (ZivuEditor::*choose)(int))
+{
     juce::Component::SafePointer<ZivuEditor> safe(&editor);
-    buildPaletteMenu(editor.getCanvas().settings.palette.load())
-        .showMenuAsync(editor.menuOptionsFor(ui.palette), [safe](int result) {
-            if (safe != nullptr && result > 0)
-                safe->setPalette(result - 1);
-        });
+    menu.showMenuAsync(editor.menuOptionsFor(button), [safe, choose](int result) {
+        if (safe != nullptr && result > 0)
+            (safe.getComponent()->*choose)(result - 1);
+    });
 }
 
 void LookController::showTileMenu(int tile, juce::Point<int> screenPosition)

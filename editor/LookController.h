@@ -87,6 +87,8 @@ private:
     PresetLook currentPresetLook() const;
     void applyPaletteAccent();
     void showAutoInterval(int bars);
+    // A menu of numbered choices under its button: choice k (from 1) calls choose(k - 1).
+    void showChoiceMenu(juce::PopupMenu menu, juce::Component& button, void (ZivuEditor::*choose)(int));
 
     ZivuEditor& editor;
     LookControls ui;

@@ -176,9 +176,8 @@ bool OfflineFilm::waitForRoom()
     // stopped, and the film could only lose frames.
     if (film.writer().waitForVideoRoom())
         return true;
-    const int signal = stopSignal();
-    end(signal != 0 ? offlineStoppedText(signal, record.outputPath)
-                    : juce::String("the film's encoder stopped taking frames"));
+    if (! stopIfSignalled())
+        end("the film's encoder stopped taking frames");
     return false;
 }
 
