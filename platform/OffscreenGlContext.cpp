@@ -3,6 +3,9 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace zivu
 {
 struct OffscreenGlContext::Native
@@ -69,6 +72,13 @@ bool OffscreenGlContext::create()
         return false;
     }
     return true;
+}
+
+void OffscreenGlContext::setSoftwareRasterThreads(int threads)
+{
+    static const bool userChose = std::getenv("LP_NUM_THREADS") != nullptr;
+    if (! userChose && threads > 0)
+        setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
 }
 
 bool OffscreenGlContext::makeCurrent()

@@ -21,6 +21,10 @@ public:
 
     // Opens the connection and makes the context; false with a reason in error.
     bool create();
+    // How many threads Mesa's software renderer gives each context created from now on (its
+    // LP_NUM_THREADS), unless the user chose a number there. Call it before the threads that
+    // create the contexts start: it changes the process's environment.
+    static void setSoftwareRasterThreads(int threads);
     // Makes it current on the calling thread.
     bool makeCurrent();
     // Leaves the calling thread without a current context.

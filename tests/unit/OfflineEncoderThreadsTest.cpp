@@ -34,15 +34,20 @@ TEST(OfflineEncoderThreads, TwoBesideOneSoftwareContextOtherwiseHalfTheCores)
     EXPECT_EQ(offlineEncoderThreads(false, 0), 2); // the count unknown
 }
 
-TEST(OfflineEncoderThreads, HalfTheCoresUpToFourDrawFramesBesideASoftwareRendererNoneBesideACard)
+TEST(OfflineEncoderThreads, ThreeQuartersOfTheCoresUpToSixDrawFramesBesideASoftwareRendererNoneBesideACard)
 {
     const struct
     {
         bool software;
         unsigned cores;
-        int players;
-    } cases[] { { true, 0, 0 }, { true, 1, 0 }, { true, 2, 1 }, { true, 4, 2 }, { true, 8, 4 }, { true, 64, 4 },
-                { false, 8, 0 }, { false, 64, 0 } };
+        int players, rasterThreads;
+    } cases[] { { true, 0, 0, 1 },  { true, 1, 0, 1 },  { true, 2, 1, 1 },  { true, 4, 3, 1 },
+                { true, 8, 6, 1 },  { true, 12, 6, 1 }, { true, 16, 6, 2 }, { true, 64, 6, 8 },
+                { false, 8, 0, 1 }, { false, 64, 0, 1 } };
     for (const auto& c : cases)
-        EXPECT_EQ(offlineFramePlayers(c.software, c.cores), c.players) << c.software << " " << c.cores;
+    {
+        const int players = offlineFramePlayers(c.software, c.cores);
+        EXPECT_EQ(players, c.players) << c.software << " " << c.cores;
+        EXPECT_EQ(offlinePlayerRasterThreads(c.cores, players), c.rasterThreads) << c.software << " " << c.cores;
+    }
 }

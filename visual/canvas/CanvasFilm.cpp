@@ -266,7 +266,8 @@ bool Canvas::startOfflineFilm()
     if (const int wanted = offlineFramePlayers(software, cores); wanted > 0)
     {
         players = std::make_unique<FilmFramePlayers>();
-        FilmFramePlayers::Setup setup { filmWidth, filmHeight, wanted, &gfx, {}, {} };
+        FilmFramePlayers::Setup setup { filmWidth, filmHeight, wanted, offlinePlayerRasterThreads(cores, wanted), &gfx,
+                                        {}, {} };
         if (overlayBuilt)
         {
             setup.titleCard = overlayUpload;

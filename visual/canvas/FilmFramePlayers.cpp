@@ -56,6 +56,7 @@ int FilmFramePlayers::start(Setup setup)
         for (int i = 0; i < players + 2; ++i)
             slots.push_back(std::make_unique<Slot>());
     }
+    OffscreenGlContext::setSoftwareRasterThreads(shared.rasterThreads);
     for (int i = 0; i < players; ++i)
         threads.emplace_back([this] { run(shared); });
 
@@ -156,6 +157,7 @@ void FilmFramePlayers::run(const Setup& setup)
     if (ready)
     {
         gfx.buildFontAtlas();
+        std::vector<std::uint8_t>().swap(gfx.preparedAtlasPixels); // uploaded: the copy is not needed
         ready = film.initialise(contextObject, setup.width, setup.height);
     }
     if (ready && ! setup.titleCard.empty())

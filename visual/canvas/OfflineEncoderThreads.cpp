@@ -22,10 +22,25 @@ int offlineEncoderThreads(bool oneSoftwareContext, unsigned cores)
     return std::max((int) cores / 2, 2);
 }
 
+namespace
+{
+constexpr int mostFramePlayers = 6;
+
+int drawingCores(unsigned cores)
+{
+    return (int) std::min(cores, 1024u) * 3 / 4;
+}
+} // namespace
+
 int offlineFramePlayers(bool softwareRenderer, unsigned cores)
 {
     if (! softwareRenderer)
         return 0;
-    return std::clamp((int) cores / 2, 0, 4);
+    return std::clamp(drawingCores(cores), 0, mostFramePlayers);
+}
+
+int offlinePlayerRasterThreads(unsigned cores, int players)
+{
+    return players > 0 ? std::max(drawingCores(cores) / players, 1) : 1;
 }
 } // namespace zivu
