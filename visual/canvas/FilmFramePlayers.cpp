@@ -154,11 +154,13 @@ void FilmFramePlayers::run(const Setup& setup)
         gfx.preparedAtlasPixels = setup.fonts->preparedAtlasPixels;
         ready = ! gfx.preparedAtlasPixels.empty();
     }
+    // Where the composite runs in place, the picture is read from the scene itself.
+    const bool pictureInScene = ready && gfx.compositesInPlace();
     if (ready)
     {
         gfx.buildFontAtlas();
         std::vector<std::uint8_t>().swap(gfx.preparedAtlasPixels); // uploaded: the copy is not needed
-        ready = film.initialise(contextObject, setup.width, setup.height);
+        ready = pictureInScene || film.initialise(contextObject, setup.width, setup.height);
     }
     if (ready && ! setup.titleCard.empty())
     {
@@ -185,11 +187,11 @@ void FilmFramePlayers::run(const Setup& setup)
 
         if (mine)
         {
-            gfx.play(slot.record, true, film.getFrameBufferID());
+            gfx.play(slot.record, true, pictureInScene ? Gfx::sceneTarget : film.getFrameBufferID());
+            const unsigned picture = pictureInScene ? gfx.sceneFramebuffer() : film.getFrameBufferID();
             if (titleCard != 0)
-                gfx.blitTextureParts(titleCard, film.getFrameBufferID(), setup.width, setup.height,
-                                     setup.titleCardParts);
-            readBack(film.getFrameBufferID(), setup.width, setup.height, row, slot.pixels);
+                gfx.blitTextureParts(titleCard, picture, setup.width, setup.height, setup.titleCardParts);
+            readBack(picture, setup.width, setup.height, row, slot.pixels);
         }
         else if (slot.record.changesTextures())
         {

@@ -51,6 +51,11 @@ public:
     // Non-finite glow, time or starfield read as their defaults.
     void endFrame(const Palette& palette, float glow, float time, float starfield,
                   unsigned targetFramebuffer, int width, int height);
+    // As endFrame's target where the composite runs in place (compositesInPlace): the
+    // picture stays in the frame's scene, sceneFramebuffer, and is not copied anywhere.
+    static constexpr unsigned sceneTarget = ~0u;
+    bool compositesInPlace() const { return inPlaceCompositeProgram != nullptr; }
+    unsigned sceneFramebuffer() { return frame().scene.getFrameBufferID(); }
 
     // A cleared width x height RGBA texture (linear, wraps in s, clamped in t).
     unsigned createTexture(int width, int height);

@@ -97,7 +97,7 @@ void Gfx::endFrame(const Palette& palette, float glow, float time, float starfie
         glUniform1f(composite.getUniformIDFromName("uGlow"), glow);
         drawFullScreenQuad(composite);
 
-        if (inPlace)
+        if (inPlace && targetFramebuffer != sceneTarget)
         {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, frame().scene.getFrameBufferID());
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targetFramebuffer);
