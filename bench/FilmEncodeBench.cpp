@@ -1,5 +1,5 @@
 #include "film/FilmWriter.h"
-#include "platform/FfmpegBgraConverter.h"
+#include "platform/BgraToYuv420.h"
 #include "platform/FfmpegFilmSink.h"
 
 #include <benchmark/benchmark.h>
@@ -105,7 +105,8 @@ void BM_FilmLayerEncode(benchmark::State& state)
     for (auto _ : state)
     {
         sink.writeAudio(audio.data(), 800, 0, 0);
-        if (sink.writeVideo(frames[(size_t) (frame % distinctFrames)].data(), frame * 10'000'000 / filmFps,
+        if (sink.writeVideo(frames[(size_t) (frame % distinctFrames)].data(), (std::ptrdiff_t) filmWidth * 4,
+                            frame * 10'000'000 / filmFps,
                             10'000'000 / filmFps)
             < 0)
             state.SkipWithError("a frame was refused");
@@ -118,27 +119,33 @@ void BM_FilmLayerEncode(benchmark::State& state)
 }
 BENCHMARK(BM_FilmLayerEncode)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// BGRA to YUV 4:2:0 alone; argument: swscale threads (0 = one per core).
+// BGRA to YUV 4:2:0 alone, from a picture stored bottom row first as the film's frames are.
 void BM_FilmBgraToYuv(benchmark::State& state)
 {
     const auto frames = tileLikeFrames();
-    FfmpegBgraConverter converter;
+    BgraToYuv420 converter;
     AVFrame* yuv = av_frame_alloc();
     yuv->format = 0; // AV_PIX_FMT_YUV420P
     yuv->width = filmWidth;
     yuv->height = filmHeight;
-    if (converter.open(filmWidth, filmHeight, (int) state.range(0)) < 0 || av_frame_get_buffer(yuv, 0) < 0)
-        state.SkipWithError("no converter");
+    if (av_frame_get_buffer(yuv, 0) < 0)
+        state.SkipWithError("no picture");
+    const auto rowBytes = (std::ptrdiff_t) filmWidth * 4;
     int64_t frame = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(converter.convert(frames[(size_t) (frame++ % distinctFrames)].data(), yuv));
+    {
+        const auto& pixels = frames[(size_t) (frame++ % distinctFrames)];
+        converter.convert(pixels.data() + (filmHeight - 1) * rowBytes, -rowBytes, filmWidth, filmHeight,
+                          { yuv->data[0], yuv->data[1], yuv->data[2], yuv->linesize[0], yuv->linesize[1], yuv->linesize[2] });
+        benchmark::DoNotOptimize(yuv->data[0][0]);
+    }
     state.SetItemsProcessed(state.iterations());
     av_frame_free(&yuv);
 }
-BENCHMARK(BM_FilmBgraToYuv)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilmBgraToYuv)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The whole writer as the offline render drives it: audio, a wait for room, then the frame
-// (flipped and queued on this thread, encoded on the writer thread). Stopping is timed too.
+// (copied and queued on this thread, encoded on the writer thread). Stopping is timed too.
 void BM_FilmWriterOffline(benchmark::State& state)
 {
     const auto frames = tileLikeFrames();

@@ -208,10 +208,13 @@ bool writeOneFrame(FilmWriterImpl& w)
 
 void writeVideoFrame(FilmWriterImpl& w, const VideoFrame& frame)
 {
-    if (w.sink == nullptr)
+    // Queued frames keep OpenGL's order of rows, bottom first.
+    const auto rowBytes = (std::ptrdiff_t) w.width * 4;
+    if (w.sink == nullptr || frame.bytes.size() != (size_t) rowBytes * (size_t) w.height)
         return;
     w.lastVideoPts = frame.pts;
-    const int result = w.sink->writeVideo(frame.bytes.data(), frame.pts, 10'000'000 / w.fps);
+    const uint8_t* topRow = frame.bytes.data() + (std::ptrdiff_t) (w.height - 1) * rowBytes;
+    const int result = w.sink->writeVideo(topRow, -rowBytes, frame.pts, 10'000'000 / w.fps);
     if (result < 0)
         noteWriteFailure(w, "video", result);
 }

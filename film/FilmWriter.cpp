@@ -140,19 +140,20 @@ void FilmWriter::pushVideoFrame(const uint8_t* bgra, int32_t sourceWidth, int32_
     frame.pts = (int64_t) (seconds * 10'000'000.0 + 0.5);
     const size_t rowBytes = (size_t) w.width * 4;
     frame.bytes.resize(rowBytes * (size_t) w.height);
+    // The film's top rows are the source's last ones; the rows keep their order.
     for (int32_t row = 0; row < w.height; ++row)
         std::memcpy(frame.bytes.data() + (size_t) row * rowBytes,
-                    bgra + (size_t) (sourceHeight - 1 - row) * (size_t) sourceWidth * 4, rowBytes);
+                    bgra + (size_t) (sourceHeight - w.height + row) * (size_t) sourceWidth * 4, rowBytes);
 
     std::lock_guard lock(w.queueMutex);
     if (w.videoQueue.size() < FilmWriterImpl::maxQueuedFrames)
         w.videoQueue.push(frame);
 }
 
-void FilmWriter::pushVideoFrame(std::vector<uint8_t>& topDownBgra, double seconds)
+void FilmWriter::pushVideoFrame(std::vector<uint8_t>& bgra, double seconds)
 {
     auto& w = *impl;
-    if (! recording.load() || topDownBgra.size() != (size_t) w.width * (size_t) w.height * 4)
+    if (! recording.load() || bgra.size() != (size_t) w.width * (size_t) w.height * 4)
         return;
 
     std::lock_guard lock(w.queueMutex);
@@ -160,7 +161,7 @@ void FilmWriter::pushVideoFrame(std::vector<uint8_t>& topDownBgra, double second
         return;
     auto& frame = w.videoSpare;
     frame.pts = (int64_t) (seconds * 10'000'000.0 + 0.5);
-    std::swap(frame.bytes, topDownBgra);
+    std::swap(frame.bytes, bgra);
     w.videoQueue.push(frame);
 }
 

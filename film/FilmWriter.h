@@ -43,11 +43,11 @@ public:
     // 4 frames wait already, the frame is dropped. seconds: the frame's time in the film.
     void pushVideoFrame(const uint8_t* bgra, int32_t sourceWidth, int32_t sourceHeight, double seconds);
 
-    // The same for a film-size frame whose rows are top-down already, taken without a copy:
-    // its storage goes into the queue and topDownBgra comes back holding storage of an
-    // earlier frame (any content, any size) to fill next. When 4 frames wait already, or
-    // the frame is not film-sized, it stays with the caller.
-    void pushVideoFrame(std::vector<uint8_t>& topDownBgra, double seconds);
+    // The same for a film-size frame (rows bottom first, as read back), taken without a copy:
+    // its storage goes into the queue and bgra comes back holding storage of an earlier
+    // frame (any content, any size) to fill next. When 4 frames wait already, or the frame
+    // is not film-sized, it stays with the caller.
+    void pushVideoFrame(std::vector<uint8_t>& bgra, double seconds);
 
     // Waits until the video queue has room for a frame (true), the film stops (false) or
     // timeoutMs passes (false; a negative timeout waits without limit). The offline render

@@ -16,7 +16,7 @@
 
 namespace zivu
 {
-// Width x height x 4 BGRA bytes, rows top-down; pts in 100-ns units.
+// Width x height x 4 BGRA bytes, rows bottom first as OpenGL reads them; pts in 100-ns units.
 struct VideoFrame
 {
     std::vector<uint8_t> bytes;

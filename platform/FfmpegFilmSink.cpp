@@ -105,7 +105,9 @@ int FfmpegFilmSink::createFile(const std::string& utf8Path, bool replace)
 
 int FfmpegFilmSink::addVideoStream(const FilmVideoFormat& format)
 {
-    if (container == nullptr || format.fps < 1)
+    // 4:2:0 pictures have whole chroma pairs only.
+    if (container == nullptr || format.fps < 1 || format.width < 2 || format.height < 2 || format.width % 2 != 0
+        || format.height % 2 != 0)
         return AVERROR(EINVAL);
     videoFormat = format;
 
@@ -139,9 +141,6 @@ int FfmpegFilmSink::setVideoInput()
 {
     if (! video.isOpen())
         return AVERROR(EINVAL);
-    if (const int result = converter.open(videoFormat.width, videoFormat.height); result < 0)
-        return result;
-
     picture = av_frame_alloc();
     if (picture == nullptr)
         return AVERROR(ENOMEM);
@@ -193,9 +192,9 @@ int FfmpegFilmSink::beginWriting()
     return result;
 }
 
-int FfmpegFilmSink::writeVideo(const uint8_t* bgra, int64_t pts, int64_t duration)
+int FfmpegFilmSink::writeVideo(const uint8_t* topRow, std::ptrdiff_t rowBytes, int64_t pts, int64_t duration)
 {
-    if (! headerWritten || bgra == nullptr)
+    if (! headerWritten || topRow == nullptr)
         return AVERROR(EINVAL);
     ++framesReceived;
 
@@ -210,9 +209,10 @@ int FfmpegFilmSink::writeVideo(const uint8_t* bgra, int64_t pts, int64_t duratio
 
     int result = av_frame_make_writable(picture);
     if (result >= 0)
-        result = converter.convert(bgra, picture);
-    if (result >= 0)
     {
+        converter.convert(topRow, rowBytes, videoFormat.width, videoFormat.height,
+                          { picture->data[0], picture->data[1], picture->data[2], picture->linesize[0],
+                            picture->linesize[1], picture->linesize[2] });
         picture->pts = ticks;
         result = video.encode(picture);
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/FilmSink.h"
-#include "platform/FfmpegBgraConverter.h"
+#include "platform/BgraToYuv420.h"
 #include "platform/FfmpegStreamEncoder.h"
 
 #include <vector>
@@ -14,7 +14,7 @@ namespace zivu
 {
 // The film layer on FFmpeg's libraries: an MP4 file through the "file" protocol only (a path
 // is never taken for a network address), H.264 High profile from libx264 with BGRA converted
-// on swscale's threads, and AAC LC from FFmpeg's own encoder. Frames are encoded as they are
+// to YUV 4:2:0 on the writing thread (BgraToYuv420), and AAC LC from FFmpeg's own encoder. Frames are encoded as they are
 // written, so every frame handed over has been taken by the encoder when writeVideo returns.
 // The video stream's nominal rate is the film's frame rate (its H.264 timing says so), while
 // every frame keeps its own time stamp. The file is written to a temporary file beside the
@@ -35,7 +35,7 @@ public:
     int setAudioInput() override;
     int beginWriting() override;
 
-    int writeVideo(const uint8_t* bgra, int64_t pts, int64_t duration) override;
+    int writeVideo(const uint8_t* topRow, std::ptrdiff_t rowBytes, int64_t pts, int64_t duration) override;
     int writeAudio(const int16_t* interleaved, int frames, int64_t pts, int64_t duration) override;
     bool videoStatistics(uint64_t& received, uint64_t& encoded) override;
     int finalise(bool keep) override;
@@ -55,7 +55,7 @@ private:
     bool replaceExisting = true;
 
     FfmpegStreamEncoder video;
-    FfmpegBgraConverter converter;
+    BgraToYuv420 converter;
     AVFrame* picture = nullptr;
     FilmVideoFormat videoFormat;
     int64_t lastVideoTicks = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -63,14 +64,16 @@ public:
     virtual int prepareContainer() = 0;
     virtual int createFile(const std::string& utf8Path, bool replaceExisting) = 0;
     virtual int addVideoStream(const FilmVideoFormat& format) = 0;
-    // BGRA, rows top-down, width x 4 bytes per row.
+    // BGRA, width x 4 bytes per row.
     virtual int setVideoInput() = 0;
     virtual int addAudioStream(const FilmAudioFormat& format) = 0;
     // 16-bit stereo PCM at the stream's rate, left first.
     virtual int setAudioInput() = 0;
     virtual int beginWriting() = 0;
 
-    virtual int writeVideo(const uint8_t* bgra, int64_t pts, int64_t duration) = 0;
+    // topRow: the picture's top row; rowBytes: from one row to the one below it (negative for
+    // a picture stored bottom row first, as OpenGL reads it).
+    virtual int writeVideo(const uint8_t* topRow, std::ptrdiff_t rowBytes, int64_t pts, int64_t duration) = 0;
     // Audio is gapless from 0: pts is the sum of the durations written before.
     virtual int writeAudio(const int16_t* interleaved, int frames, int64_t pts, int64_t duration) = 0;
 

@@ -78,17 +78,14 @@ std::vector<std::uint8_t> titleCard()
     return rgba;
 }
 
-// Render thread: the framebuffer's picture, BGRA, rows from the top, as a film frame is.
+// Render thread: the framebuffer's picture, BGRA, rows bottom first, as a film frame is.
 std::vector<std::uint8_t> filmPicture(GLuint framebuffer)
 {
-    const size_t rowBytes = (size_t) filmWidth * 4;
-    std::vector<std::uint8_t> bottomUp(rowBytes * filmHeight), topDown(rowBytes * filmHeight);
+    std::vector<std::uint8_t> pixels((size_t) filmWidth * 4 * filmHeight);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glReadPixels(0, 0, filmWidth, filmHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bottomUp.data());
+    glReadPixels(0, 0, filmWidth, filmHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    for (int row = 0; row < filmHeight; ++row)
-        std::memcpy(&topDown[(size_t) row * rowBytes], &bottomUp[(size_t) (filmHeight - 1 - row) * rowBytes], rowBytes);
-    return topDown;
+    return pixels;
 }
 
 // The pixels of two pictures that differ.

@@ -122,13 +122,20 @@ public:
     int setAudioInput() override { return answer(SinkStep::setAudioInput); }
     int beginWriting() override { return answer(SinkStep::beginWriting); }
 
-    int writeVideo(const uint8_t* bgra, int64_t pts, int64_t duration) override
+    // Keeps the picture with its rows top-down.
+    int writeVideo(const uint8_t* topRow, std::ptrdiff_t rowBytes, int64_t pts, int64_t duration) override
     {
         if (const int delay = record->locked([](FakeSinkRecord& r) { return r.videoDelayMs; }); delay > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         std::lock_guard lock(record->mutex);
-        const size_t bytes = (size_t) record->video.width * (size_t) record->video.height * 4;
-        record->videoWrites.push_back({ pts, duration, std::vector<uint8_t>(bgra, bgra + bytes) });
+        const size_t width = (size_t) record->video.width * 4;
+        std::vector<uint8_t> picture;
+        for (int row = 0; row < record->video.height; ++row)
+        {
+            const uint8_t* pixels = topRow + (std::ptrdiff_t) row * rowBytes;
+            picture.insert(picture.end(), pixels, pixels + width);
+        }
+        record->videoWrites.push_back({ pts, duration, std::move(picture) });
         record->changed.notify_all();
         return record->videoResult;
     }

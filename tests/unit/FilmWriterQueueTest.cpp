@@ -16,6 +16,14 @@ using namespace zivu::test;
 
 namespace
 {
+std::vector<uint8_t> rowsReversed(const std::vector<uint8_t>& pixels, size_t rowBytes)
+{
+    std::vector<uint8_t> reversed;
+    for (size_t end = pixels.size(); end >= rowBytes; end -= rowBytes)
+        reversed.insert(reversed.end(), pixels.begin() + (std::ptrdiff_t) (end - rowBytes), pixels.begin() + (std::ptrdiff_t) end);
+    return reversed;
+}
+
 class FilmQueue : public ::testing::Test
 {
 protected:
@@ -80,7 +88,7 @@ TEST_F(FilmQueue, FramesAreFlippedCroppedAndTimeStamped)
     });
 }
 
-TEST_F(FilmQueue, ATopDownFrameGoesInWithoutACopyAndItsStorageComesBackForTheNext)
+TEST_F(FilmQueue, AReadBackFrameGoesInWithoutACopyAndItsStorageComesBackForTheNext)
 {
     ASSERT_TRUE(startFilm(4, 2));
     // Before the first audio the frames wait in the queue.
@@ -109,7 +117,7 @@ TEST_F(FilmQueue, ATopDownFrameGoesInWithoutACopyAndItsStorageComesBackForTheNex
         for (size_t i = 0; i < 4; ++i)
         {
             EXPECT_EQ(r.videoWrites[i].pts, (int64_t) i * 2'500'000);
-            EXPECT_EQ(r.videoWrites[i].bytes, sent[i]) << "rows as they came: the frame is top-down already";
+            EXPECT_EQ(r.videoWrites[i].bytes, rowsReversed(sent[i], 4 * 4)) << "the frame's last row is the film's top";
         }
     });
 }

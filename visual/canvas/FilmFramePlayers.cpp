@@ -6,7 +6,6 @@
 
 #include <juce_opengl/juce_opengl.h>
 
-#include <cstring>
 
 namespace zivu
 {
@@ -14,25 +13,15 @@ using namespace juce::gl;
 
 namespace
 {
-// The framebuffer's picture into pixels, rows from the top (GL reads them from the bottom).
-void readBack(unsigned framebuffer, int width, int height, std::vector<std::uint8_t>& row,
-              std::vector<std::uint8_t>& pixels)
+// The framebuffer's picture into pixels, rows bottom first as GL reads them (and the film
+// writer takes them).
+void readBack(unsigned framebuffer, int width, int height, std::vector<std::uint8_t>& pixels)
 {
-    const std::size_t rowBytes = (std::size_t) width * 4;
-    pixels.resize(rowBytes * (std::size_t) height);
-    row.resize(rowBytes);
+    pixels.resize((std::size_t) width * 4 * (std::size_t) height);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
-    {
-        std::uint8_t* a = pixels.data() + (std::size_t) top * rowBytes;
-        std::uint8_t* b = pixels.data() + (std::size_t) bottom * rowBytes;
-        std::memcpy(row.data(), a, rowBytes);
-        std::memcpy(a, b, rowBytes);
-        std::memcpy(b, row.data(), rowBytes);
-    }
 }
 } // namespace
 
@@ -138,7 +127,6 @@ void FilmFramePlayers::run(const Setup& setup)
     juce::OpenGLContext contextObject; // the framework's classes want one; it is never attached
     Gfx gfx;
     juce::OpenGLFrameBuffer film;
-    std::vector<std::uint8_t> row;
     unsigned titleCard = 0;
     const bool contextMade = gl.create();
     bool ready = contextMade && setup.fonts != nullptr;
@@ -191,7 +179,7 @@ void FilmFramePlayers::run(const Setup& setup)
             const unsigned picture = pictureInScene ? gfx.sceneFramebuffer() : film.getFrameBufferID();
             if (titleCard != 0)
                 gfx.blitTextureParts(titleCard, picture, setup.width, setup.height, setup.titleCardParts);
-            readBack(picture, setup.width, setup.height, row, slot.pixels);
+            readBack(picture, setup.width, setup.height, slot.pixels);
         }
         else if (slot.record.changesTextures())
         {

@@ -52,7 +52,7 @@ public:
     GfxRecord* recordFor(int64_t frame);
     // Frame n's record is complete.
     void recorded(int64_t frame);
-    // Frame n's picture (film size, BGRA, top row first), waiting up to timeoutMs for it;
+    // Frame n's picture (film size, BGRA, bottom row first), waiting up to timeoutMs for it;
     // null when it is not there yet. The caller may swap its storage for other storage (of
     // any size) before it calls taken.
     std::vector<std::uint8_t>* pictureOf(int64_t frame, int timeoutMs);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace zivu
+{
+// Converts BGRA pictures to YUV 4:2:0 with the BT.709 matrix and limited range, in integers
+// with one rounding per sample. Each chroma sample sits between a pair of columns (averaged)
+// and between two rows, weighting the four rows around it 1:3:3:1 (a bilinear halving;
+// the edge rows repeat). Thread: one at a time (it keeps four rows of sums).
+class BgraToYuv420
+{
+public:
+    struct Planes
+    {
+        uint8_t* y = nullptr;
+        uint8_t* u = nullptr;
+        uint8_t* v = nullptr;
+        std::ptrdiff_t yStride = 0, uStride = 0, vStride = 0;
+    };
+
+    // topRow: the picture's top row; rowBytes: from one row to the one below it, negative
+    // for pictures stored bottom row first. Width and height are even and at least 2.
+    void convert(const uint8_t* topRow, std::ptrdiff_t rowBytes, int width, int height, const Planes& out);
+
+private:
+    std::vector<uint16_t> pairSums; // four rows of column-pair sums: blue, green, red planes
+};
+} // namespace zivu
