@@ -3,6 +3,7 @@
 #include "film/FilmAudioWriting.h"
 #include "film/FilmWriteErrors.h"
 #include "film/FilmWriterImpl.h"
+#include "platform/BgraToYuv420.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -208,13 +209,17 @@ bool writeOneFrame(FilmWriterImpl& w)
 
 void writeVideoFrame(FilmWriterImpl& w, const VideoFrame& frame)
 {
-    // Queued frames keep OpenGL's order of rows, bottom first.
+    // BGRA frames keep OpenGL's order of rows, bottom first.
     const auto rowBytes = (std::ptrdiff_t) w.width * 4;
-    if (w.sink == nullptr || frame.bytes.size() != (size_t) rowBytes * (size_t) w.height)
+    const size_t bytes = frame.yuv420 ? yuv420Bytes(w.width, w.height) : (size_t) rowBytes * (size_t) w.height;
+    if (w.sink == nullptr || frame.bytes.size() != bytes)
         return;
     w.lastVideoPts = frame.pts;
-    const uint8_t* topRow = frame.bytes.data() + (std::ptrdiff_t) (w.height - 1) * rowBytes;
-    const int result = w.sink->writeVideo(topRow, -rowBytes, frame.pts, 10'000'000 / w.fps);
+    const int64_t duration = 10'000'000 / w.fps;
+    const int result = frame.yuv420
+                         ? w.sink->writeVideoYuv420(frame.bytes.data(), frame.pts, duration)
+                         : w.sink->writeVideo(frame.bytes.data() + (std::ptrdiff_t) (w.height - 1) * rowBytes, -rowBytes,
+                                              frame.pts, duration);
     if (result < 0)
         noteWriteFailure(w, "video", result);
 }

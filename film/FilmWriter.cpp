@@ -2,6 +2,7 @@
 
 #include "film/FilmEncodingThread.h"
 #include "film/FilmWriterImpl.h"
+#include "platform/BgraToYuv420.h"
 
 #include <algorithm>
 #include <cmath>
@@ -138,6 +139,7 @@ void FilmWriter::pushVideoFrame(const uint8_t* bgra, int32_t sourceWidth, int32_
     // Built outside the lock into storage that earlier frames left behind.
     auto& frame = w.videoSpare;
     frame.pts = (int64_t) (seconds * 10'000'000.0 + 0.5);
+    frame.yuv420 = false;
     const size_t rowBytes = (size_t) w.width * 4;
     frame.bytes.resize(rowBytes * (size_t) w.height);
     // The film's top rows are the source's last ones; the rows keep their order.
@@ -150,10 +152,10 @@ void FilmWriter::pushVideoFrame(const uint8_t* bgra, int32_t sourceWidth, int32_
         w.videoQueue.push(frame);
 }
 
-void FilmWriter::pushVideoFrame(std::vector<uint8_t>& bgra, double seconds)
+void FilmWriter::pushYuv420Frame(std::vector<uint8_t>& yuv420, double seconds)
 {
     auto& w = *impl;
-    if (! recording.load() || bgra.size() != (size_t) w.width * (size_t) w.height * 4)
+    if (! recording.load() || yuv420.size() != yuv420Bytes(w.width, w.height))
         return;
 
     std::lock_guard lock(w.queueMutex);
@@ -161,7 +163,8 @@ void FilmWriter::pushVideoFrame(std::vector<uint8_t>& bgra, double seconds)
         return;
     auto& frame = w.videoSpare;
     frame.pts = (int64_t) (seconds * 10'000'000.0 + 0.5);
-    std::swap(frame.bytes, bgra);
+    frame.yuv420 = true;
+    std::swap(frame.bytes, yuv420);
     w.videoQueue.push(frame);
 }
 

@@ -43,11 +43,12 @@ public:
     // 4 frames wait already, the frame is dropped. seconds: the frame's time in the film.
     void pushVideoFrame(const uint8_t* bgra, int32_t sourceWidth, int32_t sourceHeight, double seconds);
 
-    // The same for a film-size frame (rows bottom first, as read back), taken without a copy:
-    // its storage goes into the queue and bgra comes back holding storage of an earlier
-    // frame (any content, any size) to fill next. When 4 frames wait already, or the frame
-    // is not film-sized, it stays with the caller.
-    void pushVideoFrame(std::vector<uint8_t>& bgra, double seconds);
+    // A film-size frame converted already (BgraToYuv420; Y, U and V planes one after the
+    // other, yuv420Bytes long), taken without a copy: its storage goes into the queue and
+    // yuv420 comes back holding storage of an earlier frame (any content, any size) to fill
+    // next. When 4 frames wait already, or the frame is not film-sized, it stays with the
+    // caller.
+    void pushYuv420Frame(std::vector<uint8_t>& yuv420, double seconds);
 
     // Waits until the video queue has room for a frame (true), the film stops (false) or
     // timeoutMs passes (false; a negative timeout waits without limit). The offline render

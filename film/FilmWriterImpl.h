@@ -16,11 +16,13 @@
 
 namespace zivu
 {
-// Width x height x 4 BGRA bytes, rows bottom first as OpenGL reads them; pts in 100-ns units.
+// Width x height x 4 BGRA bytes, rows bottom first as OpenGL reads them, or (yuv420) the
+// picture converted already, as FilmSink::writeVideoYuv420 takes it; pts in 100-ns units.
 struct VideoFrame
 {
     std::vector<uint8_t> bytes;
     int64_t pts = 0;
+    bool yuv420 = false;
 };
 
 // Interleaved stereo floats, left first; startFrame is the input frame number of the first.

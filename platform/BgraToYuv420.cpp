@@ -71,6 +71,13 @@ __attribute__((target_clones("avx2", "default"))) void chromaRow(SumRow s0, SumR
 }
 } // namespace
 
+BgraToYuv420::Planes BgraToYuv420::packed(uint8_t* block, int width, int height)
+{
+    uint8_t* u = block + (std::ptrdiff_t) width * height;
+    uint8_t* v = u + (std::ptrdiff_t) (width / 2) * (height / 2);
+    return { block, u, v, width, width / 2, width / 2 };
+}
+
 void BgraToYuv420::convert(const uint8_t* topRow, std::ptrdiff_t rowBytes, int width, int height, const Planes& out)
 {
     if (topRow == nullptr || width < 2 || height < 2)

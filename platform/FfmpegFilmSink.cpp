@@ -19,6 +19,7 @@ extern "C"
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 }
 
@@ -192,10 +193,9 @@ int FfmpegFilmSink::beginWriting()
     return result;
 }
 
-int FfmpegFilmSink::writeVideo(const uint8_t* topRow, std::ptrdiff_t rowBytes, int64_t pts, int64_t duration)
+template <typename Fill>
+int FfmpegFilmSink::encodePicture(int64_t pts, int64_t duration, Fill&& fill)
 {
-    if (! headerWritten || topRow == nullptr)
-        return AVERROR(EINVAL);
     ++framesReceived;
 
     const AVRational timeBase = video.context()->time_base;
@@ -210,14 +210,37 @@ int FfmpegFilmSink::writeVideo(const uint8_t* topRow, std::ptrdiff_t rowBytes, i
     int result = av_frame_make_writable(picture);
     if (result >= 0)
     {
-        converter.convert(topRow, rowBytes, videoFormat.width, videoFormat.height,
-                          { picture->data[0], picture->data[1], picture->data[2], picture->linesize[0],
-                            picture->linesize[1], picture->linesize[2] });
+        fill();
         picture->pts = ticks;
         result = video.encode(picture);
     }
     ++framesEncoded;
     return result;
+}
+
+int FfmpegFilmSink::writeVideo(const uint8_t* topRow, std::ptrdiff_t rowBytes, int64_t pts, int64_t duration)
+{
+    if (! headerWritten || topRow == nullptr)
+        return AVERROR(EINVAL);
+    return encodePicture(pts, duration, [&] {
+        converter.convert(topRow, rowBytes, videoFormat.width, videoFormat.height,
+                          { picture->data[0], picture->data[1], picture->data[2], picture->linesize[0],
+                            picture->linesize[1], picture->linesize[2] });
+    });
+}
+
+int FfmpegFilmSink::writeVideoYuv420(const uint8_t* planes, int64_t pts, int64_t duration)
+{
+    if (! headerWritten || planes == nullptr)
+        return AVERROR(EINVAL);
+    return encodePicture(pts, duration, [&] {
+        const int w = videoFormat.width, h = videoFormat.height;
+        const uint8_t* u = planes + (std::ptrdiff_t) w * h;
+        const uint8_t* v = u + (std::ptrdiff_t) (w / 2) * (h / 2);
+        av_image_copy_plane(picture->data[0], picture->linesize[0], planes, w, w, h);
+        av_image_copy_plane(picture->data[1], picture->linesize[1], u, w / 2, w / 2, h / 2);
+        av_image_copy_plane(picture->data[2], picture->linesize[2], v, w / 2, w / 2, h / 2);
+    });
 }
 
 int FfmpegFilmSink::writeAudio(const int16_t* interleaved, int frames, int64_t, int64_t)

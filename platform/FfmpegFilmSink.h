@@ -36,6 +36,7 @@ public:
     int beginWriting() override;
 
     int writeVideo(const uint8_t* topRow, std::ptrdiff_t rowBytes, int64_t pts, int64_t duration) override;
+    int writeVideoYuv420(const uint8_t* planes, int64_t pts, int64_t duration) override;
     int writeAudio(const int16_t* interleaved, int frames, int64_t pts, int64_t duration) override;
     bool videoStatistics(uint64_t& received, uint64_t& encoded) override;
     int finalise(bool keep) override;
@@ -44,6 +45,9 @@ public:
     std::string describeError(int code) override;
 
 private:
+    // Times the next picture and hands it to the encoder once fill has put it in place.
+    template <typename Fill>
+    int encodePicture(int64_t pts, int64_t duration, Fill&& fill);
     int encodeAudioFrames(bool includePartial);
     int drainAndWriteTrailer();
     void release();

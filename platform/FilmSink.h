@@ -74,6 +74,9 @@ public:
     // topRow: the picture's top row; rowBytes: from one row to the one below it (negative for
     // a picture stored bottom row first, as OpenGL reads it).
     virtual int writeVideo(const uint8_t* topRow, std::ptrdiff_t rowBytes, int64_t pts, int64_t duration) = 0;
+    // A picture converted already (BgraToYuv420): the Y plane, then U, then V, each top row
+    // first and without padding (width, then width / 2 bytes a row).
+    virtual int writeVideoYuv420(const uint8_t* planes, int64_t pts, int64_t duration) = 0;
     // Audio is gapless from 0: pts is the sum of the durations written before.
     virtual int writeAudio(const int16_t* interleaved, int frames, int64_t pts, int64_t duration) = 0;
 

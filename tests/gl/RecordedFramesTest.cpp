@@ -10,6 +10,7 @@
 #include "ScriptedAudio.h"
 
 #include "engine/MeterEngine.h"
+#include "platform/BgraToYuv420.h"
 #include "visual/canvas/FilmFramePlayers.h"
 #include "visual/canvas/FrameRenderer.h"
 #include "visual/canvas/TitleCardTexture.h"
@@ -96,6 +97,27 @@ int differingPixels(const std::vector<std::uint8_t>& a, const std::vector<std::u
     int count = 0;
     for (size_t i = 0; i < a.size(); i += 4)
         count += std::memcmp(&a[i], &b[i], 4) != 0 ? 1 : 0;
+    return count;
+}
+
+// A picture as the frame players hand it on: converted for the encoder.
+std::vector<std::uint8_t> convertedForFilm(const std::vector<std::uint8_t>& bottomUpBgra)
+{
+    std::vector<std::uint8_t> planes(yuv420Bytes(filmWidth, filmHeight));
+    const auto rowBytes = (std::ptrdiff_t) filmWidth * 4;
+    BgraToYuv420().convert(bottomUpBgra.data() + (filmHeight - 1) * rowBytes, -rowBytes, filmWidth, filmHeight,
+                           BgraToYuv420::packed(planes.data(), filmWidth, filmHeight));
+    return planes;
+}
+
+// The samples of two converted pictures that differ.
+int differingSamples(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int count = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        count += a[i] != b[i] ? 1 : 0;
     return count;
 }
 
@@ -226,7 +248,7 @@ TEST_F(RecordedFrames, ThePlayersPicturesAreTheDrawnFramesInOrder)
                 }
             if (auto* picture = players.pictureOf(taken, 100))
             {
-                differing.push_back(differingPixels(*picture, drawnWithCard[(size_t) taken]));
+                differing.push_back(differingSamples(*picture, convertedForFilm(drawnWithCard[(size_t) taken])));
                 players.taken(taken++);
                 misses = 0;
             }
@@ -240,7 +262,7 @@ TEST_F(RecordedFrames, ThePlayersPicturesAreTheDrawnFramesInOrder)
     });
     guitest::onMessageThread([&] { recorder.reset(); });
     EXPECT_EQ(playersRunning, 3);
-    EXPECT_EQ(differing, std::vector<int>(frameCount, 0)) << "pixels that differ from the drawn frame, frame by frame";
+    EXPECT_EQ(differing, std::vector<int>(frameCount, 0)) << "samples that differ from the drawn frame, frame by frame";
 }
 } // namespace
 } // namespace zivu::gltest

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/BgraToYuv420.h"
 #include "platform/FilmSink.h"
 #include "platform/FfmpegRateConverter.h"
 
@@ -34,7 +35,8 @@ struct FakeSinkRecord
     struct VideoWrite
     {
         int64_t pts, duration;
-        std::vector<uint8_t> bytes;
+        std::vector<uint8_t> bytes; // BGRA top row first, or the converted planes
+        bool converted = false;
     };
     struct AudioWrite
     {
@@ -136,6 +138,16 @@ public:
             picture.insert(picture.end(), pixels, pixels + width);
         }
         record->videoWrites.push_back({ pts, duration, std::move(picture) });
+        record->changed.notify_all();
+        return record->videoResult;
+    }
+
+    // Keeps the planes as they came, marked as converted.
+    int writeVideoYuv420(const uint8_t* planes, int64_t pts, int64_t duration) override
+    {
+        std::lock_guard lock(record->mutex);
+        const size_t bytes = yuv420Bytes(record->video.width, record->video.height);
+        record->videoWrites.push_back({ pts, duration, std::vector<uint8_t>(planes, planes + bytes), true });
         record->changed.notify_all();
         return record->videoResult;
     }

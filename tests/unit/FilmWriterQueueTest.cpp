@@ -16,14 +16,6 @@ using namespace zivu::test;
 
 namespace
 {
-std::vector<uint8_t> rowsReversed(const std::vector<uint8_t>& pixels, size_t rowBytes)
-{
-    std::vector<uint8_t> reversed;
-    for (size_t end = pixels.size(); end >= rowBytes; end -= rowBytes)
-        reversed.insert(reversed.end(), pixels.begin() + (std::ptrdiff_t) (end - rowBytes), pixels.begin() + (std::ptrdiff_t) end);
-    return reversed;
-}
-
 class FilmQueue : public ::testing::Test
 {
 protected:
@@ -88,11 +80,11 @@ TEST_F(FilmQueue, FramesAreFlippedCroppedAndTimeStamped)
     });
 }
 
-TEST_F(FilmQueue, AReadBackFrameGoesInWithoutACopyAndItsStorageComesBackForTheNext)
+TEST_F(FilmQueue, AConvertedFrameGoesInWithoutACopyAndItsStorageComesBackForTheNext)
 {
     ASSERT_TRUE(startFilm(4, 2));
     // Before the first audio the frames wait in the queue.
-    std::vector<std::vector<uint8_t>> frames(5, std::vector<uint8_t>(4 * 2 * 4));
+    std::vector<std::vector<uint8_t>> frames(5, std::vector<uint8_t>(yuv420Bytes(4, 2)));
     for (size_t i = 0; i < frames.size(); ++i)
         std::iota(frames[i].begin(), frames[i].end(), (uint8_t) (10 * i));
     const auto sent = frames;
@@ -100,15 +92,15 @@ TEST_F(FilmQueue, AReadBackFrameGoesInWithoutACopyAndItsStorageComesBackForTheNe
     for (size_t i = 0; i < frames.size(); ++i)
     {
         storage.push_back(frames[i].data());
-        writer.pushVideoFrame(frames[i], 0.25 * (double) i);
+        writer.pushYuv420Frame(frames[i], 0.25 * (double) i);
     }
     for (size_t i = 0; i < 4; ++i)
         EXPECT_NE(frames[i].data(), storage[i]) << "frame " << i << "'s storage went into the queue";
     EXPECT_EQ(frames[4], sent[4]) << "a fifth waiting frame stays with the caller";
 
-    std::vector<uint8_t> wrongSize(4 * 3 * 4, 1);
-    writer.pushVideoFrame(wrongSize, 2.0);
-    EXPECT_EQ(wrongSize, std::vector<uint8_t>(4 * 3 * 4, 1)) << "a frame that is not film-sized stays with the caller";
+    std::vector<uint8_t> wrongSize(4 * 2 * 4, 1); // a BGRA picture's size
+    writer.pushYuv420Frame(wrongSize, 2.0);
+    EXPECT_EQ(wrongSize, std::vector<uint8_t>(4 * 2 * 4, 1)) << "a frame that is not film-sized stays with the caller";
 
     pushSilence(100);
     ASSERT_TRUE(finish());
@@ -117,7 +109,8 @@ TEST_F(FilmQueue, AReadBackFrameGoesInWithoutACopyAndItsStorageComesBackForTheNe
         for (size_t i = 0; i < 4; ++i)
         {
             EXPECT_EQ(r.videoWrites[i].pts, (int64_t) i * 2'500'000);
-            EXPECT_EQ(r.videoWrites[i].bytes, rowsReversed(sent[i], 4 * 4)) << "the frame's last row is the film's top";
+            EXPECT_TRUE(r.videoWrites[i].converted);
+            EXPECT_EQ(r.videoWrites[i].bytes, sent[i]) << "the planes as they came";
         }
     });
 }

@@ -240,7 +240,7 @@ void Canvas::renderOfflineFrame()
     {
         if (offline.waitForRoom())
         {
-            processor.film().writer().pushVideoFrame(*picture, offline.nextPictureSeconds());
+            processor.film().writer().pushYuv420Frame(*picture, offline.nextPictureSeconds());
             players->taken(offline.nextPictureIndex());
             offline.pictureHandedOn();
         }

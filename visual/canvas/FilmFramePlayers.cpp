@@ -1,5 +1,6 @@
 #include "visual/canvas/FilmFramePlayers.h"
 
+#include "platform/BgraToYuv420.h"
 #include "platform/OffscreenGlContext.h"
 #include "visual/canvas/TitleCardTexture.h"
 #include "visual/gfx/Gfx.h"
@@ -13,8 +14,7 @@ using namespace juce::gl;
 
 namespace
 {
-// The framebuffer's picture into pixels, rows bottom first as GL reads them (and the film
-// writer takes them).
+// The framebuffer's picture into pixels, BGRA, rows bottom first as GL reads them.
 void readBack(unsigned framebuffer, int width, int height, std::vector<std::uint8_t>& pixels)
 {
     pixels.resize((std::size_t) width * 4 * (std::size_t) height);
@@ -98,7 +98,7 @@ std::vector<std::uint8_t>* FilmFramePlayers::pictureOf(int64_t frame, int timeou
     const auto ready = [&] { return slot.frame == frame && slot.pictured; };
     if (! changed.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)), ready))
         return nullptr;
-    return &slot.pixels;
+    return &slot.picture;
 }
 
 void FilmFramePlayers::taken(int64_t frame)
@@ -128,6 +128,8 @@ void FilmFramePlayers::run(const Setup& setup)
     Gfx gfx;
     juce::OpenGLFrameBuffer film;
     unsigned titleCard = 0;
+    std::vector<std::uint8_t> pixels; // the picture as read back, BGRA
+    BgraToYuv420 converter;
     const bool contextMade = gl.create();
     bool ready = contextMade && setup.fonts != nullptr;
     if (ready)
@@ -179,7 +181,11 @@ void FilmFramePlayers::run(const Setup& setup)
             const unsigned picture = pictureInScene ? gfx.sceneFramebuffer() : film.getFrameBufferID();
             if (titleCard != 0)
                 gfx.blitTextureParts(titleCard, picture, setup.width, setup.height, setup.titleCardParts);
-            readBack(picture, setup.width, setup.height, slot.pixels);
+            readBack(picture, setup.width, setup.height, pixels);
+            slot.picture.resize(yuv420Bytes(setup.width, setup.height));
+            const auto rowBytes = (std::ptrdiff_t) setup.width * 4;
+            converter.convert(pixels.data() + (setup.height - 1) * rowBytes, -rowBytes, setup.width, setup.height,
+                              BgraToYuv420::packed(slot.picture.data(), setup.width, setup.height));
         }
         else if (slot.record.changesTextures())
         {

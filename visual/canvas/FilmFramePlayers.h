@@ -17,8 +17,8 @@ class Gfx;
 
 // Film frames drawn on several GL contexts of our own at once. The canvas records each
 // frame's GL side, in film order, into a slot (GfxRecord); every player goes through every
-// frame in that order, draws the frames it takes first (with the title card over them) and
-// reads their pictures back, and for the others only keeps the tiles' textures up to date;
+// frame in that order, draws the frames it takes first (with the title card over them),
+// reads their pictures back and converts them for the encoder, and for the others only keeps the tiles' textures up to date;
 // the pictures come back in film order. A software renderer draws each pass of a frame
 // with its threads waiting for the slowest of them: frames drawn side by side use the cores
 // that one frame leaves idle.
@@ -52,8 +52,9 @@ public:
     GfxRecord* recordFor(int64_t frame);
     // Frame n's record is complete.
     void recorded(int64_t frame);
-    // Frame n's picture (film size, BGRA, bottom row first), waiting up to timeoutMs for it;
-    // null when it is not there yet. The caller may swap its storage for other storage (of
+    // Frame n's picture (film size, converted to YUV 4:2:0 by the player that drew it, as
+    // FilmWriter::pushYuv420Frame takes it), waiting up to timeoutMs for it; null when it
+    // is not there yet. The caller may swap its storage for other storage (of
     // any size) before it calls taken.
     std::vector<std::uint8_t>* pictureOf(int64_t frame, int timeoutMs);
     // Frame n's picture has been handed on; its slot can take a later frame.
@@ -69,7 +70,7 @@ private:
     struct Slot
     {
         GfxRecord record;
-        std::vector<std::uint8_t> pixels;
+        std::vector<std::uint8_t> picture; // YUV 4:2:0
         int64_t frame = -1; // -1: free
         bool recorded = false, claimed = false, pictured = false, taken = false;
         int passed = 0; // players that are done with it
