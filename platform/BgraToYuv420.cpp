@@ -80,7 +80,13 @@ BgraToYuv420::Planes BgraToYuv420::packed(uint8_t* block, int width, int height)
 
 void BgraToYuv420::convert(const uint8_t* topRow, std::ptrdiff_t rowBytes, int width, int height, const Planes& out)
 {
-    if (topRow == nullptr || width < 2 || height < 2)
+    if (topRow != nullptr)
+        convert(width, height, out, [&](int row) { return topRow + (std::ptrdiff_t) row * rowBytes; });
+}
+
+void BgraToYuv420::convert(int width, int height, const Planes& out, const std::function<const uint8_t*(int)>& rowAt)
+{
+    if (width < 2 || height < 2)
         return;
     const int pairs = width / 2;
     const std::size_t plane = (std::size_t) pairs;
@@ -93,7 +99,7 @@ void BgraToYuv420::convert(const uint8_t* topRow, std::ptrdiff_t rowBytes, int w
     };
     const auto takeRow = [&](int r) {
         const int inside = std::clamp(r, 0, height - 1);
-        const uint8_t* pixels = topRow + (std::ptrdiff_t) inside * rowBytes;
+        const uint8_t* pixels = rowAt(inside);
         uint16_t* slot = pairSums.data() + (std::size_t) ((r + 4) & 3) * plane * 3;
         pairRow(pixels, slot, slot + plane, slot + 2 * plane, pairs);
         if (r == inside)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace zivu
@@ -34,6 +35,11 @@ public:
     // topRow: the picture's top row; rowBytes: from one row to the one below it, negative
     // for pictures stored bottom row first. Width and height are even and at least 2.
     void convert(const uint8_t* topRow, std::ptrdiff_t rowBytes, int width, int height, const Planes& out);
+
+    // The same, with the rows from rowAt(row) (0: the top row): asked for from the top down,
+    // each once or, at the edges, twice in a row, and read before the next is asked for.
+    // A picture read in bands can be converted while each band is still in the cache.
+    void convert(int width, int height, const Planes& out, const std::function<const uint8_t*(int row)>& rowAt);
 
 private:
     std::vector<uint16_t> pairSums; // four rows of column-pair sums: blue, green, red planes

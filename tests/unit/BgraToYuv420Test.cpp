@@ -168,3 +168,25 @@ TEST(BgraToYuv420, APictureStoredBottomRowFirstConvertsAsTheSamePictureTopDown)
     EXPECT_EQ(fromBottomUp.u, fromTopDown.u);
     EXPECT_EQ(fromBottomUp.v, fromTopDown.v);
 }
+
+TEST(BgraToYuv420, RowsHandedOverOneAtATimeInOneReusedBufferGiveTheSamePicture)
+{
+    const int width = 34, height = 18;
+    const auto picture = noise(width, height, 11);
+    const size_t rowBytes = (size_t) width * 4;
+    std::vector<uint8_t> reused(rowBytes);
+    std::vector<int> asked;
+    Yuv fromRows(width, height);
+    BgraToYuv420 converter;
+    converter.convert(width, height, fromRows.planes(), [&](int row) {
+        asked.push_back(row);
+        std::fill(reused.begin(), reused.end(), 0); // what an earlier row left is gone
+        std::copy_n(picture.begin() + (std::ptrdiff_t) (row * rowBytes), rowBytes, reused.begin());
+        return reused.data();
+    });
+    const auto whole = converted(picture, width, height);
+    EXPECT_EQ(fromRows.y, whole.y);
+    EXPECT_EQ(fromRows.u, whole.u);
+    EXPECT_EQ(fromRows.v, whole.v);
+    EXPECT_TRUE(std::is_sorted(asked.begin(), asked.end())) << "rows are asked for from the top down";
+}

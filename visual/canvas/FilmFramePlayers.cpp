@@ -7,6 +7,8 @@
 
 #include <juce_opengl/juce_opengl.h>
 
+#include <algorithm>
+
 
 namespace zivu
 {
@@ -14,13 +16,28 @@ using namespace juce::gl;
 
 namespace
 {
-// The framebuffer's picture into pixels, BGRA, rows bottom first as GL reads them.
-void readBack(unsigned framebuffer, int width, int height, std::vector<std::uint8_t>& pixels)
+// The framebuffer's picture converted for the encoder. GL reads it in bands of rows (from
+// the bottom), each converted while it is still in the cache.
+void readBackConverted(unsigned framebuffer, int width, int height, std::vector<std::uint8_t>& band,
+                       BgraToYuv420& converter, std::vector<std::uint8_t>& picture)
 {
-    pixels.resize((std::size_t) width * 4 * (std::size_t) height);
+    constexpr int bandRows = 32;
+    const std::size_t rowBytes = (std::size_t) width * 4;
+    band.resize(rowBytes * bandRows);
+    picture.resize(yuv420Bytes(width, height));
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+    int bandBottom = height; // GL's number of the band's lowest row
+    converter.convert(width, height, BgraToYuv420::packed(picture.data(), width, height), [&](int row) {
+        const int glRow = height - 1 - row;
+        if (glRow < bandBottom)
+        {
+            const int rows = std::min(bandRows, glRow + 1);
+            bandBottom = glRow + 1 - rows;
+            glReadPixels(0, bandBottom, width, rows, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, band.data());
+        }
+        return band.data() + (std::size_t) (glRow - bandBottom) * rowBytes;
+    });
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 } // namespace
@@ -128,7 +145,7 @@ void FilmFramePlayers::run(const Setup& setup)
     Gfx gfx;
     juce::OpenGLFrameBuffer film;
     unsigned titleCard = 0;
-    std::vector<std::uint8_t> pixels; // the picture as read back, BGRA
+    std::vector<std::uint8_t> band; // rows of the picture as read back, BGRA
     BgraToYuv420 converter;
     const bool contextMade = gl.create();
     bool ready = contextMade && setup.fonts != nullptr;
@@ -181,11 +198,7 @@ void FilmFramePlayers::run(const Setup& setup)
             const unsigned picture = pictureInScene ? gfx.sceneFramebuffer() : film.getFrameBufferID();
             if (titleCard != 0)
                 gfx.blitTextureParts(titleCard, picture, setup.width, setup.height, setup.titleCardParts);
-            readBack(picture, setup.width, setup.height, pixels);
-            slot.picture.resize(yuv420Bytes(setup.width, setup.height));
-            const auto rowBytes = (std::ptrdiff_t) setup.width * 4;
-            converter.convert(pixels.data() + (setup.height - 1) * rowBytes, -rowBytes, setup.width, setup.height,
-                              BgraToYuv420::packed(slot.picture.data(), setup.width, setup.height));
+            readBackConverted(picture, setup.width, setup.height, band, converter, slot.picture);
         }
         else if (slot.record.changesTextures())
         {
