@@ -77,7 +77,7 @@ bool OffscreenGlContext::create()
 void OffscreenGlContext::setSoftwareRasterThreads(int threads)
 {
     static const bool userChose = std::getenv("LP_NUM_THREADS") != nullptr;
-    if (! userChose && threads > 0)
+    if (! userChose && threads >= 0)
         setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
 }
 

@@ -233,7 +233,7 @@ TEST_F(RecordedFrames, ThePlayersPicturesAreTheDrawnFramesInOrder)
         ASSERT_TRUE(recorder->frames.contextCreated(GlHarness::current().context()));
         FilmFramePlayers players;
         const auto card = titleCard();
-        playersRunning = players.start({ filmWidth, filmHeight, 3, 1, &recorder->gfx, card,
+        playersRunning = players.start({ filmWidth, filmHeight, 3, 0, &recorder->gfx, card,
                                          visibleParts(card, filmWidth, filmHeight) });
         ASSERT_EQ(playersRunning, 3);
         int recorded = 0, misses = 0;

@@ -41,9 +41,9 @@ TEST(OfflineEncoderThreads, ThreeQuartersOfTheCoresUpToSixDrawFramesBesideASoftw
         bool software;
         unsigned cores;
         int players, rasterThreads;
-    } cases[] { { true, 0, 0, 1 },  { true, 1, 0, 1 },  { true, 2, 1, 1 },  { true, 4, 3, 1 },
-                { true, 8, 6, 1 },  { true, 12, 6, 1 }, { true, 16, 6, 2 }, { true, 64, 6, 8 },
-                { false, 8, 0, 1 }, { false, 64, 0, 1 } };
+    } cases[] { { true, 0, 0, 0 },  { true, 1, 0, 0 },  { true, 2, 1, 0 },  { true, 4, 3, 0 },
+                { true, 8, 6, 0 },  { true, 12, 6, 0 }, { true, 16, 6, 2 }, { true, 64, 6, 8 },
+                { false, 8, 0, 0 }, { false, 64, 0, 0 } };
     for (const auto& c : cases)
     {
         const int players = offlineFramePlayers(c.software, c.cores);

@@ -32,7 +32,7 @@ public:
     {
         int width = 0, height = 0; // film size
         int players = 0;
-        int rasterThreads = 1; // a software renderer's threads for each player's context
+        int rasterThreads = 0; // a software renderer's threads for each player's context (0: it draws on the player's)
         const Gfx* fonts = nullptr; // a renderer with its font atlas prepared
         std::vector<std::uint8_t> titleCard; // the card's texture bytes (empty: no card)
         std::vector<juce::Rectangle<int>> titleCardParts;

@@ -41,6 +41,7 @@ int offlineFramePlayers(bool softwareRenderer, unsigned cores)
 
 int offlinePlayerRasterThreads(unsigned cores, int players)
 {
-    return players > 0 ? std::max(drawingCores(cores) / players, 1) : 1;
+    const int share = players > 0 ? drawingCores(cores) / players : 0;
+    return share > 1 ? share : 0;
 }
 } // namespace zivu

@@ -17,13 +17,15 @@ bool isSoftwareRenderer(const char* rendererName);
 int offlineEncoderThreads(bool oneSoftwareContext, unsigned cores);
 
 // How many contexts of our own draw an offline film's frames side by side (0: the canvas
-// draws them itself), and how many threads the software renderer gives each. A software
-// renderer keeps a frame's passes waiting for each other, and its threads spend more on
-// waking and waiting the more there are per context: three quarters of the cores as
-// contexts of one thread each (at most six contexts, for memory: each holds several
-// film-size pictures) drew 1080 x 1920 films 15-20 % faster on eight cores, on less CPU
-// time, than four contexts of eight threads. The rest of the cores are the encoder's and the
-// frames' recording. A graphics card draws one frame at a time anyway.
+// draws them itself), and how many threads the software renderer gives each (0: none, the
+// player's own thread draws). A software renderer keeps a frame's passes waiting for each
+// other, and its threads spend more on waking and waiting the more there are per context:
+// three quarters of the cores as contexts of one thread each (at most six contexts, for
+// memory: each holds several film-size pictures) drew 1080 x 1920 films 15-20 % faster on
+// eight cores, on less CPU time, than four contexts of eight threads, and drawing on the
+// player's own thread, with no renderer thread to hand each pass to, a few per cent faster
+// again. The rest of the cores are the encoder's and the frames' recording. A graphics card
+// draws one frame at a time anyway.
 int offlineFramePlayers(bool softwareRenderer, unsigned cores);
 int offlinePlayerRasterThreads(unsigned cores, int players);
 } // namespace zivu
