@@ -72,8 +72,10 @@ private:
     bool startOfflineFilm();
     // Feeds the offline film's next frame's audio and moves the frame on, drawn into target.
     void stepOfflineFrame(const FrameTarget& target);
-    // How long the offline render draws film frames before it lets the window be swapped.
-    static constexpr double offlineSliceMs = 100.0;
+    // How long the offline render draws film frames before it lets the window be swapped:
+    // the progress moves four times a second, and the window's own drawing between slices
+    // (about 10 ms each time on a software renderer) costs the render little.
+    static constexpr double offlineSliceMs = 250.0;
     void releaseFilmObjects();
     // A context made anew while a film runs (the window's start-up can re-create it after
     // the offline render's first frame) gets the film's title card texture back.
