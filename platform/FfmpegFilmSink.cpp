@@ -235,11 +235,11 @@ int FfmpegFilmSink::writeVideoYuv420(const uint8_t* planes, int64_t pts, int64_t
         return AVERROR(EINVAL);
     return encodePicture(pts, duration, [&] {
         const int w = videoFormat.width, h = videoFormat.height;
-        const uint8_t* u = planes + (std::ptrdiff_t) w * h;
-        const uint8_t* v = u + (std::ptrdiff_t) (w / 2) * (h / 2);
-        av_image_copy_plane(picture->data[0], picture->linesize[0], planes, w, w, h);
-        av_image_copy_plane(picture->data[1], picture->linesize[1], u, w / 2, w / 2, h / 2);
-        av_image_copy_plane(picture->data[2], picture->linesize[2], v, w / 2, w / 2, h / 2);
+        // Only read: packed names the planes of any block.
+        const auto in = BgraToYuv420::packed(const_cast<uint8_t*>(planes), w, h);
+        av_image_copy_plane(picture->data[0], picture->linesize[0], in.y, (int) in.yStride, w, h);
+        av_image_copy_plane(picture->data[1], picture->linesize[1], in.u, (int) in.uStride, w / 2, h / 2);
+        av_image_copy_plane(picture->data[2], picture->linesize[2], in.v, (int) in.vStride, w / 2, h / 2);
     });
 }
 

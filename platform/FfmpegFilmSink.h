@@ -13,9 +13,10 @@ struct AVFrame;
 namespace zivu
 {
 // The film layer on FFmpeg's libraries: an MP4 file through the "file" protocol only (a path
-// is never taken for a network address), H.264 High profile from libx264 with BGRA converted
-// to YUV 4:2:0 on the writing thread (BgraToYuv420), and AAC LC from FFmpeg's own encoder. Frames are encoded as they are
-// written, so every frame handed over has been taken by the encoder when writeVideo returns.
+// is never taken for a network address), H.264 High profile from libx264 (BGRA pictures are
+// converted to YUV 4:2:0 by BgraToYuv420 on the writing thread, unless they come converted),
+// and AAC LC from FFmpeg's own encoder. Frames are encoded as they are written, so every
+// frame handed over has been taken by the encoder when writeVideo returns.
 // The video stream's nominal rate is the film's frame rate (its H.264 timing says so), while
 // every frame keeps its own time stamp. The file is written to a temporary file beside the
 // path ("<name>.part-" and eight hex digits, created exclusively; ".zivu.part-..." when that

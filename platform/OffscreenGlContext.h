@@ -23,8 +23,8 @@ public:
     bool create();
     // How many threads Mesa's software renderer gives each context created from now on (its
     // LP_NUM_THREADS; 0: none, it draws on the thread that calls GL), unless the user chose
-    // a number there. Call it before the threads that
-    // create the contexts start: it changes the process's environment.
+    // a number there. Call it before the threads that create the contexts start: it changes
+    // the process's environment.
     static void setSoftwareRasterThreads(int threads);
     // Makes it current on the calling thread.
     bool makeCurrent();

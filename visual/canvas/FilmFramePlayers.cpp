@@ -9,35 +9,47 @@
 
 #include <algorithm>
 
-
 namespace zivu
 {
 using namespace juce::gl;
 
 namespace
 {
-// The framebuffer's picture converted for the encoder. GL reads it in bands of rows (from
-// the bottom), each converted while it is still in the cache.
-void readBackConverted(unsigned framebuffer, int width, int height, std::vector<std::uint8_t>& band,
-                       BgraToYuv420& converter, std::vector<std::uint8_t>& picture)
+// The rows of a framebuffer's picture from the top, as GL reads them in bands from the
+// bottom: each band is read when its first row is asked for.
+struct BandReader
 {
-    constexpr int bandRows = 32;
-    const std::size_t rowBytes = (std::size_t) width * 4;
-    band.resize(rowBytes * bandRows);
-    picture.resize(yuv420Bytes(width, height));
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    int bandBottom = height; // GL's number of the band's lowest row
-    converter.convert(width, height, BgraToYuv420::packed(picture.data(), width, height), [&](int row) {
-        const int glRow = height - 1 - row;
+    static constexpr int bandRows = 32;
+    int width, height;
+    std::vector<std::uint8_t>& band;
+    int bandBottom; // GL's number of the band's lowest row
+
+    const std::uint8_t* row(int fromTop)
+    {
+        const int glRow = height - 1 - fromTop;
         if (glRow < bandBottom)
         {
             const int rows = std::min(bandRows, glRow + 1);
             bandBottom = glRow + 1 - rows;
             glReadPixels(0, bandBottom, width, rows, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, band.data());
         }
-        return band.data() + (std::size_t) (glRow - bandBottom) * rowBytes;
-    });
+        return band.data() + (std::size_t) (glRow - bandBottom) * (std::size_t) width * 4;
+    }
+};
+
+// The framebuffer's picture converted for the encoder, each band converted while it is
+// still in the cache.
+void readBackConverted(unsigned framebuffer, int width, int height, std::vector<std::uint8_t>& band,
+                       BgraToYuv420& converter, std::vector<std::uint8_t>& picture)
+{
+    band.resize((std::size_t) width * 4 * BandReader::bandRows);
+    picture.resize(yuv420Bytes(width, height));
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    BandReader reader { width, height, band, height };
+    // One reference: small enough for the function wrapper to hold without allocating.
+    converter.convert(width, height, BgraToYuv420::packed(picture.data(), width, height),
+                      [&reader](int row) { return reader.row(row); });
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 } // namespace

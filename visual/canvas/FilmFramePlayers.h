@@ -18,8 +18,8 @@ class Gfx;
 // Film frames drawn on several GL contexts of our own at once. The canvas records each
 // frame's GL side, in film order, into a slot (GfxRecord); every player goes through every
 // frame in that order, draws the frames it takes first (with the title card over them),
-// reads their pictures back and converts them for the encoder, and for the others only keeps the tiles' textures up to date;
-// the pictures come back in film order. A software renderer draws each pass of a frame
+// reads their pictures back and converts them for the encoder, and for the others only
+// keeps the tiles' textures up to date; the pictures come back in film order. A software renderer draws each pass of a frame
 // with its threads waiting for the slowest of them: frames drawn side by side use the cores
 // that one frame leaves idle.
 //
@@ -32,7 +32,7 @@ public:
     {
         int width = 0, height = 0; // film size
         int players = 0;
-        int rasterThreads = 0; // a software renderer's threads for each player's context (0: it draws on the player's)
+        int rasterThreads = 0; // a software renderer's threads a context (0: the player's own draws)
         const Gfx* fonts = nullptr; // a renderer with its font atlas prepared
         std::vector<std::uint8_t> titleCard; // the card's texture bytes (empty: no card)
         std::vector<juce::Rectangle<int>> titleCardParts;
@@ -54,8 +54,8 @@ public:
     void recorded(int64_t frame);
     // Frame n's picture (film size, converted to YUV 4:2:0 by the player that drew it, as
     // FilmWriter::pushYuv420Frame takes it), waiting up to timeoutMs for it; null when it
-    // is not there yet. The caller may swap its storage for other storage (of
-    // any size) before it calls taken.
+    // is not there yet. The caller may swap its storage for other storage (of any size)
+    // before it calls taken.
     std::vector<std::uint8_t>* pictureOf(int64_t frame, int timeoutMs);
     // Frame n's picture has been handed on; its slot can take a later frame.
     void taken(int64_t frame);
