@@ -164,6 +164,49 @@ protected:
         EXPECT_TRUE(GlHarness::current().run(job, 600000)) << "the render thread did not run the job";
     }
 
+    // The pictures three film frame players hand on, in film order, against the drawn frames
+    // converted as the players convert: samples that differ, frame by frame.
+    static std::vector<int> playersAgainstDrawn(bool withCard, int& playersRunning)
+    {
+        std::unique_ptr<Pipeline> recorder;
+        guitest::onMessageThread([&] { recorder = std::make_unique<Pipeline>(); });
+        std::vector<int> differing;
+        const auto& drawn = withCard ? drawnWithCard : drawnWithoutCard;
+        run([&] {
+            ASSERT_TRUE(recorder->frames.contextCreated(GlHarness::current().context()));
+            FilmFramePlayers players;
+            const auto card = withCard ? titleCard() : std::vector<std::uint8_t> {};
+            playersRunning = players.start({ filmWidth, filmHeight, 3, 0, &recorder->gfx, card,
+                                             visibleParts(card, filmWidth, filmHeight) });
+            ASSERT_EQ(playersRunning, 3);
+            int recorded = 0, misses = 0;
+            for (int taken = 0; taken < frameCount;)
+            {
+                if (recorded < frameCount)
+                    if (GfxRecord* record = players.recordFor(recorded))
+                    {
+                        recorder->frame(recorded, { filmWidth, filmHeight, 0, 0, true, true, record });
+                        players.recorded(recorded++);
+                        continue;
+                    }
+                if (auto* picture = players.pictureOf(taken, 100))
+                {
+                    differing.push_back(differingSamples(*picture, convertedForFilm(drawn[(size_t) taken])));
+                    players.taken(taken++);
+                    misses = 0;
+                }
+                else if (++misses > 600)
+                {
+                    break; // a minute without a picture: the players are stuck
+                }
+            }
+            players.stop();
+            recorder->frames.contextClosing();
+        });
+        guitest::onMessageThread([&] { recorder.reset(); });
+        return differing;
+    }
+
     static inline std::vector<std::vector<std::uint8_t>> drawnWithoutCard, drawnWithCard;
 };
 
@@ -222,47 +265,19 @@ TEST_F(RecordedFrames, PlayedByTwoRenderersInTurnTheyAreTheDrawnFrames)
     EXPECT_EQ(differing, std::vector<int>(frameCount, 0)) << "pixels that differ from the drawn frame, frame by frame";
 }
 
+// With a card the renderer finishes each frame; without one the players composite it on
+// the CPU as they read it back, and must still give the renderer's picture exactly.
 TEST_F(RecordedFrames, ThePlayersPicturesAreTheDrawnFramesInOrder)
 {
-    ASSERT_EQ(drawnWithCard.size(), (size_t) frameCount);
-    std::unique_ptr<Pipeline> recorder;
-    guitest::onMessageThread([&] { recorder = std::make_unique<Pipeline>(); });
-    std::vector<int> differing;
-    int playersRunning = 0;
-    run([&] {
-        ASSERT_TRUE(recorder->frames.contextCreated(GlHarness::current().context()));
-        FilmFramePlayers players;
-        const auto card = titleCard();
-        playersRunning = players.start({ filmWidth, filmHeight, 3, 0, &recorder->gfx, card,
-                                         visibleParts(card, filmWidth, filmHeight) });
-        ASSERT_EQ(playersRunning, 3);
-        int recorded = 0, misses = 0;
-        for (int taken = 0; taken < frameCount;)
-        {
-            if (recorded < frameCount)
-                if (GfxRecord* record = players.recordFor(recorded))
-                {
-                    recorder->frame(recorded, { filmWidth, filmHeight, 0, 0, true, true, record });
-                    players.recorded(recorded++);
-                    continue;
-                }
-            if (auto* picture = players.pictureOf(taken, 100))
-            {
-                differing.push_back(differingSamples(*picture, convertedForFilm(drawnWithCard[(size_t) taken])));
-                players.taken(taken++);
-                misses = 0;
-            }
-            else if (++misses > 600)
-            {
-                break; // a minute without a picture: the players are stuck
-            }
-        }
-        players.stop();
-        recorder->frames.contextClosing();
-    });
-    guitest::onMessageThread([&] { recorder.reset(); });
-    EXPECT_EQ(playersRunning, 3);
-    EXPECT_EQ(differing, std::vector<int>(frameCount, 0)) << "samples that differ from the drawn frame, frame by frame";
+    for (const bool withCard : { true, false })
+    {
+        SCOPED_TRACE(withCard ? "title card over each frame" : "no title card");
+        ASSERT_EQ((withCard ? drawnWithCard : drawnWithoutCard).size(), (size_t) frameCount);
+        int playersRunning = 0;
+        const auto differing = playersAgainstDrawn(withCard, playersRunning);
+        EXPECT_EQ(playersRunning, 3);
+        EXPECT_EQ(differing, std::vector<int>(frameCount, 0)) << "samples that differ from the drawn frame, frame by frame";
+    }
 }
 } // namespace
 } // namespace zivu::gltest

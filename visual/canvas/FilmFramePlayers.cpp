@@ -23,6 +23,7 @@ struct BandReader
     int width, height;
     std::vector<std::uint8_t>& band;
     int bandBottom; // GL's number of the band's lowest row
+    SoftwareComposite* composite; // finishes each row read, when set
 
     const std::uint8_t* row(int fromTop)
     {
@@ -32,21 +33,24 @@ struct BandReader
             const int rows = std::min(bandRows, glRow + 1);
             bandBottom = glRow + 1 - rows;
             glReadPixels(0, bandBottom, width, rows, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, band.data());
+            if (composite != nullptr)
+                for (int r = 0; r < rows; ++r)
+                    composite->compositeRow(band.data() + (std::size_t) r * (std::size_t) width * 4, bandBottom + r);
         }
         return band.data() + (std::size_t) (glRow - bandBottom) * (std::size_t) width * 4;
     }
 };
 
-// The framebuffer's picture converted for the encoder, each band converted while it is
-// still in the cache.
+// The framebuffer's picture converted for the encoder, each band composited (when a
+// software composite is given) and converted while it is still in the cache.
 void readBackConverted(unsigned framebuffer, int width, int height, std::vector<std::uint8_t>& band,
-                       BgraToYuv420& converter, std::vector<std::uint8_t>& picture)
+                       SoftwareComposite* composite, BgraToYuv420& converter, std::vector<std::uint8_t>& picture)
 {
     band.resize((std::size_t) width * 4 * BandReader::bandRows);
     picture.resize(yuv420Bytes(width, height));
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    BandReader reader { width, height, band, height };
+    BandReader reader { width, height, band, height, composite };
     // One reference: small enough for the function wrapper to hold without allocating.
     converter.convert(width, height, BgraToYuv420::packed(picture.data(), width, height),
                       [&reader](int row) { return reader.row(row); });
@@ -158,6 +162,8 @@ void FilmFramePlayers::run(const Setup& setup)
     juce::OpenGLFrameBuffer film;
     unsigned titleCard = 0;
     std::vector<std::uint8_t> band; // rows of the picture as read back, BGRA
+    std::vector<std::uint8_t> glow; // the frame's glow as read back, BGRA
+    SoftwareComposite composite;
     BgraToYuv420 converter;
     const bool contextMade = gl.create();
     bool ready = contextMade && setup.fonts != nullptr;
@@ -186,6 +192,12 @@ void FilmFramePlayers::run(const Setup& setup)
         titleCard = uploadTitleCard(gfx, setup.width, setup.height, setup.titleCard);
         ready = titleCard != 0;
     }
+    // The software renderer's last pass costs it more than the rest of the frame's end
+    // together; done on the CPU as each band is read, it costs a fraction of that. Where it
+    // would not give the renderer's picture (another renderer, or a title card drawn over
+    // the finished frame) the renderer does it.
+    if (ready && pictureInScene && titleCard == 0)
+        gfx.compositeOnCpu = gfx.prepareSoftwareComposite(setup.width, setup.height, composite);
     {
         const std::lock_guard lock(mutex);
         --starting;
@@ -210,7 +222,17 @@ void FilmFramePlayers::run(const Setup& setup)
             const unsigned picture = pictureInScene ? gfx.sceneFramebuffer() : film.getFrameBufferID();
             if (titleCard != 0)
                 gfx.blitTextureParts(titleCard, picture, setup.width, setup.height, setup.titleCardParts);
-            readBackConverted(picture, setup.width, setup.height, band, converter, slot.picture);
+            SoftwareComposite* finish = nullptr;
+            if (gfx.pendingComposite)
+            {
+                glow.resize((std::size_t) gfx.glowWidth() * (std::size_t) gfx.glowHeight() * 4);
+                glBindFramebuffer(GL_FRAMEBUFFER, gfx.glowFramebuffer());
+                glPixelStorei(GL_PACK_ALIGNMENT, 4);
+                glReadPixels(0, 0, gfx.glowWidth(), gfx.glowHeight(), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, glow.data());
+                composite.beginFrame(glow.data(), gfx.pendingComposite->background, gfx.pendingComposite->glow);
+                finish = &composite;
+            }
+            readBackConverted(picture, setup.width, setup.height, band, finish, converter, slot.picture);
         }
         else if (slot.record.changesTextures())
         {

@@ -188,6 +188,7 @@ void Gfx::beginFrame(int width, int height)
     else if (drawing)
     {
         beginTargets(width, height);
+        pendingComposite.reset();
     }
     viewWidth = width;
     viewHeight = height;

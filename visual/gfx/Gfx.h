@@ -4,11 +4,13 @@
 #include "visual/gfx/GfxFontAtlas.h"
 #include "visual/gfx/GfxRecord.h"
 #include "visual/gfx/GfxStarfield.h"
+#include "visual/gfx/SoftwareComposite.h"
 #include "visual/Palette.h"
 
 #include <juce_opengl/juce_opengl.h>
 
 #include <memory>
+#include <optional>
 
 namespace zivu
 {
@@ -56,6 +58,28 @@ public:
     static constexpr unsigned sceneTarget = ~0u;
     bool compositesInPlace() const { return inPlaceCompositeProgram != nullptr; }
     unsigned sceneFramebuffer() { return frame().scene.getFrameBufferID(); }
+
+    // What the last pass of a frame puts under and over the scene: the background (blue,
+    // green, red) and the glow's strength.
+    struct CompositeValues
+    {
+        float background[3];
+        float glow;
+    };
+    // When set, a frame drawn at the scene's size ends before its last pass: the scene
+    // keeps the frame without background and glow, the glow waits in glowFramebuffer(),
+    // and pendingComposite holds the values a SoftwareComposite finishes it with. Unset
+    // again by beginFrame.
+    bool compositeOnCpu = false;
+    std::optional<CompositeValues> pendingComposite;
+    unsigned glowFramebuffer() { return frame().bloomA.getFrameBufferID(); }
+    int glowWidth() { return frame().bloomA.getWidth(); }
+    int glowHeight() { return frame().bloomA.getHeight(); }
+    // Measures where this renderer's composite samples at width x height, prepares the
+    // software composite with it, and checks it against the renderer's own pass on a
+    // picture of random bytes. False (and the software composite unprepared) unless every
+    // pixel came out equal.
+    bool prepareSoftwareComposite(int width, int height, SoftwareComposite& composite);
 
     // A cleared width x height RGBA texture (linear, wraps in s, clamped in t).
     unsigned createTexture(int width, int height);
@@ -168,5 +192,9 @@ private:
     void findStars(FrameTargets& t);
     // Draws the frame's stars into its scene, under what the scene holds.
     void drawStars(float time, float starfield);
+    // The last pass: background, scene and glow into the target (see endFrame).
+    void composite(const CompositeValues& values, unsigned targetFramebuffer, int width, int height);
+    bool measureCompositeCoordinates(int width, int height, SoftwareComposite::Coordinates& coordinates);
+    bool compositeMatches(SoftwareComposite& composite, int width, int height);
 };
 } // namespace zivu

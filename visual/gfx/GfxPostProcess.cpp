@@ -79,34 +79,43 @@ void Gfx::endFrame(const Palette& palette, float glow, float time, float starfie
         if (starfield > 0.0f)
             drawStars(time, starfield);
 
-        // In place where the scene can be fetched: the picture is made in the scene and
-        // copied to the target (a plain copy between framebuffers of one size).
-        const bool inPlace = inPlaceCompositeProgram != nullptr && frame().scene.isValid()
-                          && frame().width == width && frame().height == height;
-        juce::OpenGLShaderProgram& composite = inPlace ? *inPlaceCompositeProgram : *compositeProgram;
-        glBindFramebuffer(GL_FRAMEBUFFER, inPlace ? frame().scene.getFrameBufferID() : targetFramebuffer);
-        glViewport(0, 0, width, height);
-        composite.use();
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, inPlace ? 0 : frame().scene.getTextureID());
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, frame().bloomA.getTextureID());
-        glUniform1i(composite.getUniformIDFromName("uScene"), 0);
-        glUniform1i(composite.getUniformIDFromName("uBloom"), 1);
-        glUniform3f(composite.getUniformIDFromName("uBg"), palette.background.r, palette.background.g, palette.background.b);
-        glUniform1f(composite.getUniformIDFromName("uGlow"), glow);
-        drawFullScreenQuad(composite);
-
-        if (inPlace && targetFramebuffer != sceneTarget)
-        {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, frame().scene.getFrameBufferID());
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targetFramebuffer);
-            glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer);
-        }
+        const CompositeValues values { { palette.background.b, palette.background.g, palette.background.r }, glow };
+        if (compositeOnCpu && frame().scene.isValid() && frame().width == width && frame().height == height)
+            pendingComposite = values; // the scene and the glow wait for the CPU
+        else
+            composite(values, targetFramebuffer, width, height);
     }
 
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_BLEND);
+}
+
+void Gfx::composite(const CompositeValues& values, unsigned targetFramebuffer, int width, int height)
+{
+    // In place where the scene can be fetched: the picture is made in the scene and
+    // copied to the target (a plain copy between framebuffers of one size).
+    const bool inPlace = inPlaceCompositeProgram != nullptr && frame().scene.isValid() && frame().width == width
+                      && frame().height == height;
+    juce::OpenGLShaderProgram& program = inPlace ? *inPlaceCompositeProgram : *compositeProgram;
+    glBindFramebuffer(GL_FRAMEBUFFER, inPlace ? frame().scene.getFrameBufferID() : targetFramebuffer);
+    glViewport(0, 0, width, height);
+    program.use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, inPlace ? 0 : frame().scene.getTextureID());
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, frame().bloomA.getTextureID());
+    glUniform1i(program.getUniformIDFromName("uScene"), 0);
+    glUniform1i(program.getUniformIDFromName("uBloom"), 1);
+    glUniform3f(program.getUniformIDFromName("uBg"), values.background[2], values.background[1], values.background[0]);
+    glUniform1f(program.getUniformIDFromName("uGlow"), values.glow);
+    drawFullScreenQuad(program);
+
+    if (inPlace && targetFramebuffer != sceneTarget)
+    {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, frame().scene.getFrameBufferID());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targetFramebuffer);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer);
+    }
 }
 } // namespace zivu
