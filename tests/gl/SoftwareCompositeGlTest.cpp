@@ -1,0 +1,109 @@
+// The last pass of a frame done on the CPU must give the renderer's own picture, byte for
+// byte: at odd sizes (where the glow is not a whole quarter) as at film sizes, and on a
+// real frame with text, shapes, glow and stars.
+#include "GfxGlFixture.h"
+
+#include "visual/gfx/SoftwareComposite.h"
+
+#include <cstring>
+
+namespace zivu::gltest
+{
+namespace
+{
+struct Size
+{
+    int width, height;
+};
+
+TEST_F(GfxGl, SoftwareCompositeIsCheckedEqualToTheRenderersAtEachSize)
+{
+    for (const Size size : { Size { 16, 16 }, Size { 270, 180 }, Size { 541, 963 }, Size { 1080, 1920 } })
+    {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        bool prepared = false;
+        SoftwareComposite software;
+        ASSERT_TRUE(GlHarness::current().run([&] { prepared = gfx->prepareSoftwareComposite(size.width, size.height, software); }));
+        ASSERT_TRUE(prepared) << "its picture of random bytes differs from the renderer's";
+        ASSERT_TRUE(software.prepared());
+
+        // What it measured is where pixel centres lie across and up the picture.
+        const auto& measured = software.coordinates();
+        for (int x = 0; x < size.width; ++x)
+            ASSERT_NEAR(measured.across[(size_t) x], ((float) x + 0.5f) / (float) size.width, 1e-5f) << "column " << x;
+        for (int y = 0; y < size.height; ++y)
+        {
+            const auto& row = measured.rows[(size_t) y];
+            const float centre = ((float) y + 0.5f) / (float) size.height;
+            ASSERT_NEAR(row.left, centre, 1e-5f) << "row " << y;
+            ASSERT_NEAR(row.right, centre, 1e-5f) << "row " << y;
+            ASSERT_GE(row.split, 0);
+            ASSERT_LE(row.split, size.width);
+        }
+    }
+}
+
+// The renderer's frame, and the same frame left before its last pass and finished on the
+// CPU from the scene and the glow read back.
+TEST_F(GfxGl, AFrameFinishedOnTheCpuIsTheRenderersFrame)
+{
+    constexpr int width = 270, height = 180;
+    const auto draw = [](Gfx& g)
+    {
+        g.fillRect(10, 10, 120, 60, red, 0.6f);
+        const float line[] = { 5, 150, 80, 20, 160, 140, 250, 30 };
+        g.strokePolyline(line, 4, 6.0f, white, 0.9f, false);
+        g.fillDisc(200, 90, 40, { 0.2f, 0.9f, 0.5f }, 0.8f, 48);
+        g.glowDot(60, 120, 18, { 0.9f, 0.7f, 0.1f }, 1.0f);
+        g.drawText("ZIVU 0.5 dB", 20, 100, 22, white, 1.0f, 0, 1, 0.5f);
+    };
+    for (const int paletteIndex : { 0, 7 })
+    {
+        SCOPED_TRACE(paletteIndex);
+        Look look;
+        look.palette = &paletteFor(paletteIndex);
+        look.glow = 1.35f;
+        look.starfield = 1.0f;
+        look.time = 2.5f;
+        const Pixels byRenderer = renderFrame(width, height, draw, look);
+
+        std::vector<std::uint8_t> finished((size_t) width * height * 4), drawn((size_t) width * height * 4);
+        bool prepared = false, leftForCpu = false;
+        ASSERT_TRUE(GlHarness::current().run([&] {
+            SoftwareComposite software;
+            prepared = gfx->prepareSoftwareComposite(width, height, software);
+            if (! prepared)
+                return;
+            gfx->compositeOnCpu = true;
+            gfx->beginFrame(width, height);
+            draw(*gfx);
+            gfx->endFrame(*look.palette, look.glow, look.time, look.starfield, Gfx::sceneTarget, width, height);
+            gfx->compositeOnCpu = false;
+            leftForCpu = gfx->pendingComposite.has_value();
+            if (! leftForCpu)
+                return;
+            std::vector<std::uint8_t> glow((size_t) gfx->glowWidth() * (size_t) gfx->glowHeight() * 4);
+            glBindFramebuffer(GL_FRAMEBUFFER, gfx->glowFramebuffer());
+            glReadPixels(0, 0, gfx->glowWidth(), gfx->glowHeight(), GL_BGRA, GL_UNSIGNED_BYTE, glow.data());
+            glBindFramebuffer(GL_FRAMEBUFFER, gfx->sceneFramebuffer());
+            glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, finished.data());
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            software.beginFrame(glow.data(), gfx->pendingComposite->background, gfx->pendingComposite->glow);
+            for (int y = 0; y < height; ++y)
+                software.compositeRow(finished.data() + (size_t) y * width * 4, y);
+        }));
+        ASSERT_TRUE(prepared);
+        ASSERT_TRUE(leftForCpu) << "the frame ended with its last pass";
+
+        // The renderer's pixels are RGBA; the finished ones BGRA.
+        int differing = 0;
+        for (size_t i = 0; i < finished.size(); i += 4)
+        {
+            const std::uint8_t asRgba[4] = { finished[i + 2], finished[i + 1], finished[i], finished[i + 3] };
+            differing += std::memcmp(asRgba, &byRenderer.rgba[i], 4) != 0 ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0) << "pixels that differ from the renderer's frame";
+    }
+}
+} // namespace
+} // namespace zivu::gltest
