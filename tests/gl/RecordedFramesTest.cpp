@@ -265,8 +265,8 @@ TEST_F(RecordedFrames, PlayedByTwoRenderersInTurnTheyAreTheDrawnFrames)
     EXPECT_EQ(differing, std::vector<int>(frameCount, 0)) << "pixels that differ from the drawn frame, frame by frame";
 }
 
-// With a card the renderer finishes each frame; without one the players composite it on
-// the CPU as they read it back, and must still give the renderer's picture exactly.
+// The players finish each frame on the CPU as they read it back (its last pass, and the
+// card over it when there is one), and must still give the renderer's picture exactly.
 TEST_F(RecordedFrames, ThePlayersPicturesAreTheDrawnFramesInOrder)
 {
     for (const bool withCard : { true, false })

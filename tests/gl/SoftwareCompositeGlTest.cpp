@@ -3,6 +3,7 @@
 // real frame with text, shapes, glow and stars.
 #include "GfxGlFixture.h"
 
+#include "visual/canvas/TitleCardTexture.h"
 #include "visual/gfx/SoftwareComposite.h"
 
 #include <cstring>
@@ -23,7 +24,7 @@ TEST_F(GfxGl, SoftwareCompositeIsCheckedEqualToTheRenderersAtEachSize)
         SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
         bool prepared = false;
         SoftwareComposite software;
-        ASSERT_TRUE(GlHarness::current().run([&] { prepared = gfx->prepareSoftwareComposite(size.width, size.height, software); }));
+        ASSERT_TRUE(GlHarness::current().run([&] { prepared = gfx->prepareSoftwareComposite(size.width, size.height, software, {}); }));
         ASSERT_TRUE(prepared) << "its picture of random bytes differs from the renderer's";
         ASSERT_TRUE(software.prepared());
 
@@ -41,6 +42,34 @@ TEST_F(GfxGl, SoftwareCompositeIsCheckedEqualToTheRenderersAtEachSize)
             ASSERT_LE(row.split, size.width);
         }
     }
+}
+
+// A title card drawn over the finished frame: blended on the CPU as the renderer blends it,
+// every alpha and colour from clear to opaque, over the check's random pictures.
+TEST_F(GfxGl, SoftwareCompositeWithACardOverIsCheckedEqualToTheRenderers)
+{
+    constexpr int width = 300, height = 200;
+    std::vector<std::uint8_t> card((size_t) width * height * 4, 0);
+    for (int y = 40; y < 170; ++y)
+        for (int x = 10; x < 290; ++x)
+        {
+            std::uint8_t* p = &card[((size_t) y * width + (size_t) x) * 4];
+            p[0] = (std::uint8_t) (x * 7);
+            p[1] = (std::uint8_t) (y * 3);
+            p[2] = (std::uint8_t) (x + y);
+            p[3] = (std::uint8_t) ((x * 13 + y * 5) % 256);
+        }
+    const auto parts = visibleParts(card, width, height);
+    bool prepared = false;
+    SoftwareComposite software;
+    ASSERT_TRUE(GlHarness::current().run([&] {
+        const unsigned texture = uploadTitleCard(*gfx, width, height, card);
+        if (texture == 0)
+            return;
+        prepared = gfx->prepareSoftwareComposite(width, height, software, { texture, &parts, card.data() });
+        gfx->deleteTexture(texture);
+    }));
+    EXPECT_TRUE(prepared) << "its picture with the card differs from the renderer's";
 }
 
 // The renderer's frame, and the same frame left before its last pass and finished on the
@@ -71,7 +100,7 @@ TEST_F(GfxGl, AFrameFinishedOnTheCpuIsTheRenderersFrame)
         bool prepared = false, leftForCpu = false;
         ASSERT_TRUE(GlHarness::current().run([&] {
             SoftwareComposite software;
-            prepared = gfx->prepareSoftwareComposite(width, height, software);
+            prepared = gfx->prepareSoftwareComposite(width, height, software, {});
             if (! prepared)
                 return;
             gfx->compositeOnCpu = true;

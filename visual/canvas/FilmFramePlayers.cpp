@@ -192,12 +192,13 @@ void FilmFramePlayers::run(const Setup& setup)
         titleCard = uploadTitleCard(gfx, setup.width, setup.height, setup.titleCard);
         ready = titleCard != 0;
     }
-    // The software renderer's last pass costs it more than the rest of the frame's end
-    // together; done on the CPU as each band is read, it costs a fraction of that. Where it
-    // would not give the renderer's picture (another renderer, or a title card drawn over
-    // the finished frame) the renderer does it.
-    if (ready && pictureInScene && titleCard == 0)
-        gfx.compositeOnCpu = gfx.prepareSoftwareComposite(setup.width, setup.height, composite);
+    // The software renderer's last pass (and the card over it) costs it more than the rest
+    // of the frame's end together; done on the CPU as each band is read, it costs a fraction
+    // of that. Where it would not give the renderer's picture (another renderer) the
+    // renderer does it.
+    if (ready && pictureInScene)
+        gfx.compositeOnCpu = gfx.prepareSoftwareComposite(
+            setup.width, setup.height, composite, { titleCard, &setup.titleCardParts, setup.titleCard.data() });
     {
         const std::lock_guard lock(mutex);
         --starting;
@@ -220,7 +221,7 @@ void FilmFramePlayers::run(const Setup& setup)
         {
             gfx.play(slot.record, true, pictureInScene ? Gfx::sceneTarget : film.getFrameBufferID());
             const unsigned picture = pictureInScene ? gfx.sceneFramebuffer() : film.getFrameBufferID();
-            if (titleCard != 0)
+            if (titleCard != 0 && ! gfx.pendingComposite)
                 gfx.blitTextureParts(titleCard, picture, setup.width, setup.height, setup.titleCardParts);
             SoftwareComposite* finish = nullptr;
             if (gfx.pendingComposite)

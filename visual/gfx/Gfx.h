@@ -49,8 +49,9 @@ public:
 
     // Starts a frame into `scene`, re-creating the framebuffers when the size changed.
     void beginFrame(int width, int height);
-    // Flushes, runs the bloom and composites scene, bloom and background into target.
-    // Non-finite glow, time or starfield read as their defaults.
+    // Flushes, runs the bloom and composites scene, bloom and background into target (or
+    // leaves the composite to the CPU: compositeOnCpu). Non-finite glow, time or starfield
+    // read as their defaults.
     void endFrame(const Palette& palette, float glow, float time, float starfield,
                   unsigned targetFramebuffer, int width, int height);
     // As endFrame's target where the composite runs in place (compositesInPlace): the
@@ -75,11 +76,19 @@ public:
     unsigned glowFramebuffer() { return frame().bloomA.getFrameBufferID(); }
     int glowWidth() { return frame().bloomA.getWidth(); }
     int glowHeight() { return frame().bloomA.getHeight(); }
+    // A title card drawn over every finished frame (blitTextureParts): its texture, the
+    // parts drawn and its bytes (straight RGBA, top row first). No texture: no card.
+    struct CardOver
+    {
+        unsigned texture = 0;
+        const std::vector<juce::Rectangle<int>>* parts = nullptr;
+        const std::uint8_t* rgba = nullptr;
+    };
     // Measures where this renderer's composite samples at width x height, prepares the
-    // software composite with it, and checks it against the renderer's own pass on a
-    // picture of random bytes. False (and the software composite unprepared) unless every
-    // pixel came out equal.
-    bool prepareSoftwareComposite(int width, int height, SoftwareComposite& composite);
+    // software composite with it (and the card), and checks it against the renderer's own
+    // pass (and the card drawn over it) on a picture of random bytes. False (and the
+    // software composite unprepared) unless every pixel came out equal.
+    bool prepareSoftwareComposite(int width, int height, SoftwareComposite& composite, const CardOver& card);
 
     // A cleared width x height RGBA texture (linear, wraps in s, clamped in t).
     unsigned createTexture(int width, int height);
@@ -195,6 +204,6 @@ private:
     // The last pass: background, scene and glow into the target (see endFrame).
     void composite(const CompositeValues& values, unsigned targetFramebuffer, int width, int height);
     bool measureCompositeCoordinates(int width, int height, SoftwareComposite::Coordinates& coordinates);
-    bool compositeMatches(SoftwareComposite& composite, int width, int height);
+    bool compositeMatches(SoftwareComposite& composite, int width, int height, const CardOver& card);
 };
 } // namespace zivu

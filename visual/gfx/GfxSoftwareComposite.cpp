@@ -113,7 +113,7 @@ bool Gfx::measureCompositeCoordinates(int width, int height, SoftwareComposite::
     return regular;
 }
 
-bool Gfx::compositeMatches(SoftwareComposite& software, int width, int height)
+bool Gfx::compositeMatches(SoftwareComposite& software, int width, int height, const CardOver& card)
 {
     beginTargets(width, height);
     FrameTargets& t = frame();
@@ -140,6 +140,8 @@ bool Gfx::compositeMatches(SoftwareComposite& software, int width, int height)
     composite(values, sceneTarget, width, height);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_BLEND);
+    if (card.texture != 0)
+        blitTextureParts(card.texture, t.scene.getFrameBufferID(), width, height, *card.parts);
 
     // ... and by the software composite, band by band.
     software.beginFrame(reinterpret_cast<const std::uint8_t*>(glowPixels.data()), values.background, values.glow);
@@ -162,17 +164,20 @@ bool Gfx::compositeMatches(SoftwareComposite& software, int width, int height)
     return equal;
 }
 
-bool Gfx::prepareSoftwareComposite(int width, int height, SoftwareComposite& software)
+bool Gfx::prepareSoftwareComposite(int width, int height, SoftwareComposite& software, const CardOver& card)
 {
     // It finishes frames in the scene: the renderer must composite in place as well.
-    if (inPlaceCompositeProgram == nullptr || thresholdProgram == nullptr || blurProgram == nullptr)
+    if (inPlaceCompositeProgram == nullptr || thresholdProgram == nullptr || blurProgram == nullptr
+        || (card.texture != 0 && (card.parts == nullptr || card.rgba == nullptr)))
         return false;
     SoftwareComposite::Coordinates coordinates;
     if (! measureCompositeCoordinates(width, height, coordinates))
         return false;
     // The glow's size follows the picture's (beginTargets makes it).
     beginTargets(width, height);
-    if (! software.prepare(coordinates, width, height, glowWidth(), glowHeight()) || ! compositeMatches(software, width, height))
+    const bool prepared = software.prepare(coordinates, width, height, glowWidth(), glowHeight());
+    software.setCard(card.texture != 0 ? card.rgba : nullptr);
+    if (! prepared || ! compositeMatches(software, width, height, card))
     {
         software = {};
         return false;

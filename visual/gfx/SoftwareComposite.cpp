@@ -40,6 +40,13 @@ inline int lerp8(int a, int b, int weight)
     return (U32s) __builtin_convertvector(rounded, I32s);
 }
 
+// a x b / 255 for bytes, as the renderer's 8-bit blend multiplies.
+[[gnu::always_inline]] inline I32s multiplyBytes(I32s a, I32s b)
+{
+    const I32s product = a * b;
+    return (product + (product >> 8) + 128) >> 8;
+}
+
 struct SpanValues
 {
     const std::uint8_t* low;  // the glow's two rows lerped across, BGRA
@@ -75,6 +82,37 @@ __attribute__((target_clones("avx2", "default"))) void compositeEight(std::uint8
         out |= toByte(sum) << (8 * c);
     }
     std::memcpy(bgra + at * 4, &out, sizeof out);
+}
+
+// The card over eight finished pixels. The renderer premultiplies in floats, rounds to
+// bytes, and blends "one, one minus source alpha" in bytes; where the card is clear that
+// leaves the pixel as it is.
+__attribute__((target_clones("avx2", "default"))) void blendCardEight(std::uint8_t* bgra, const std::uint8_t* rgba)
+{
+    U32s card, scene;
+    std::memcpy(&card, rgba, sizeof card);
+    const U32s cardAlpha = card >> 24;
+    bool clear = true;
+    for (int i = 0; i < lanes; ++i)
+        clear = clear && cardAlpha[i] == 0;
+    if (clear)
+        return;
+    std::memcpy(&scene, bgra, sizeof scene);
+
+    const Floats alpha = __builtin_convertvector((I32s) cardAlpha, Floats) * byteToUnit;
+    const I32s sourceAlpha = (I32s) toByte(alpha);
+    const I32s kept = 255 - sourceAlpha;
+    const I32s alphaSum = sourceAlpha + multiplyBytes(channel(scene, 24), kept);
+    U32s out = (U32s) (alphaSum > 255 ? I32s {} + 255 : alphaSum) << 24;
+    for (int c = 0; c < 3; ++c)
+    {
+        // The card is R, G, B; the picture B, G, R.
+        const Floats straight = __builtin_convertvector(channel(card, 8 * (2 - c)), Floats) * byteToUnit;
+        const I32s source = (I32s) toByte(straight * alpha);
+        const I32s sum = source + multiplyBytes(channel(scene, 8 * c), kept);
+        out |= (U32s) (sum > 255 ? I32s {} + 255 : sum) << (8 * c);
+    }
+    std::memcpy(bgra, &out, sizeof out);
 }
 } // namespace
 
@@ -182,5 +220,22 @@ void SoftwareComposite::compositeRow(std::uint8_t* bgra, int glRow)
     const int split = std::clamp(row.split, 0, width);
     compositeSpan(bgra, 0, split, row.left);
     compositeSpan(bgra, split, width, row.right);
+    if (card != nullptr)
+        blendCard(bgra, card + (std::size_t) (height - 1 - glRow) * (std::size_t) width * 4);
+}
+
+void SoftwareComposite::blendCard(std::uint8_t* bgra, const std::uint8_t* cardRow) const
+{
+    int x = 0;
+    for (; x + lanes <= width; x += lanes)
+        blendCardEight(bgra + x * 4, cardRow + x * 4);
+    if (x < width)
+    {
+        std::uint8_t tail[lanes * 4] = {}, cardTail[lanes * 4] = {};
+        std::memcpy(tail, bgra + x * 4, (std::size_t) (width - x) * 4);
+        std::memcpy(cardTail, cardRow + x * 4, (std::size_t) (width - x) * 4);
+        blendCardEight(tail, cardTail);
+        std::memcpy(bgra + x * 4, tail, (std::size_t) (width - x) * 4);
+    }
 }
 } // namespace zivu

@@ -44,8 +44,12 @@ public:
     // stay as it is while the frame's rows are composited.
     void beginFrame(const std::uint8_t* glowBgra, const float backgroundBgr[3], float glow);
 
+    // A title card blended over each finished row as the renderer blends it (straight
+    // alpha, width x height RGBA, row 0 at the top); null for none. Read, not copied.
+    void setCard(const std::uint8_t* rgba) { card = rgba; }
+
     // Composites row glRow (from the bottom) of the scene in place: width BGRA pixels,
-    // premultiplied; alpha comes out 255.
+    // premultiplied; alpha comes out 255. Then the card over it, when there is one.
     void compositeRow(std::uint8_t* bgra, int glRow);
 
 private:
@@ -56,6 +60,7 @@ private:
     static Sample sampleAt(float coordinate, int texels);
     const std::uint8_t* acrossLerped(int glowRow);
     void compositeSpan(std::uint8_t* bgra, int from, int to, float up);
+    void blendCard(std::uint8_t* bgra, const std::uint8_t* cardRow) const;
 
     Coordinates coords;
     int width = 0, height = 0, glowWidth = 0, glowHeight = 0;
@@ -64,6 +69,7 @@ private:
     const std::uint8_t* glowPixels = nullptr;
     float background[3] = {};
     float glowStrength = 0.0f;
+    const std::uint8_t* card = nullptr;
     // The glow's rows lerped across to the picture's columns (BGRA), the two last asked for.
     std::vector<std::uint8_t> lerpedRows[2];
     int lerpedRowOf[2] = { -1, -1 };
