@@ -18,8 +18,9 @@ static_assert(sizeof(U32s) == lanes * 4);
 
 constexpr float byteToUnit = 1.0f / 255.0f;
 
-// a + (b - a) x weight / 256, rounded: the renderer's 8-bit lerp.
-inline int lerp8(int a, int b, int weight)
+// a + (b - a) x weight / 256, rounded: the renderer's 8-bit lerp (of ints, or of eight).
+template <typename Ints>
+[[gnu::always_inline]] inline Ints lerp8(Ints a, Ints b, int weight)
 {
     return a + ((weight * (b - a) + 128) >> 8);
 }
@@ -73,8 +74,7 @@ __attribute__((target_clones("avx2", "default"))) void compositeEight(std::uint8
     U32s out = U32s {} + 0xff000000u;
     for (int c = 0; c < 3; ++c)
     {
-        const I32s lo = channel(low, 8 * c), hi = channel(high, 8 * c);
-        const I32s glowByte = lo + ((v.upWeight * (hi - lo) + 128) >> 8);
+        const I32s glowByte = lerp8(channel(low, 8 * c), channel(high, 8 * c), v.upWeight);
         const Floats sceneUnit = __builtin_convertvector(channel(scene, 8 * c), Floats) * byteToUnit;
         const Floats glowUnit = __builtin_convertvector(glowByte, Floats) * byteToUnit;
         const Floats backgroundUnit = v.background[c] * vignette;
@@ -179,7 +179,7 @@ const std::uint8_t* SoftwareComposite::acrossLerped(int glowRow)
         const std::uint8_t* a = source + s.first * 4;
         const std::uint8_t* b = source + s.second * 4;
         for (int c = 0; c < 3; ++c)
-            out[x * 4 + c] = (std::uint8_t) lerp8(a[c], b[c], s.weight);
+            out[x * 4 + c] = (std::uint8_t) lerp8<int>(a[c], b[c], s.weight);
     }
     return out;
 }
