@@ -56,16 +56,7 @@ TEST_F(GfxGl, FastPathsGiveExactlyThePixelsOfTheGeneralPrograms)
     for (const auto& program : gfx->modePrograms)
         ASSERT_NE(program, nullptr);
 
-    const auto draw = [](Gfx& g)
-    {
-        g.fillRect(10, 10, 120, 60, red, 0.6f);
-        const float line[] = { 5, 150, 80, 20, 160, 140, 250, 30 };
-        g.strokePolyline(line, 4, 6.0f, white, 0.9f, false);
-        g.fillDisc(200, 90, 40, { 0.2f, 0.9f, 0.5f }, 0.8f, 48);
-        g.glowDot(60, 120, 18, { 0.9f, 0.7f, 0.1f }, 1.0f);
-        g.drawText("ZIVU 0.5 dB", 20, 100, 22, white, 1.0f, 0, 1, 0.5f);
-        g.drawTexture(g.fontAtlas, 150, 100, 90, 50, 0.0f, 0.0f, 1.0f, 1.0f, { 0.5f, 0.8f, 1.0f }, 0.7f);
-    };
+    const auto draw = drawOfEveryKind;
     Look look;
     look.glow = 1.05f;
     look.starfield = 1.0f;

@@ -77,15 +77,7 @@ TEST_F(GfxGl, SoftwareCompositeWithACardOverIsCheckedEqualToTheRenderers)
 TEST_F(GfxGl, AFrameFinishedOnTheCpuIsTheRenderersFrame)
 {
     constexpr int width = 270, height = 180;
-    const auto draw = [](Gfx& g)
-    {
-        g.fillRect(10, 10, 120, 60, red, 0.6f);
-        const float line[] = { 5, 150, 80, 20, 160, 140, 250, 30 };
-        g.strokePolyline(line, 4, 6.0f, white, 0.9f, false);
-        g.fillDisc(200, 90, 40, { 0.2f, 0.9f, 0.5f }, 0.8f, 48);
-        g.glowDot(60, 120, 18, { 0.9f, 0.7f, 0.1f }, 1.0f);
-        g.drawText("ZIVU 0.5 dB", 20, 100, 22, white, 1.0f, 0, 1, 0.5f);
-    };
+    const auto draw = drawOfEveryKind;
     for (const int paletteIndex : { 0, 7 })
     {
         SCOPED_TRACE(paletteIndex);
