@@ -51,7 +51,8 @@ start_pulse "$work/pulse" || fail "no sound server"
 
 # capture NAME SHOTS INTERVAL VAR=VALUE...: on a display of its own, starts the application
 # with that environment, the first palette and a fresh home; settle seconds after its
-# window opened takes SHOTS pictures of the editor INTERVAL seconds apart (WORK/NAME-K.ppm)
+# window opened (and, with until_drawn=yes, once its tiles show drawing) takes SHOTS
+# pictures of the editor INTERVAL seconds apart (WORK/NAME-K.ppm)
 # and writes their size "0 0 W H" to WORK/NAME.area; then closes the window and expects a
 # clean exit. On failure WORK/NAME.failed says why.
 capture() {
@@ -83,6 +84,18 @@ capture() {
 
         sleep "$settle"
         local x y w h
+        if [ "${until_drawn:-no}" = yes ]; then
+            # On a busy machine the content may not have drawn yet: its pictures are taken
+            # once the editor shows the tile drawn (or after a minute, for the check to fail).
+            for _ in $(seq 120); do
+                editor_area || job_fail "the window went away"
+                read -r x y w h <<<"$area"
+                import -window root -crop "${w}x${h}+${x}+${y}" +repage -depth 8 "$work/$name-probe.ppm" \
+                    || job_fail "no screenshot"
+                "$check" tiles "$work/$name-probe.ppm" 0 0 "$w" "$h" 0 "$file_top" >/dev/null 2>&1 && break
+                sleep 0.5
+            done
+        fi
         for k in $(seq "$shots"); do
             [ "$k" -gt 1 ] && sleep "$interval"
             editor_area || job_fail "the window went away"
@@ -112,7 +125,8 @@ capture four-tiles 3 1 ZIVU_TILES=1,8,100,102 ZIVU_AUDITION="$signal" &
 capture silent 1 0 ZIVU_TILES=1,11,100,102 &
 for batch in "${contents[*]:0:2}" "${contents[*]:2:4}" "${contents[*]:6:3}"; do
     for id in $batch; do
-        capture "content-$id" "$exposure_shots" 0.25 ZIVU_TILES="$id" ZIVU_LAYOUT=0 ZIVU_AUDITION="$signal" &
+        until_drawn=yes capture "content-$id" "$exposure_shots" 0.25 ZIVU_TILES="$id" ZIVU_LAYOUT=0 \
+            ZIVU_AUDITION="$signal" &
     done
     wait
 done
