@@ -192,19 +192,19 @@ void FilmFramePlayers::run(const Setup& setup)
         titleCard = uploadTitleCard(gfx, setup.width, setup.height, setup.titleCard);
         ready = titleCard != 0;
     }
-    // The software renderer's last pass (and the card over it) costs it more than the rest
-    // of the frame's end together; done on the CPU as each band is read, it costs a fraction
-    // of that. Where it would not give the renderer's picture (another renderer) the
-    // renderer does it.
-    if (ready && pictureInScene)
-        gfx.compositeOnCpu = gfx.prepareSoftwareComposite(
-            setup.width, setup.height, composite, { titleCard, &setup.titleCardParts, setup.titleCard.data() });
     {
         const std::lock_guard lock(mutex);
         --starting;
         running += ready ? 1 : 0;
     }
     changed.notify_all();
+    // The software renderer's last pass (and the card over it) costs it more than the rest
+    // of the frame's end together; done on the CPU as each band is read, it costs a fraction
+    // of that. Where it would not give the renderer's picture (another renderer) the
+    // renderer does it. Measured and checked while the first frames are being recorded.
+    if (ready && pictureInScene)
+        gfx.compositeOnCpu = gfx.prepareSoftwareComposite(
+            setup.width, setup.height, composite, { titleCard, &setup.titleCardParts, setup.titleCard.data() });
 
     for (int64_t n = 0; ready; ++n)
     {
