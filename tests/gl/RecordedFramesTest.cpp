@@ -2,9 +2,9 @@
 // the heaviest 3 x 3, its spectrogram's texture written every frame): directly by the
 // canvas's frame function on the harness's context; recorded, and played on two other
 // renderers of that context that take turns, each keeping the textures up to date through
-// the frames it does not draw; and by the film frame players on contexts of their own, a
-// title card over each. Every picture equals the directly drawn one, byte for byte: the
-// frames where the work changes hands included.
+// the frames it does not draw; and by the film frame players on contexts of their own, which
+// finish each frame on the CPU, with and without a title card over it. Every picture equals
+// the directly drawn one, byte for byte: the frames where the work changes hands included.
 #include "GlHarness.h"
 #include "MessageThread.h"
 #include "ScriptedAudio.h"
