@@ -88,7 +88,7 @@ TEST_F(GfxGl, AFrameFinishedOnTheCpuIsTheRenderersFrame)
         look.time = 2.5f;
         const Pixels byRenderer = renderFrame(width, height, draw, look);
 
-        std::vector<std::uint8_t> finished((size_t) width * height * 4), drawn((size_t) width * height * 4);
+        std::vector<std::uint8_t> finished((size_t) width * height * 4);
         bool prepared = false, leftForCpu = false;
         ASSERT_TRUE(GlHarness::current().run([&] {
             SoftwareComposite software;
@@ -100,16 +100,13 @@ TEST_F(GfxGl, AFrameFinishedOnTheCpuIsTheRenderersFrame)
             draw(*gfx);
             gfx->endFrame(*look.palette, look.glow, look.time, look.starfield, Gfx::sceneTarget, width, height);
             gfx->compositeOnCpu = false;
-            leftForCpu = gfx->pendingComposite.has_value();
+            std::vector<std::uint8_t> glow;
+            leftForCpu = gfx->beginSoftwareComposite(software, glow);
             if (! leftForCpu)
                 return;
-            std::vector<std::uint8_t> glow((size_t) gfx->glowWidth() * (size_t) gfx->glowHeight() * 4);
-            glBindFramebuffer(GL_FRAMEBUFFER, gfx->glowFramebuffer());
-            glReadPixels(0, 0, gfx->glowWidth(), gfx->glowHeight(), GL_BGRA, GL_UNSIGNED_BYTE, glow.data());
             glBindFramebuffer(GL_FRAMEBUFFER, gfx->sceneFramebuffer());
             glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, finished.data());
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            software.beginFrame(glow.data(), gfx->pendingComposite->background, gfx->pendingComposite->glow);
             for (int y = 0; y < height; ++y)
                 software.compositeRow(finished.data() + (size_t) y * width * 4, y);
         }));

@@ -127,8 +127,7 @@ public:
     // Keeps the picture with its rows top-down.
     int writeVideo(const uint8_t* topRow, std::ptrdiff_t rowBytes, int64_t pts, int64_t duration) override
     {
-        if (const int delay = record->locked([](FakeSinkRecord& r) { return r.videoDelayMs; }); delay > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        encodeSlowly();
         std::lock_guard lock(record->mutex);
         const size_t width = (size_t) record->video.width * 4;
         std::vector<uint8_t> picture;
@@ -145,6 +144,7 @@ public:
     // Keeps the planes as they came, marked as converted.
     int writeVideoYuv420(const uint8_t* planes, int64_t pts, int64_t duration) override
     {
+        encodeSlowly();
         std::lock_guard lock(record->mutex);
         const size_t bytes = yuv420Bytes(record->video.width, record->video.height);
         record->videoWrites.push_back({ pts, duration, std::vector<uint8_t>(planes, planes + bytes), true });
@@ -199,6 +199,13 @@ public:
     std::string describeError(int) override { return {}; }
 
 private:
+    // A slow encoder takes its time over every picture, converted or not.
+    void encodeSlowly()
+    {
+        if (const int delay = record->locked([](FakeSinkRecord& r) { return r.videoDelayMs; }); delay > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    }
+
     int answer(SinkStep step)
     {
         std::lock_guard lock(record->mutex);

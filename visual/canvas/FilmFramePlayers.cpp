@@ -221,19 +221,12 @@ void FilmFramePlayers::run(const Setup& setup)
         {
             gfx.play(slot.record, true, pictureInScene ? Gfx::sceneTarget : film.getFrameBufferID());
             const unsigned picture = pictureInScene ? gfx.sceneFramebuffer() : film.getFrameBufferID();
-            if (titleCard != 0 && ! gfx.pendingComposite)
+            // Finished on the CPU (the card included), or by the renderer with the card over it.
+            const bool onCpu = gfx.beginSoftwareComposite(composite, glow);
+            if (titleCard != 0 && ! onCpu)
                 gfx.blitTextureParts(titleCard, picture, setup.width, setup.height, setup.titleCardParts);
-            SoftwareComposite* finish = nullptr;
-            if (gfx.pendingComposite)
-            {
-                glow.resize((std::size_t) gfx.glowWidth() * (std::size_t) gfx.glowHeight() * 4);
-                glBindFramebuffer(GL_FRAMEBUFFER, gfx.glowFramebuffer());
-                glPixelStorei(GL_PACK_ALIGNMENT, 4);
-                glReadPixels(0, 0, gfx.glowWidth(), gfx.glowHeight(), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, glow.data());
-                composite.beginFrame(glow.data(), gfx.pendingComposite->background, gfx.pendingComposite->glow);
-                finish = &composite;
-            }
-            readBackConverted(picture, setup.width, setup.height, band, finish, converter, slot.picture);
+            readBackConverted(picture, setup.width, setup.height, band, onCpu ? &composite : nullptr, converter,
+                              slot.picture);
         }
         else if (slot.record.changesTextures())
         {

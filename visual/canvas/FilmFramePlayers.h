@@ -19,9 +19,11 @@ class Gfx;
 // frame's GL side, in film order, into a slot (GfxRecord); every player goes through every
 // frame in that order, draws the frames it takes first (with the title card over them),
 // reads their pictures back and converts them for the encoder, and for the others only
-// keeps the tiles' textures up to date; the pictures come back in film order. A software renderer draws each pass of a frame
-// with its threads waiting for the slowest of them: frames drawn side by side use the cores
-// that one frame leaves idle.
+// keeps the tiles' textures up to date; the pictures come back in film order. A software
+// renderer draws each pass of a frame with its threads waiting for the slowest of them:
+// frames drawn side by side use the cores that one frame leaves idle. With Mesa's software
+// renderer a player finishes each frame (its last pass and the card) on the CPU as it reads
+// it back (SoftwareComposite).
 //
 // start, stop and the destructor on the thread that records (the render thread); the
 // players run on threads of their own, each with its own context.

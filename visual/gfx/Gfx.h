@@ -89,6 +89,10 @@ public:
     // pass (and the card drawn over it) on a picture of random bytes. False (and the
     // software composite unprepared) unless every pixel came out equal.
     bool prepareSoftwareComposite(int width, int height, SoftwareComposite& composite, const CardOver& card);
+    // After a frame left for the CPU (pendingComposite): reads its glow back into glowBgra
+    // (kept by the caller while the frame's rows are composited) and begins the software
+    // composite's frame with it. False, and nothing read, when the renderer finished the frame.
+    bool beginSoftwareComposite(SoftwareComposite& composite, std::vector<std::uint8_t>& glowBgra);
 
     // A cleared width x height RGBA texture (linear, wraps in s, clamped in t).
     unsigned createTexture(int width, int height);

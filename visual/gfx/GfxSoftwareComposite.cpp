@@ -123,8 +123,8 @@ bool Gfx::compositeMatches(SoftwareComposite& software, int width, int height, c
     // Random bytes in the scene and the glow, composited by the renderer...
     std::vector<std::uint32_t> pixels;
     const int glowW = t.bloomA.getWidth(), glowH = t.bloomA.getHeight();
-    fillTestRows(pixels, glowW, 0, glowH, width);
-    std::vector<std::uint32_t> glowPixels = pixels;
+    std::vector<std::uint32_t> glowPixels;
+    fillTestRows(glowPixels, glowW, 0, glowH, width);
     glBindTexture(GL_TEXTURE_2D, t.bloomA.getTextureID());
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, glowW, glowH, GL_BGRA, GL_UNSIGNED_BYTE, glowPixels.data());
     glBindTexture(GL_TEXTURE_2D, t.scene.getTextureID());
@@ -162,6 +162,19 @@ bool Gfx::compositeMatches(SoftwareComposite& software, int width, int height, c
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     software.beginFrame(nullptr, values.background, values.glow);
     return equal;
+}
+
+bool Gfx::beginSoftwareComposite(SoftwareComposite& software, std::vector<std::uint8_t>& glowBgra)
+{
+    if (! pendingComposite)
+        return false;
+    glowBgra.resize((std::size_t) glowWidth() * (std::size_t) glowHeight() * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, glowFramebuffer());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, glowWidth(), glowHeight(), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, glowBgra.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    software.beginFrame(glowBgra.data(), pendingComposite->background, pendingComposite->glow);
+    return true;
 }
 
 bool Gfx::prepareSoftwareComposite(int width, int height, SoftwareComposite& software, const CardOver& card)
