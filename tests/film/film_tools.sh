@@ -54,7 +54,7 @@ signal_render() {
 wait_for_growing() {
     local last=-1 size
     for _ in $(seq 1200); do
-        size=$(stat -c %s "$1"* 2>/dev/null | head -1)
+        size=$(stat -c %s "$1"* 2>/dev/null | sed -n 1p)
         if [ -n "$size" ] && [ "$size" -gt 0 ] && [ "$last" -ge 0 ] && [ "$size" -gt "$last" ]; then
             return 0
         fi
@@ -101,7 +101,7 @@ expect_written() {
 
 # stream_field FILE STREAM KEY: one field of a stream ("v:0", "a:0") as ffprobe reports it.
 stream_field() {
-    ffprobe -v error -select_streams "$2" -show_entries "stream=$3" -of default=nw=1:nk=1 "$1" 2>/dev/null | head -1
+    ffprobe -v error -select_streams "$2" -show_entries "stream=$3" -of default=nw=1:nk=1 "$1" 2>/dev/null | sed -n 1p
 }
 
 # counted_frames FILE: the video frames found by decoding the whole film.

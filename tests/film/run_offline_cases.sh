@@ -69,8 +69,8 @@ put_bytes "$work/claims-double.wav" 40 $(le32 $((2 * song_data)))
 sox -R "$work/song.wav" "$work/song.flac" && sox -R "$work/song.wav" "$work/song.aiff" || { echo "FAIL: no FLAC or AIFF"; exit 1; }
 head -c 100 "$work/song.flac" >"$work/cut-100.flac"
 head -c 512 "$work/song.flac" >"$work/cut-512.flac"
-comm=$(grep -obUaP 'COMM' "$work/song.aiff" | head -1 | cut -d: -f1)
-ssnd=$(grep -obUaP 'SSND' "$work/song.aiff" | head -1 | cut -d: -f1)
+comm=$(grep -obUaP 'COMM' "$work/song.aiff" | sed -n 1p | cut -d: -f1)
+ssnd=$(grep -obUaP 'SSND' "$work/song.aiff" | sed -n 1p | cut -d: -f1)
 head -c $((ssnd + 16)) "$work/song.aiff" >"$work/header-only.aiff"
 cp "$work/song.aiff" "$work/huge-count.aiff"
 put_bytes "$work/huge-count.aiff" $((comm + 10)) $(be32 4294967295)

@@ -59,7 +59,7 @@ for row in "${cases[@]}"; do
     # Beside frames drawn side by side by the software renderer (Mesa's llvmpipe here) the
     # encoder runs on half the cores, at least two; x264 writes its settings into the stream.
     if [ "$name" = square-full-size ] && ! grep -aq " threads=$encoder_threads " "$film"; then
-        fail "$name: the encoder did not run on $encoder_threads threads: $(grep -ao "threads=[0-9]* " "$film" | head -1)"
+        fail "$name: the encoder did not run on $encoder_threads threads: $(grep -ao "threads=[0-9]* " "$film" | sed -n 1p)"
     fi
     got="$(stream_field "$film" v:0 width)x$(stream_field "$film" v:0 height)"
     [ "$got" = "$size" ] || fail "$name: size $got, expected $size"

@@ -12,11 +12,14 @@
 #
 # The application may use at most 16 GiB of address space here (16 GiB of memory in a
 # sanitized build, whose shadow memory needs far more address space), so that a reader that
-# takes /dev/zero for a file fails at once instead of filling the machine's memory.
+# takes /dev/zero for a file fails at once instead of filling the machine's memory. Whether
+# the build is sanitized comes from the build itself (1 or 0, the fourth argument): reading
+# it off the binary with `ldd | grep -q` under pipefail raced on a busy machine.
 set -uo pipefail
 app="$1"
 close_window="$2"
 state_tool="$3"
+sanitized="${4:-}"
 
 source "$(dirname "$0")/../tools/app_script.sh"
 shots="$work/shots"
@@ -41,7 +44,8 @@ python3 -c 'n = 100000; print("{\"layout\":3,\"tiles\":" + "[" * n + "]" * n + "
 python3 -c 'print("{\"layout\": 3" + " " * (1 << 20) + "}")' >"$presets/d big.json"
 printf '{"layout": 0, "tiles": [22], "palette": 8}' >"$presets/e good.json"
 
-if ldd "$app" | grep -q libasan; then
+case "$sanitized" in 0|1) ;; *) fail "the fourth argument says whether the build is sanitized (1 or 0), not \"$sanitized\"" ;; esac
+if [ "$sanitized" = 1 ]; then
     export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}rss_limit_mb=16384"
 else
     ulimit -v $((16 * 1024 * 1024))

@@ -14,6 +14,7 @@ text_width="$3"
 shots="$4"
 
 source "$(dirname "$0")/../tools/app_script.sh"
+source "$tools/openbox.sh"
 source "$tools/top_bar.sh"
 
 for tool in openbox xprop xdotool convert sox; do
@@ -36,10 +37,7 @@ chmod +x "$work/bin/xdg-open"
 export PATH="$work/bin:$PATH"
 
 start_xvfb || fail "no X display"
-openbox --sm-disable >"$work/wm.log" 2>&1 &
-wm_pid=$!
-wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-eventually wm_up || fail "openbox did not start"
+start_openbox || fail "openbox did not start"
 
 app_env=(ZIVU_AUDITION="$track")
 start_app layout
@@ -96,11 +94,11 @@ echo "ok: \"filming...\" shows whole while a film records, with a file loaded at
 xdotool key f
 saved_shows() {
     local film
-    film=$(compgen -G "$films/*.mp4" | head -1)
+    film=$(compgen -G "$films/*.mp4" | sed -n 1p)
     [ -n "$film" ] && shows_whole saved "saved $(basename "$film")"
 }
 within_a_minute saved_shows || fail "the film's \"saved\" message does not show whole (see $shot; films: $(ls "$films" 2>&1))"
-echo "ok: \"saved $(basename "$(compgen -G "$films/*.mp4" | head -1)")\" shows whole"
+echo "ok: \"saved $(basename "$(compgen -G "$films/*.mp4" | sed -n 1p)")\" shows whole"
 
 # ---- The preset menu with a preset of one's own ----
 menu_box() { menu_shown preset-menu && box=$(colour_box "$shot" "$ex" "$ey" "$ew" "$eh" '#101016'); }

@@ -226,7 +226,7 @@ sleep 3
 click_at "$film_x" 17 # the button reads STOP now
 eventually grep -qxF "$films" "$work/xdg-open.log" 2>/dev/null ||
     fail "the film's folder was not shown: $(cat "$work/xdg-open.log" 2>&1)"
-first_film=$(ls "$films"/*.mp4 | head -1)
+first_film=$(ls "$films"/*.mp4 | sed -n 1p)
 size=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0 "$first_film")
 [ "$size" = "1080,1920" ] || fail "the film is $size, not 1080 x 1920"
 echo "ok: the film menu starts a vertical film, STOP ends it, and $(basename "$first_film") is announced in its folder"
@@ -259,7 +259,7 @@ sleep 1
 menu_gone after-f || fail "F while recording opened a menu (see $shot)"
 shown_twice() { [ "$(grep -cxF "$films" "$work/xdg-open.log")" -ge 2 ]; }
 eventually shown_twice || fail "F did not end the second film"
-second_film=$(ls "$films"/*.mp4 | grep -vxF "$first_film" | head -1)
+second_film=$(ls "$films"/*.mp4 | grep -vxF "$first_film" | sed -n 1p)
 cp "$first_film" "$shots/film-plain.mp4"
 cp "$second_film" "$shots/film-card.mp4"
 for name in plain card; do

@@ -14,6 +14,7 @@ close_window="$2"
 shots="$3"
 
 source "$(dirname "$0")/../tools/app_script.sh"
+source "$tools/openbox.sh"
 source "$tools/top_bar.sh"
 
 for tool in openbox xprop xdotool convert; do
@@ -27,9 +28,7 @@ mkdir -p "$HOME" "$shots"
 rm -f "$shots"/*.png
 
 start_xvfb || fail "no X display"
-openbox --sm-disable >"$work/wm.log" 2>&1 &
-wm_pid=$!
-eventually eval 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' || fail "openbox did not start"
+start_openbox || fail "openbox did not start"
 
 # "shower" alone: it draws nothing in silence, so nothing on the tile takes a menu's colour.
 app_env=(ZIVU_TILES=11 ZIVU_LAYOUT=0)

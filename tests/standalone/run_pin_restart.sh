@@ -11,6 +11,7 @@ close_window="$2"
 shots="$3"
 
 source "$(dirname "$0")/../tools/app_script.sh"
+source "$tools/openbox.sh"
 source "$tools/top_bar.sh"
 
 for tool in openbox xprop xdotool xwininfo; do
@@ -26,9 +27,7 @@ prefs="$HOME/.config/Quillfen/ZIVU/prefs.xml"
 pref() { sed -n -E "s/.*<VALUE name=\"$1\" val=\"([^\"]*)\".*/\1/p" "$prefs" 2>/dev/null; }
 
 start_xvfb || fail "no X display"
-openbox --sm-disable >"$work/wm.log" 2>&1 &
-wm_pid=$!
-eventually eval 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' || fail "openbox did not start"
+start_openbox || fail "openbox did not start"
 screen_w=$(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1] }')
 
 # editor_is W H: the editor's area has that size.

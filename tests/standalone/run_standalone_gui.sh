@@ -101,7 +101,7 @@ sleep 0.5
 shoot wide
 before_file="$shot"
 xdotool key o
-for _ in $(seq 600); do dialog=$(xdotool search --name '^Open an audio file$' | head -1); [ -n "$dialog" ] && break; sleep 0.1; done
+for _ in $(seq 600); do dialog=$(xdotool search --name '^Open an audio file$' | sed -n 1p); [ -n "$dialog" ] && break; sleep 0.1; done
 [ -n "$dialog" ] || fail "O opened no file dialog"
 sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$dialog")"

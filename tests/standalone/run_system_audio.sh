@@ -67,7 +67,7 @@ source_is() { [ "$(pref source)" = "$1" ]; }
 # is wider): sets button_x (its centre, editor pixels) and button_w.
 source_button() {
     local run first last
-    run=$(text_runs "$shot" $((ex + 290)) $((ey + 8)) 190 18 110 | head -1)
+    run=$(text_runs "$shot" $((ex + 290)) $((ey + 8)) 190 18 110 | sed -n 1p)
     [ -n "$run" ] || return 1
     read -r first last <<<"$run"
     button_x=$((290 + (first + last) / 2))
@@ -144,7 +144,7 @@ for _ in $(seq 300); do
     sleep 0.1
 done
 [ -s "$work/xdg-open.log" ] || fail "no film was announced within 30 s"
-film=$(ls "$films"/*.mp4 2>/dev/null | head -1)
+film=$(ls "$films"/*.mp4 2>/dev/null | sed -n 1p)
 [ -f "$film" ] || fail "no film in $films"
 # Away from the edges, where the encoder's priming and the last block lie.
 rms=$(ffmpeg -nostats -hide_banner -ss 1 -t 8 -i "$film" -vn -af astats=measure_perchannel=none -f null - 2>&1 |

@@ -12,6 +12,7 @@ app="$1"
 close_window="$2"
 
 source "$(dirname "$0")/../tools/app_script.sh"
+source "$tools/openbox.sh"
 shots="$work"
 source "$tools/top_bar.sh"
 
@@ -26,13 +27,7 @@ fifo="$HOME/Music/pipe.wav"
 mkfifo "$fifo" || fail "no FIFO"
 
 start_xvfb || fail "no X display"
-openbox --sm-disable >"$work/wm.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 600); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+start_openbox || fail "openbox did not start"
 
 "$app" >"$work/app.out" 2>"$work/app.err" &
 app_pid=$!
@@ -57,7 +52,7 @@ h_toggles() {
 }
 open_dialog() {
     xdotool key o
-    for _ in $(seq 600); do dialog=$(xdotool search --name '^Open an audio file$' | head -1); [ -n "$dialog" ] && return 0; sleep 0.1; done
+    for _ in $(seq 600); do dialog=$(xdotool search --name '^Open an audio file$' | sed -n 1p); [ -n "$dialog" ] && return 0; sleep 0.1; done
     fail "O opened no file dialog ($1)"
 }
 dialog_gone() { ! xdotool search --name '^Open an audio file$' >/dev/null; }

@@ -10,7 +10,7 @@
 editor_area() {
     local window child
     for window in $(xdotool search --name '^ZIVU$' 2>/dev/null); do
-        child=$(xwininfo -children -id "$window" 2>/dev/null | grep -E '^ +0x[0-9a-f]+ ' | head -1)
+        child=$(xwininfo -children -id "$window" 2>/dev/null | grep -E '^ +0x[0-9a-f]+ ' | sed -n 1p)
         if [ -n "$child" ]; then
             area=$(echo "$child" | sed -E 's/.* ([0-9]+)x([0-9]+)[-+][0-9-]+[-+][0-9-]+ +\+?(-?[0-9]+)\+?(-?[0-9]+).*/\3 \4 \1 \2/')
             main_window=$window
