@@ -1,17 +1,11 @@
 #include "platform/FfmpegFilmSink.h"
 
 #include "platform/FfmpegAudioDecoder.h"
-#include "platform/FilePlacement.h"
 #include "platform/FfmpegRateConverter.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <random>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 extern "C"
 {
@@ -32,37 +26,6 @@ constexpr int filmChannels = 2;
 
 // Video time stamps keep a thousandth of a frame, so live frames keep their own timing.
 constexpr int ticksPerFrame = 1000;
-
-// Creates a new, empty file beside `target` that nobody else can have opened, with the
-// permissions a plain new file gets: "<name>.part-" and eight hex digits, so the film being
-// written shows which film it will be, or ".zivu.part-..." in the same folder when the file
-// system finds that name too long (a name near its limit). Its path, or empty with the
-// error code.
-std::string createTemporaryBeside(const std::string& target, int& error)
-{
-    const auto slash = target.rfind('/');
-    const std::string shortStem = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + ".zivu";
-    std::string stem = target;
-    std::random_device random;
-    for (int attempt = 0; attempt < 64; ++attempt)
-    {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ".part-%08x", (unsigned) random());
-        const std::string path = stem + suffix;
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd >= 0)
-        {
-            ::close(fd);
-            return path;
-        }
-        if (errno == ENAMETOOLONG && stem != shortStem)
-            stem = shortStem;
-        else if (errno != EEXIST)
-            break;
-    }
-    error = AVERROR(errno);
-    return {};
-}
 } // namespace
 
 FfmpegFilmSink::FfmpegFilmSink()
@@ -88,20 +51,14 @@ int FfmpegFilmSink::createFile(const std::string& utf8Path, bool replace)
     if (container == nullptr)
         return AVERROR(EINVAL);
 
-    int error = 0;
-    temporaryPath = createTemporaryBeside(utf8Path, error);
-    if (temporaryPath.empty())
-        return error < 0 ? error : AVERROR(EIO);
-    targetPath = utf8Path;
+    // The path is opened as a file of its own, never taken for a network address.
+    if (const int error = file.create(utf8Path); error != 0)
+        return AVERROR(error);
     replaceExisting = replace;
-
-    // The "file:" prefix and the whitelist keep any path a local file.
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const std::string url = "file:" + temporaryPath;
-    const int result = avio_open2(&container->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, &options);
-    av_dict_free(&options);
-    return result;
+    if (const int result = output.open(file.descriptor()); result < 0)
+        return result;
+    container->pb = output.context();
+    return 0;
 }
 
 int FfmpegFilmSink::addVideoStream(const FilmVideoFormat& format)
@@ -315,22 +272,19 @@ int FfmpegFilmSink::finalise(bool keep)
         result = drainAndWriteTrailer();
     headerWritten = false;
 
-    if (container != nullptr && container->pb != nullptr)
+    if (keep && output.context() != nullptr)
     {
-        // Write errors stay in the I/O context; closing flushes what is left.
-        const int ioError = container->pb->error;
-        const int closed = avio_closep(&container->pb);
+        // Write errors stay in the I/O context; flushing writes out what is left.
+        const int flushed = output.flush();
         if (result == 0)
-            result = ioError < 0 ? ioError : std::min(closed, 0);
+            result = flushed;
     }
 
-    if (complete && result == 0 && keep && ! temporaryPath.empty())
+    if (complete && result == 0 && keep)
     {
         int error = 0;
-        placed = placeFile(temporaryPath, targetPath, replaceExisting, error);
-        if (! placed.empty())
-            temporaryPath.clear();
-        else
+        placed = file.place(replaceExisting, error);
+        if (placed.empty())
             result = AVERROR(error);
     }
     release();
@@ -355,13 +309,6 @@ std::string FfmpegFilmSink::describeError(int code)
     return words;
 }
 
-void FfmpegFilmSink::removeTemporaryFile()
-{
-    if (! temporaryPath.empty())
-        ::unlink(temporaryPath.c_str());
-    temporaryPath.clear();
-}
-
 void FfmpegFilmSink::release()
 {
     video.close();
@@ -372,12 +319,13 @@ void FfmpegFilmSink::release()
     audioFifo = nullptr;
     if (container != nullptr)
     {
-        avio_closep(&container->pb);
+        container->pb = nullptr; // the output's own
         avformat_free_context(container);
         container = nullptr;
     }
+    output.close();
     headerWritten = false;
-    removeTemporaryFile();
+    file.discard();
 }
 
 std::unique_ptr<FilmSink> makeFfmpegFilmSink()

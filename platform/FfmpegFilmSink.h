@@ -2,7 +2,9 @@
 
 #include "platform/FilmSink.h"
 #include "platform/BgraToYuv420.h"
+#include "platform/FfmpegDescriptorOutput.h"
 #include "platform/FfmpegStreamEncoder.h"
+#include "platform/PendingFile.h"
 
 #include <vector>
 
@@ -18,9 +20,8 @@ namespace zivu
 // and AAC LC from FFmpeg's own encoder. Frames are encoded as they are written, so every
 // frame handed over has been taken by the encoder when writeVideo returns.
 // The video stream's nominal rate is the film's frame rate (its H.264 timing says so), while
-// every frame keeps its own time stamp. The file is written to a temporary file beside the
-// path ("<name>.part-" and eight hex digits, created exclusively; ".zivu.part-..." when that
-// name would be too long) and moved to the path when it is complete (placeFile).
+// every frame keeps its own time stamp. The file is written as a PendingFile, without a name
+// (or as a locked part file beside the path) until it is complete, and then takes its name.
 // FFmpeg's logging is silenced. Error codes are FFmpeg's. Thread: one at a time.
 class FfmpegFilmSink final : public FilmSink
 {
@@ -52,11 +53,12 @@ private:
     int encodeAudioFrames(bool includePartial);
     int drainAndWriteTrailer();
     void release();
-    void removeTemporaryFile();
 
     AVFormatContext* container = nullptr;
     bool headerWritten = false;
-    std::string targetPath, temporaryPath, placed;
+    PendingFile file;
+    FfmpegDescriptorOutput output;
+    std::string placed;
     bool replaceExisting = true;
 
     FfmpegStreamEncoder video;
