@@ -59,7 +59,7 @@ bool holdVideoBack(FilmWriterImpl& w)
 bool writeQueuedAudio(FilmWriterImpl& w)
 {
     bool worked = false;
-    for (;;)
+    while (! w.failed.load())
     {
         {
             std::lock_guard lock(w.queueMutex);
@@ -70,6 +70,7 @@ bool writeQueuedAudio(FilmWriterImpl& w)
         writeAudioChunk(w, w.writerChunk);
         worked = true;
     }
+    return worked;
 }
 
 bool frameWaiting(FilmWriterImpl& w)
@@ -88,7 +89,7 @@ void writeUntilDrained(FilmWriterImpl& w)
 {
     for (;;)
     {
-        if (w.abandoned.load() || (! w.running.load() && queuesEmpty(w)))
+        if (w.abandoned.load() || w.failed.load() || (! w.running.load() && queuesEmpty(w)))
             return;
 
         const bool wroteAudio = writeQueuedAudio(w);
@@ -101,20 +102,21 @@ void writeUntilDrained(FilmWriterImpl& w)
 
 void completeFilm(FilmWriterImpl& w)
 {
-    writeAudioTail(w);
-    logStats(w, true);
-    const int64_t refused = w.writeFails.load();
     const bool abandoned = w.abandoned.load();
-    const bool keep = ! abandoned && ! (w.discardFlawedFilm && refused > 0);
+    if (! abandoned && ! w.failed.load())
+        writeAudioTail(w);
+    const bool failed = w.failed.load();
+    const bool keep = ! abandoned && ! failed;
+    logStats(w, true);
     const int result = w.sink != nullptr ? w.sink->finalise(keep) : 0;
 
     std::string failure;
-    if (abandoned)
+    if (failed)
+        failure = w.failedWrite;
+    else if (abandoned)
         failure = "the film was abandoned before it was complete";
     else if (result < 0)
         failure = errorText("could not finish the file", result, w.sink->describeError(result), w.path);
-    else if (! keep)
-        failure = "could not write " + std::to_string(refused) + " samples of the film";
     const std::string placed = failure.empty() && w.sink != nullptr ? w.sink->placedPath() : std::string();
     w.sink.reset();
 
@@ -195,7 +197,7 @@ void writerThreadMain(FilmWriterImpl& w)
 
 bool writeOneFrame(FilmWriterImpl& w)
 {
-    if (! (w.audioSeen.load() || ! w.running.load()) || ! frameWaiting(w) || holdVideoBack(w))
+    if (w.failed.load() || ! (w.audioSeen.load() || ! w.running.load()) || ! frameWaiting(w) || holdVideoBack(w))
         return false;
     {
         std::lock_guard lock(w.queueMutex);

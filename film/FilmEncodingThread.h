@@ -12,7 +12,8 @@ struct VideoFrame;
 // handshake, drains the queues (all waiting audio, then at most one frame per pass, holding
 // video back while the encoder lags by 7 frames or more, at most 5 s in total once stopping),
 // logs statistics every 10 s and completes the file when `running` is false and both queues
-// are empty. A failed completion leaves its text in finishError.
+// are empty. A film that must be whole ends at its first refused sample instead, and is not
+// kept. A failed completion leaves its text in finishError.
 void writerThreadMain(FilmWriterImpl& writer);
 
 // Makes the layer and sets up its file and streams; false with the step's text otherwise.

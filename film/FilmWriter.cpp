@@ -82,6 +82,8 @@ bool FilmWriter::start(const char* utf8Path, int32_t width, int32_t height, doub
 
     finished.store(false);
     w.abandoned.store(false);
+    w.failed.store(false);
+    w.failedWrite.clear();
     w.running.store(true);
     writing.store(true);
     launchWriterThread();
@@ -168,16 +170,31 @@ void FilmWriter::pushYuv420Frame(std::vector<uint8_t>& yuv420, double seconds)
     w.videoQueue.push(frame);
 }
 
-bool FilmWriter::waitForVideoRoom(int timeoutMs)
+bool FilmWriter::waitForVideoRoom(int stallLimitMs)
 {
     auto& w = *impl;
+    const auto going = [&] { return recording.load() && ! w.failed.load(); };
     std::unique_lock lock(w.queueMutex);
-    const auto roomOrStopped = [&] { return ! recording.load() || w.videoQueue.size() < FilmWriterImpl::maxQueuedFrames; };
-    if (timeoutMs < 0)
-        w.videoRoom.wait(lock, roomOrStopped);
-    else
-        w.videoRoom.wait_for(lock, std::chrono::milliseconds(timeoutMs), roomOrStopped);
-    return recording.load() && w.videoQueue.size() < FilmWriterImpl::maxQueuedFrames;
+    const auto roomOrEnded = [&] { return ! going() || w.videoQueue.size() < FilmWriterImpl::maxQueuedFrames; };
+
+    // The wait is counted in slices, each at most its own length: time in which the process
+    // did not run (stopped by SIGSTOP or Ctrl-Z, a computer asleep) is no time in which the
+    // writer could have taken a frame.
+    constexpr uint64_t sliceMs = 100;
+    uint64_t waited = 0;
+    while (! roomOrEnded() && (stallLimitMs < 0 || waited < (uint64_t) stallLimitMs))
+    {
+        const uint64_t before = steadyMilliseconds();
+        w.videoRoom.wait_for(lock, std::chrono::milliseconds(sliceMs));
+        const uint64_t now = steadyMilliseconds();
+        waited += std::min(now >= before ? now - before : 0, sliceMs);
+    }
+    return going() && w.videoQueue.size() < FilmWriterImpl::maxQueuedFrames;
+}
+
+bool FilmWriter::failed() const noexcept
+{
+    return impl->failed.load();
 }
 
 void FilmWriter::pushAudio(const float* interleaved, int32_t frames)

@@ -50,10 +50,17 @@ public:
     // caller.
     void pushYuv420Frame(std::vector<uint8_t>& yuv420, double seconds);
 
-    // Waits until the video queue has room for a frame (true), the film stops (false) or
-    // timeoutMs passes (false; a negative timeout waits without limit). The offline render
-    // calls it before each frame so that no frame is dropped.
-    bool waitForVideoRoom(int timeoutMs = 30000);
+    // Waits until the video queue has room for a frame (true), the film stops or fails
+    // (false), or the writer has taken no frame for stallLimitMs (false: it has stalled; a
+    // negative limit waits without one). Only time in which the process ran counts towards
+    // the limit: a process stopped for a while (Ctrl-Z, SIGSTOP, a computer asleep) goes on
+    // waiting once it runs again. The offline render calls it before each frame so that no
+    // frame is dropped.
+    bool waitForVideoRoom(int stallLimitMs = 30000);
+
+    // The film had a sample refused while it must be whole (setDiscardFlawedFilms): it has
+    // ended, and finishError will say why once the file is settled. Any thread.
+    bool failed() const noexcept;
 
     // Interleaved stereo, left first, at the start's sample rate. No-op unless recording.
     void pushAudio(const float* interleaved, int32_t frames);
@@ -76,9 +83,10 @@ public:
     // empty when it was. Meaningful once isWriting is false; any thread.
     std::string finishError() const;
 
-    // With true, a film of which the encoders refused any sample is not kept either (its
-    // finishError says how many): the offline render wants all of it or nothing. Call it
-    // before start, on the thread that starts films.
+    // With true, a film of which the encoders refused any sample ends at that sample and is
+    // not kept (its finishError says why: "could not write the film (0x...: words): path"):
+    // the offline render wants all of it or nothing. Call it before start, on the thread that
+    // starts films.
     void setDiscardFlawedFilms(bool discard);
 
     // With true (the default) a complete film replaces whatever is at its path. With false

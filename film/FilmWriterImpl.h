@@ -93,6 +93,9 @@ struct FilmWriterImpl
     std::atomic<bool> running { false };
     std::atomic<bool> audioSeen { false };
     std::atomic<bool> abandoned { false }; // the film is thrown away, not completed
+    // A film that must be whole (discardFlawedFilm) had a sample refused: it ends at once.
+    std::atomic<bool> failed { false };
+    std::string failedWrite; // why, written by the writer thread before it raises failed
 
     std::mutex handshakeMutex;
     std::condition_variable handshakeCondition;

@@ -55,6 +55,8 @@ struct FakeSinkRecord
     uint64_t backlog = 0;
     bool audioGateOpen = true; // closed: writeAudio waits inside until it opens
     int audioCallsWaiting = 0;
+    bool videoGateOpen = true; // closed: the video writes wait inside until it opens
+    int videoCallsWaiting = 0;
 
     int sinksMade = 0;
     int finaliseCalls = 0;
@@ -79,6 +81,15 @@ struct FakeSinkRecord
         {
             std::lock_guard lock(mutex);
             audioGateOpen = open;
+        }
+        changed.notify_all();
+    }
+
+    void setVideoGate(bool open)
+    {
+        {
+            std::lock_guard lock(mutex);
+            videoGateOpen = open;
         }
         changed.notify_all();
     }
@@ -128,7 +139,8 @@ public:
     int writeVideo(const uint8_t* topRow, std::ptrdiff_t rowBytes, int64_t pts, int64_t duration) override
     {
         encodeSlowly();
-        std::lock_guard lock(record->mutex);
+        std::unique_lock lock(record->mutex);
+        waitAtVideoGate(lock);
         const size_t width = (size_t) record->video.width * 4;
         std::vector<uint8_t> picture;
         for (int row = 0; row < record->video.height; ++row)
@@ -145,7 +157,8 @@ public:
     int writeVideoYuv420(const uint8_t* planes, int64_t pts, int64_t duration) override
     {
         encodeSlowly();
-        std::lock_guard lock(record->mutex);
+        std::unique_lock lock(record->mutex);
+        waitAtVideoGate(lock);
         const size_t bytes = yuv420Bytes(record->video.width, record->video.height);
         record->videoWrites.push_back({ pts, duration, std::vector<uint8_t>(planes, planes + bytes), true });
         record->changed.notify_all();
@@ -199,6 +212,14 @@ public:
     std::string describeError(int) override { return {}; }
 
 private:
+    void waitAtVideoGate(std::unique_lock<std::mutex>& lock)
+    {
+        ++record->videoCallsWaiting;
+        record->changed.notify_all();
+        record->changed.wait(lock, [this] { return record->videoGateOpen; });
+        --record->videoCallsWaiting;
+    }
+
     // A slow encoder takes its time over every picture, converted or not.
     void encodeSlowly()
     {

@@ -221,29 +221,65 @@ TEST(FilmWriterStart, TheWriterDeletesNothingAtThePath)
     EXPECT_TRUE(fs::is_directory(directory));
 }
 
-TEST(FilmWriterStart, AFlawedFilmIsDiscardedOnlyWhenAskedTo)
+TEST(FilmWriterStart, AFilmThatMustBeWholeEndsAtItsFirstRefusedSample)
 {
-    for (const bool discard : { false, true })
+    struct Case
     {
-        SCOPED_TRACE(discard);
+        const char* what;
+        int videoResult, audioResult;
+        bool discard;
+    };
+    for (const auto& c : { Case { "video refused, kept", -5, 0, false }, Case { "video refused, whole", -5, 0, true },
+                           Case { "audio refused, kept", 0, -5, false }, Case { "audio refused, whole", 0, -5, true } })
+    {
+        SCOPED_TRACE(c.what);
         FilmRig rig;
-        rig.record->videoResult = -5;
-        rig.writer.setDiscardFlawedFilms(discard);
+        rig.record->videoResult = c.videoResult;
+        rig.record->audioResult = c.audioResult;
+        rig.writer.setDiscardFlawedFilms(c.discard);
         ASSERT_TRUE(rig.writer.start(rig.path.c_str(), 4, 2, 48000.0, 60));
         const float audio[4] = {};
-        rig.writer.pushAudio(audio, 2);
         const auto picture = taggedPicture(4, 2, 1);
+        int framesTaken = 0;
         for (int i = 0; i < 3; ++i)
         {
-            ASSERT_TRUE(rig.writer.waitForVideoRoom());
+            rig.writer.pushAudio(audio, 2);
+            if (! rig.writer.waitForVideoRoom())
+                break;
             rig.writer.pushVideoFrame(picture.data(), 4, 2, i / 60.0);
+            ++framesTaken;
+            // The writer has dealt with the frame before the next comes.
+            ASSERT_TRUE(rig.record->waitFor([&](FakeSinkRecord& r) {
+                return (int) r.videoWrites.size() == framesTaken || (c.discard && r.finaliseCalls > 0);
+            }));
         }
-        rig.writer.stop();
+        if (! c.discard)
+            rig.writer.stop();
         ASSERT_TRUE(waitUntilSet(rig.writer.finished));
 
-        EXPECT_EQ(rig.writer.writeFailures(), 3);
-        EXPECT_EQ(rig.record->locked([](FakeSinkRecord& r) { return r.keptFilm; }), ! discard);
-        EXPECT_EQ(rig.writer.finishError(), discard ? "could not write 3 samples of the film" : "");
+        const auto kept = rig.record->locked([](FakeSinkRecord& r) { return r.keptFilm; });
+        const auto written = rig.record->locked([](FakeSinkRecord& r) { return (int) r.videoWrites.size(); });
+        if (c.discard)
+        {
+            // Nothing is written after the refused sample: a refused frame is the last, and
+            // after refused audio at most the frame that went before it.
+            EXPECT_TRUE(rig.writer.failed());
+            if (c.videoResult < 0)
+                EXPECT_EQ(written, 1);
+            else
+                EXPECT_LE(written, 1);
+            EXPECT_EQ(rig.writer.writeFailures(), 1);
+            EXPECT_FALSE(kept);
+            EXPECT_EQ(rig.writer.finishError(), "could not write the film (0xFFFFFFFB): " + rig.path);
+        }
+        else
+        {
+            EXPECT_FALSE(rig.writer.failed());
+            EXPECT_EQ(written, 3);
+            EXPECT_EQ(rig.writer.writeFailures(), 3);
+            EXPECT_TRUE(kept);
+            EXPECT_EQ(rig.writer.finishError(), "");
+        }
     }
 }
 
