@@ -28,6 +28,20 @@ std::optional<juce::int64> framesHeld(const juce::File& file, const juce::AudioF
         return flacFramesHeld(*stream);
     return pcmFramesHeld(*stream, (int) (reader.numChannels * reader.bitsPerSample / 8));
 }
+// Why the samples a WAV or AIFF header claims cannot be decoded, or empty. The framework's
+// readers of these decode 8, 16, 24 and 32-bit samples (floating-point ones at 32 bits) and
+// give silence, or worse, for any other size a header claims.
+juce::String undecodableSamples(const juce::AudioFormatReader& reader)
+{
+    const auto format = reader.getFormatName();
+    if (format != "WAV file" && format != "AIFF file")
+        return {};
+    const auto bits = reader.bitsPerSample;
+    if (reader.usesFloatingPointData ? bits == 32 : (bits == 8 || bits == 16 || bits == 24 || bits == 32))
+        return {};
+    return juce::String(bits) + (reader.usesFloatingPointData ? "-bit floating-point samples cannot be decoded"
+                                                              : "-bit samples cannot be decoded");
+}
 } // namespace
 
 FilePlayer::FilePlayer() = default;
@@ -85,6 +99,8 @@ std::unique_ptr<juce::AudioFormatReader> FilePlayer::openReader(const juce::File
         reason = "not an audio file that can be read";
         return nullptr;
     }
+    if (reason = undecodableSamples(*reader); reason.isNotEmpty())
+        return nullptr;
     // The file ends where its audio does: a file cut short is not padded with silence to
     // the length its header promised.
     if (const auto held = framesHeld(file, *reader))

@@ -34,8 +34,9 @@ public:
     // that take its extension, and a file of more than two channels is mixed down to stereo
     // (StereoDownmixReader). Its length is what the file holds, where a header claims more
     // (a WAV, AIFF or FLAC file cut short). Null, with a short reason, when the file is
-    // refused, cannot be decoded or holds no samples ("holds no audio"). Any thread, with the
-    // format manager left unchanged.
+    // refused, cannot be decoded (also when its header claims samples of a size that cannot
+    // be: "7-bit samples cannot be decoded") or holds no samples ("holds no audio"). Any
+    // thread, with the format manager left unchanged.
     std::unique_ptr<juce::AudioFormatReader> openReader(const juce::File& file, juce::String& reason);
     void unloadFile();
     void togglePlayback();

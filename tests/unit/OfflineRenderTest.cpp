@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <numeric>
 #include <string>
@@ -194,6 +195,24 @@ juce::File copyWithSampleRate(const juce::File& wav, const juce::File& copy, uin
     return copy;
 }
 
+// A copy of a WAV file whose header claims another sample size (and, with floatTag, that the
+// samples are floating-point).
+juce::File copyWithBits(const juce::File& wav, const juce::File& copy, uint16_t bits, bool floatTag = false)
+{
+    juce::MemoryBlock bytes;
+    wav.loadFileAsData(bytes);
+    const auto* data = static_cast<const char*>(bytes.getData());
+    const auto fmt = (int) (std::search(data, data + bytes.getSize(), "fmt ", "fmt " + 4) - data);
+    bytes.copyFrom(&bits, fmt + 22, 2);
+    if (floatTag)
+    {
+        const uint16_t tag = 3;
+        bytes.copyFrom(&tag, fmt + 8, 2);
+    }
+    copy.replaceWithData(bytes.getData(), bytes.getSize());
+    return copy;
+}
+
 // Every case must fail at once with its reason; a FIFO must not block the set-up.
 void expectSetupFailures(const std::vector<SetupCase>& cases)
 {
@@ -240,6 +259,9 @@ TEST(OfflineSetup, EveryFailureHasItsReasonAndEndsTheRender)
     const auto fiveHertz = copyWithSampleRate(song, temp.file("5 Hz.wav"), 5);
     const auto justBelow = copyWithSampleRate(song, temp.file("7999 Hz.wav"), 7999);
     const auto tooHigh = copyWithSampleRate(song, temp.file("1 MHz.wav"), 1000000);
+    const auto sevenBits = copyWithBits(song, temp.file("7 bits.wav"), 7);
+    const auto twelveBits = copyWithBits(song, temp.file("12 bits.wav"), 12);
+    const auto floatingSixteen = copyWithBits(song, temp.file("16-bit float.wav"), 16, true);
 
     const auto songSize = song.getSize();
     const auto path = [](const juce::File& f) { return f.getFullPathName().toStdString(); };
@@ -288,6 +310,12 @@ TEST(OfflineSetup, EveryFailureHasItsReasonAndEndsTheRender)
           "cannot film " + path(justBelow) + ": its sample rate of 7999 Hz is outside 8000 to 768000 Hz" },
         { "a 1 MHz header", { { "ZIVU_AUDITION", path(tooHigh) }, { "ZIVU_OUT", film } },
           "cannot film " + path(tooHigh) + ": its sample rate of 1000000 Hz is outside 8000 to 768000 Hz" },
+        { "a 7-bit header", { { "ZIVU_AUDITION", path(sevenBits) }, { "ZIVU_OUT", film } },
+          "could not open " + path(sevenBits) + ": 7-bit samples cannot be decoded" },
+        { "a 12-bit header", { { "ZIVU_AUDITION", path(twelveBits) }, { "ZIVU_OUT", film } },
+          "could not open " + path(twelveBits) + ": 12-bit samples cannot be decoded" },
+        { "16-bit floating point", { { "ZIVU_AUDITION", path(floatingSixteen) }, { "ZIVU_OUT", film } },
+          "could not open " + path(floatingSixteen) + ": 16-bit floating-point samples cannot be decoded" },
     });
     EXPECT_TRUE(song.existsAsFile());
     EXPECT_EQ(song.getSize(), songSize);
@@ -308,5 +336,56 @@ TEST(OfflineSetup, TheLowestAndTheHighestRateAreFilmed)
         EXPECT_TRUE(p->offline().render().setupError.isEmpty()) << p->offline().render().setupError;
         EXPECT_EQ(p->offline().render().fileRate, (double) rate);
         EXPECT_GT(samplesForFrame(0, p->offline().render().fileRate, 60), 0);
+    }
+}
+
+// The file is read as the render goes: one cut short or written to under it ends the render
+// with the reason (a reader would give silence or noise in the film); one saved anew under its
+// name (a new file in its place) leaves the render reading what it opened.
+TEST(OfflineSetup, AFileThatChangesUnderTheRenderEndsIt)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(const juce::File&)> change;
+        bool ends;
+    };
+    const std::vector<Case> cases = {
+        { "cut to nothing", [](const juce::File& f) { ASSERT_EQ(::truncate(f.getFullPathName().toRawUTF8(), 0), 0); }, true },
+        { "written to", [](const juce::File& f) {
+              juce::FileOutputStream out(f);
+              ASSERT_TRUE(out.openedOk());
+              out.setPosition(1000);
+              out.writeInt(123456);
+          },
+          true },
+        { "saved anew", [](const juce::File& f) {
+              const auto fresh = f.getSiblingFile("fresh.wav");
+              ASSERT_TRUE(test::writeConstantWav(fresh, 48000.0, 4800, 0.5f));
+              ASSERT_TRUE(fresh.moveFileTo(f));
+          },
+          false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        test::TempFolder temp;
+        const auto song = temp.file("song.wav");
+        ASSERT_TRUE(test::writeConstantWav(song, 48000.0, 48000 * 20, 0.25f));
+        const auto film = temp.file("film.mp4").getFullPathName();
+        ScopedVariables variables({ { "ZIVU_OFFLINE", "" }, { "ZIVU_AUDITION", song.getFullPathName().toStdString() },
+                                    { "ZIVU_OUT", film.toStdString() }, { "ZIVU_DUR", "20" } });
+        auto p = test::makeProcessor(juce::AudioProcessor::wrapperType_Standalone);
+        ASSERT_TRUE(p->offline().render().setupError.isEmpty()) << p->offline().render().setupError;
+
+        for (int i = 0; i < 10; ++i)
+            p->offline().feedNextFrame();
+        EXPECT_FALSE(p->offline().finished());
+        c.change(song);
+        p->offline().feedNextFrame();
+        EXPECT_EQ(p->offline().finished(), c.ends);
+        const auto expected = c.ends ? song.getFullPathName() + " changed while it was being filmed; nothing was written to " + film
+                                     : juce::String();
+        EXPECT_EQ(p->film().control().lastError, expected);
     }
 }
