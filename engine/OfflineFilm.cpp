@@ -59,10 +59,16 @@ bool OfflineFilm::setUp(FilePlayer& player, bool standalone)
     if (const auto problem = outputProblem(audioFile, outFile); problem.isNotEmpty())
         return failed(problem);
 
+    record.audioPath = audioFile.getFullPathName();
+    record.outputPath = outFile.getFullPathName();
+    // The file is read as the film goes: one that changes under it would change the film.
+    const bool watched = source.watch(audioFile);
     juce::String reason;
     record.reader = player.openReader(audioFile, reason);
     if (record.reader == nullptr)
         return failed("could not open " + audioFile.getFullPathName() + ": " + reason);
+    if (! watched || ! source.stillAt(audioFile) || source.changed())
+        return failed(offlineSourceChangedText(record.audioPath, record.outputPath));
 
     const auto options = readOfflineOptions([](const char* name) { return std::getenv(name); });
     record.fileRate = record.reader->sampleRate;
@@ -76,7 +82,6 @@ bool OfflineFilm::setUp(FilePlayer& player, bool standalone)
     record.fps = options.fps;
     record.bpm = options.bpm;
     record.beatOffset = options.beatOffset;
-    record.outputPath = outFile.getFullPathName();
     record.width = options.width;
     record.height = options.height;
     film.control().aspect.exchange(options.format);
@@ -96,6 +101,8 @@ bool OfflineFilm::setUp(FilePlayer& player, bool standalone)
 
     // A stretch that reaches the end of the file ends the film there.
     record.frameCount = (int32_t) std::max(1.0, std::round(options.fps * stretch.seconds));
+    record.requestedFrames = (int32_t) requestedFrames;
+    record.seconds = stretch.seconds;
     record.first = stretch.first;
     record.count = stretch.count;
     record.preRoll = stretch.preRoll;
@@ -132,6 +139,10 @@ void OfflineFilm::feed(int32_t count)
         float* channels[2] = { left.data(), right.data() };
         juce::AudioBuffer<float> slice(channels, 2, n);
         record.reader->read(&slice, 0, n, record.first + record.readPosition, true, true);
+        // What a reader makes of a file cut short or rewritten is silence or noise, not the
+        // song: the film would be wrong without saying so.
+        if (! finished() && source.changed())
+            end(offlineSourceChangedText(record.audioPath, record.outputPath));
     }
     record.readPosition += count;
 
@@ -154,6 +165,9 @@ OfflineFrame OfflineFilm::feedNextFrame()
 
 bool OfflineFilm::startWriter(int encoderThreads)
 {
+    // The pre-roll may have ended the film already (its file changed).
+    if (finished())
+        return false;
     auto& writer = film.writer();
     writer.setDiscardFlawedFilms(true);
     writer.setReplaceExisting(true); // ZIVU_OUT is the user's own choice of file
@@ -172,11 +186,18 @@ bool OfflineFilm::startWriter(int encoderThreads)
 
 bool OfflineFilm::waitForRoom()
 {
+    if (finished())
+        return false;
     // Every frame goes into the film: a writer that takes no frame for that long has
     // stopped, and the film could only lose frames.
     if (film.writer().waitForVideoRoom())
         return true;
-    if (! stopIfSignalled())
+    if (stopIfSignalled())
+        return false;
+    // A writer that could not write the film has ended it; its reason comes with the file.
+    if (film.writer().failed())
+        done.exchange(true);
+    else
         end("the film's encoder stopped taking frames");
     return false;
 }
@@ -200,23 +221,34 @@ bool OfflineFilm::stopIfSignalled()
 
 void OfflineFilm::end(const juce::String& reason)
 {
-    // Nothing is put at the output path, and the reason is what the result line says.
+    // Nothing is put at the output path, and the first reason is what the result line says.
     film.writer().abandon();
-    film.control().lastError = reason;
+    if (film.control().lastError.isEmpty())
+        film.control().lastError = reason;
     done.exchange(true);
+}
+
+bool OfflineFilm::claimReport(const OfflineOutcome& reportedOutcome)
+{
+    if (reported.exchange(true))
+        return false;
+    reportedStatus.store(reportedOutcome.status);
+    return true;
 }
 
 std::optional<OfflineOutcome> OfflineFilm::takeOutcome()
 {
-    if (! active() || ! finished() || reported)
+    if (! active() || ! finished() || reported.load())
         return std::nullopt;
     auto& writer = film.writer();
     if (stopSignal() != 0 && writer.isWriting())
         writer.abandon();
     if (writer.isWriting())
         return std::nullopt;
-    reported = true;
-    return outcome(false);
+    auto result = outcome(false);
+    if (! claimReport(result))
+        return std::nullopt;
+    return result;
 }
 
 bool OfflineFilm::abandonWithWindow()
@@ -229,12 +261,39 @@ bool OfflineFilm::abandonWithWindow()
 
 std::optional<OfflineOutcome> OfflineFilm::outcomeAfterWindow()
 {
-    if (! active() || reported)
+    if (! active() || reported.load())
         return std::nullopt;
     while (film.writer().isWriting())
         juce::Thread::sleep(1);
-    reported = true;
-    return outcome(closedUnfinished);
+    auto result = outcome(closedUnfinished);
+    if (! claimReport(result))
+        return std::nullopt;
+    return result;
+}
+
+OfflineOutcome OfflineFilm::outcomeAfterDisplayLoss()
+{
+    if (! active() || reported.load())
+        return { {}, reportedStatus.load() };
+
+    // Frames can no longer be drawn; a film whose frames are all drawn needs no display.
+    auto& writer = film.writer();
+    const bool drawn = finished();
+    if (! drawn)
+        writer.abandon();
+    // A writer stuck in the file system is not waited for without end: the process goes, and
+    // a film without a name goes with it.
+    for (int waited = 0; writer.isWriting() && waited < 10000; ++waited)
+        juce::Thread::sleep(1);
+
+    OfflineOutcome result = outcome(false);
+    if (const int signal = stopSignal(); signal != 0 && ! drawn)
+        result = { "ZIVU offline: " + offlineStoppedText(signal, record.outputPath), 128 + signal };
+    else if (! drawn)
+        result = { "ZIVU offline: " + offlineDisplayLostText(record.outputPath), 1 };
+    if (! claimReport(result))
+        return { {}, reportedStatus.load() };
+    return result;
 }
 
 OfflineOutcome OfflineFilm::outcome(bool closedWithWindow) const
@@ -259,6 +318,7 @@ OfflineOutcome OfflineFilm::outcome(bool closedWithWindow) const
     }
     if (error.isNotEmpty())
         return { "ZIVU offline: " + error, status };
-    return { "ZIVU offline: wrote " + record.outputPath, 0 };
+    const bool fileEndedFirst = record.frameCount < record.requestedFrames;
+    return { "ZIVU offline: " + offlineWrittenText(record.outputPath, fileEndedFirst, record.seconds), 0 };
 }
 } // namespace zivu

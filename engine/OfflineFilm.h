@@ -3,6 +3,7 @@
 #include "engine/AudioPath.h"
 #include "engine/FilmPort.h"
 #include "engine/OfflineRender.h"
+#include "platform/FileChangeWatch.h"
 
 #include <atomic>
 #include <cstdint>
@@ -24,8 +25,9 @@ struct OfflineFrame
 };
 
 // How an offline film ended: the line the standalone application prints on stderr
-// ("ZIVU offline: wrote <path>", or "ZIVU offline: " and why there is no film) and the
-// status it exits with (0, 1, or 128 + the signal that stopped it).
+// ("ZIVU offline: wrote <path>", with the film's length when the file held less audio than
+// was asked for, or "ZIVU offline: " and why there is no film) and the status it exits with
+// (0, 1, or 128 + the signal that stopped it).
 struct OfflineOutcome
 {
     juce::String line;
@@ -73,7 +75,8 @@ public:
     // with the reason).
     bool startWriter(int encoderThreads);
     // Feeds the next count samples of the stretch (silence past its end) through the audio
-    // path: the engine, and the writer once it records.
+    // path: the engine, and the writer once it records. An audio file that has changed since
+    // it was opened (cut short, written to) ends the film without a file.
     void feed(int32_t count);
     // Feeds the next frame's audio; the frame, for the canvas to draw.
     OfflineFrame feedNextFrame();
@@ -82,8 +85,9 @@ public:
     // The frame whose picture the writer takes next, and its time in the film.
     int64_t nextPictureIndex() const noexcept { return nextPicture; }
     double nextPictureSeconds() const noexcept { return (double) nextPicture * (1.0 / record.fps); }
-    // Waits for room for the next picture in the writer. False when it took none for too
-    // long: the writer has stopped, and the film has ended without a file.
+    // Waits for room for the next picture in the writer. False when the film has ended: the
+    // writer took no picture for too long (time in which the process was stopped does not
+    // count) or could not write the film, or the film had ended already.
     bool waitForRoom();
     // The next picture has been handed to the writer: after the last, the film is finished.
     void pictureHandedOn();
@@ -100,11 +104,18 @@ public:
     // After abandonWithWindow: waits until the file is settled and gives the outcome, unless
     // it was taken already.
     std::optional<OfflineOutcome> outcomeAfterWindow();
+    // Any thread, when the connection to the display is lost and the process must end: a
+    // film still being drawn is abandoned (a complete one is let finish), and once the file
+    // is settled the outcome is given, with an empty line when it was given already (the
+    // status is then the one reported).
+    OfflineOutcome outcomeAfterDisplayLoss();
 
 private:
     void fail(const juce::String& reason, bool standalone);
     void end(const juce::String& reason);
     OfflineOutcome outcome(bool closedUnfinished) const;
+    // Claims the one report of the outcome: false when it was made already.
+    bool claimReport(const OfflineOutcome& reportedOutcome);
 
     MeterEngine& engine;
     FilmPort& film;
@@ -112,11 +123,13 @@ private:
     OfflineRender record;
     std::atomic<bool> done { false };
 
+    FileChangeWatch source;         // the audio file; render thread after the set-up
     std::vector<float> left, right; // render-thread scratch of feed
     int64_t fed = 0;          // frames whose audio went through
     int64_t nextPicture = -1; // -1 until the writer starts
 
-    bool reported = false;         // message thread
+    std::atomic<bool> reported { false };
+    std::atomic<int> reportedStatus { 0 };
     bool closedUnfinished = false; // message thread
 };
 } // namespace zivu

@@ -81,4 +81,23 @@ juce::String offlineStoppedText(int signal, const juce::String& outputPath)
     return "stopped by " + juce::String(terminationSignalName(signal))
         + " before the film was complete; nothing was written to " + outputPath;
 }
+
+juce::String offlineSourceChangedText(const juce::String& audioPath, const juce::String& outputPath)
+{
+    return audioPath + " changed while it was being filmed; nothing was written to " + outputPath;
+}
+
+juce::String offlineDisplayLostText(const juce::String& outputPath)
+{
+    return "stopped before the film was complete (the connection to the display was lost); nothing was written to "
+        + outputPath;
+}
+
+juce::String offlineWrittenText(const juce::String& outputPath, bool fileEndedFirst, double seconds)
+{
+    juce::String text = "wrote " + outputPath;
+    if (fileEndedFirst)
+        text << juce::String::formatted(" (%.2f s of audio: the file ends there)", seconds);
+    return text;
+}
 } // namespace zivu

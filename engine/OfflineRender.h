@@ -32,8 +32,11 @@ struct OfflineRender
     int32_t fps = 30;
     int32_t preRoll = 0;
     int32_t frameCount = 0;
+    int32_t requestedFrames = 0; // what ZIVU_DUR asks for; more than frameCount where the file ends first
+    double seconds = 0.0;        // the film's length: ZIVU_DUR, or less where the file ends first
     int32_t width = 0, height = 0;
     int64_t readPosition = 0; // samples of the stretch handed out so far
+    juce::String audioPath;
     juce::String outputPath;
     // Why the render cannot run; empty when it can. A failed set-up is active and done at
     // once, so the editor reports it and the standalone application quits with status 1.
@@ -50,6 +53,18 @@ constexpr double highestOfflineRate = 768000.0;
 // The report of a render stopped by `signal`: "stopped by SIGINT before the film was
 // complete; nothing was written to <outputPath>".
 juce::String offlineStoppedText(int signal, const juce::String& outputPath);
+
+// The report of a render whose audio file changed under it: "<audioPath> changed while it
+// was being filmed; nothing was written to <outputPath>".
+juce::String offlineSourceChangedText(const juce::String& audioPath, const juce::String& outputPath);
+
+// The report of a render whose display went away: "stopped before the film was complete
+// (the connection to the display was lost); nothing was written to <outputPath>".
+juce::String offlineDisplayLostText(const juce::String& outputPath);
+
+// The report of a complete film: "wrote <outputPath>", and when the file held less audio
+// than was asked for, " (2.50 s of audio: the file ends there)" with the film's length.
+juce::String offlineWrittenText(const juce::String& outputPath, bool fileEndedFirst, double seconds);
 
 // The settings of an offline render as the environment gives them, before the file is read.
 struct OfflineOptions
