@@ -1,5 +1,7 @@
 #include "app/standalone/ZivuStandaloneWindow.h"
 #include "engine/OfflineRender.h"
+#include "engine/ZivuProcessor.h"
+#include "platform/DisplayConnectionLoss.h"
 #include "platform/SettingsFiles.h"
 
 #include <X11/Xlib.h>
@@ -47,6 +49,7 @@ public:
         settings = openSettingsFile(settingsOptions.getDefaultFile(), settingsOptions);
         window = std::make_unique<ZivuStandaloneWindow>(getApplicationName(), settings.get());
         window->setVisible(true);
+        endOfflineFilmWithTheDisplay();
 
         // A termination request quits like closing the window, so the state is saved, unless
         // the program has taken the signal over already (an offline render, which must
@@ -85,6 +88,21 @@ public:
     }
 
 private:
+    // An offline render whose display goes away mid-film ends like any failed render: one
+    // line naming the cause and status 1, its unfinished film thrown away.
+    void endOfflineFilmWithTheDisplay()
+    {
+        auto* processor = dynamic_cast<ZivuProcessor*>(window->getHolder().processor.get());
+        if (processor == nullptr || ! processor->offline().active())
+            return;
+        whenDisplayConnectionIsLost([processor] {
+            const auto outcome = processor->offline().outcomeAfterDisplayLoss();
+            if (outcome.line.isNotEmpty())
+                std::fprintf(stderr, "%s\n", outcome.line.toRawUTF8());
+            return outcome.status;
+        });
+    }
+
     void timerCallback() override
     {
         if (terminationRequested != 0)
