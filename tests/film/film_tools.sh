@@ -3,6 +3,7 @@
 # at once; wait_renders waits for them (a plain wait would wait for Xvfb too).
 
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../tools/film_in_progress.sh"
 
 # A scratch folder (work) removed at exit, a failure count with fail, and a private display.
 begin_offline_test() {
@@ -40,21 +41,27 @@ render_offline() {
     render_pids+=($!)
 }
 
-# signal_render NAME SIGNAL: sends SIGNAL (INT, TERM, ...) to the program of the render NAME
-# itself, as a terminal or a service manager would.
+# render_program NAME: the pid of the program of the render NAME (the time-out's child), or
+# nothing while it has not started.
+render_program() {
+    [ -s "$work/$1.pid" ] && pgrep -P "$(cat "$work/$1.pid")" | sed -n 1p
+}
+
+# signal_render NAME SIGNAL: sends SIGNAL (INT, TERM, STOP, ...) to the program of the
+# render NAME itself, as a terminal or a service manager would.
 signal_render() {
     local program
-    program=$(pgrep -P "$(cat "$work/$1.pid")")
+    program=$(render_program "$1")
     [ -n "$program" ] && kill -s "$2" "$program"
 }
 
-# wait_for_growing FILE-PREFIX: waits (up to 120 s) until a file whose name starts with
-# FILE-PREFIX exists and has grown between two looks: a film really being written. 1 when it
-# never does.
+# wait_for_growing NAME FOLDER: waits (up to 120 s) until the render NAME writes a film in
+# FOLDER that has grown between two looks: a film really being written. 1 when it never does.
 wait_for_growing() {
-    local last=-1 size
+    local last=-1 size program
     for _ in $(seq 1200); do
-        size=$(stat -c %s "$1"* 2>/dev/null | sed -n 1p)
+        program=$(render_program "$1")
+        size=$([ -n "$program" ] && film_being_written "$program" "$2")
         if [ -n "$size" ] && [ "$size" -gt 0 ] && [ "$last" -ge 0 ] && [ "$size" -gt "$last" ]; then
             return 0
         fi

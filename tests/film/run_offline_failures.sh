@@ -49,7 +49,7 @@ for row in "${stops[@]}"; do
 done
 for row in "${stops[@]}"; do
     IFS='|' read -r name signal <<<"$row"
-    wait_for_growing "$work/$name.mp4.part-" || fail "$name: the film was never being written"
+    wait_for_growing "$name" "$work" || fail "$name: the film was never being written"
     signal_render "$name" "$signal"
 done
 wait_renders
@@ -73,7 +73,7 @@ done
 name=stop-close
 cp "$work/older.mp4" "$work/$name.mp4"
 render_offline "$name" ZIVU_AUDITION="$work/long.wav" ZIVU_OUT="$work/$name.mp4" ZIVU_DUR=60 ZIVU_FILM=3 ZIVU_SCALE=0.25
-wait_for_growing "$work/$name.mp4.part-" || fail "$name: the film was never being written"
+wait_for_growing "$name" "$work" || fail "$name: the film was never being written"
 for attempt in $(seq 0 1199); do
     [ -s "$work/$name.rc" ] && break
     if [ $((attempt % 50)) -eq 0 ]; then

@@ -16,6 +16,7 @@ shots="$4"
 source "$(dirname "$0")/../tools/app_script.sh"
 source "$tools/openbox.sh"
 source "$tools/top_bar.sh"
+source "$tools/film_in_progress.sh"
 
 for tool in openbox xprop xdotool convert sox; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
@@ -86,7 +87,7 @@ menu_shown() { shoot "$1" && at_least "$(exact_share "$shot" "$ex" $((ey + bar))
 xdotool key f
 eventually menu_shown film-menu || fail "F opened no film menu (see $shot)"
 xdotool key Down Return # "9:16  vertical"
-recording() { compgen -G "$films/*.mp4.part-*" >/dev/null; }
+recording() { film_being_written "$app_pid" "$films" >/dev/null; }
 eventually recording || fail "no film is being written in $films: $(ls -a "$films" 2>&1)"
 within_a_minute shows_whole filming "filming..." || fail "\"filming...\" does not show whole while the film records (see $shot)"
 echo "ok: \"filming...\" shows whole while a film records, with a file loaded at 1100 x 680"

@@ -23,6 +23,7 @@ shots="$4"
 
 source "$(dirname "$0")/../tools/app_script.sh"
 source "$tools/top_bar.sh"
+source "$tools/film_in_progress.sh"
 
 export HOME="$work/home" XDG_VIDEOS_DIR="$work/my videos"
 unset XDG_CONFIG_HOME ZIVU_SOURCE ZIVU_TILES ZIVU_LAYOUT ZIVU_PALETTE ZIVU_AUDITION ZIVU_OFFLINE ZIVU_FILM \
@@ -103,8 +104,8 @@ choose() {
     park
     shoot "$name"
 }
-# recording: a film is being written (beside its final name until it is complete).
-recording() { compgen -G "$films/*.mp4.part-*" >/dev/null; }
+# recording: a film is being written (without a name until it is complete).
+recording() { film_being_written "$app_pid" "$films" >/dev/null; }
 # open_menu X NAME: clicks the bar button at X and waits for its menu.
 open_menu() {
     click_at "$1" 17
