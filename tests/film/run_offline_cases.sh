@@ -7,14 +7,17 @@
 #     ZIVU_START past the end) end by themselves with status 1 and one "ZIVU offline: ..."
 #     line naming the cause; the song is untouched and no film or partial file is left;
 #   - a film over an existing one replaces it when complete; on a full disk (a small tmpfs
-#     mounted for the test: it must be root) the render fails with status 1, the old film
-#     stays as it was and no partial file is left;
-#   - a 0.2 s file gives a 0.2 s film, not 15 s of mostly silence;
+#     mounted for the test: it must be root) the render fails with status 1 at the first
+#     write the disk refuses (its film log ends there, not at the end of the film), the old
+#     film stays as it was and no partial file is left;
+#   - a 0.2 s file gives a 0.2 s film, not 15 s of mostly silence, and says so: "wrote ...
+#     (0.20 s of audio: the file ends there)";
 #   - files whose headers promise what they do not hold: a WAV header at 1 Hz or 5 Hz is
 #     refused (status 1, not a hang or a film without sound); a FLAC cut to 100 or 512
 #     bytes and an AIFF cut where its samples begin hold no audio and are refused; a WAV
-#     whose header claims twice its data and an AIFF declaring 2^32 - 1 frames are filmed
-#     for the 3 s they hold;
+#     whose header claims 7-bit samples (which no reader decodes) is refused, not filmed as
+#     silence; a WAV whose header claims twice its data and an AIFF declaring 2^32 - 1
+#     frames are filmed for the 3 s they hold, and their result lines say so;
 #   - a film name of 250 bytes (the file system takes up to 255) is written;
 #   - a 5.1 file is filmed as its ITU-R BS.775 stereo downmix: within 0.5 LU of the loudness
 #     of ffmpeg's own downmix (-ac 2, measured with its ebur128 filter), the centre heard;
@@ -64,6 +67,8 @@ for rate in 1 5; do
     cp "$work/song.wav" "$work/rate-$rate.wav"
     put_bytes "$work/rate-$rate.wav" 24 $(le32 $rate) $(le32 $((rate * 4)))
 done
+cp "$work/song.wav" "$work/seven-bits.wav"
+put_bytes "$work/seven-bits.wav" 34 7 0
 cp "$work/song.wav" "$work/claims-double.wav"
 put_bytes "$work/claims-double.wav" 40 $(le32 $((2 * song_data)))
 sox -R "$work/song.wav" "$work/song.flac" && sox -R "$work/song.wav" "$work/song.aiff" || { echo "FAIL: no FLAC or AIFF"; exit 1; }
@@ -86,6 +91,7 @@ fade='min(1,min(t/0.25,(3-t)/0.25))'
 ffmpeg -v error -f lavfi -i "aevalsrc='0.891*sin(2*PI*30000*t)*$fade|0.891*sin(2*PI*30000*t)*$fade':s=96000:d=3" \
     -c:a pcm_f32le "$work/ultrasonic.wav" || { echo "FAIL: no 30 kHz tone"; exit 1; }
 sox -R -q -n -r 22050 -c 2 -b 16 "$work/low-rate.wav" synth 5 pinknoise vol 0.5 || { echo "FAIL: no 22.05 kHz file"; exit 1; }
+sox -R -q -n -r 48000 -c 2 -b 16 "$work/twelve.wav" synth 12 pinknoise vol 0.5 || { echo "FAIL: no 12 s file"; exit 1; }
 # The reference: SoX's own band-limited resampling to the film's rate, through the film's
 # AAC encoder and bit rate (the codec alone moves pink noise by about 0.13 LU).
 sox -R "$work/low-rate.wav" -r 48000 -e floating-point -b 32 "$work/low-rate-sox-48k.wav" &&
@@ -112,16 +118,17 @@ cases=(
     "fifo|1|could not open $work/pipe.wav: not a regular file|ZIVU_AUDITION=$work/pipe.wav ZIVU_OUT=$work/fifo.mp4"
     "folder|1|could not open $work/folder.wav: not a regular file|ZIVU_AUDITION=$work/folder.wav ZIVU_OUT=$work/folder.mp4"
     "start-past-end|1|ZIVU_START (5.00 s) is at or past the end of the file (3.00 s)|ZIVU_AUDITION=$work/song.wav ZIVU_OUT=$work/past.mp4 ZIVU_START=5"
-    "full-disk|1|could not finish the file (0xFFFFFFE4: No space left on device): $disk/film.mp4|ZIVU_AUDITION=$work/surround.wav ZIVU_OUT=$disk/film.mp4 ZIVU_FILM=1 ZIVU_SCALE=1 ZIVU_DUR=3"
+    "full-disk|1|could not write the film (0xFFFFFFE4: No space left on device): $disk/film.mp4|ZIVU_AUDITION=$work/twelve.wav ZIVU_OUT=$disk/film.mp4 ZIVU_FILM=1 ZIVU_SCALE=1 ZIVU_DUR=12"
     "replace|0|wrote $work/replaced.mp4|ZIVU_AUDITION=$work/song.wav ZIVU_OUT=$work/replaced.mp4"
-    "short|0|wrote $work/short.mp4|ZIVU_AUDITION=$work/short.wav ZIVU_OUT=$work/short.mp4"
+    "short|0|wrote $work/short.mp4 (0.20 s of audio: the file ends there)|ZIVU_AUDITION=$work/short.wav ZIVU_OUT=$work/short.mp4"
     "rate-1|1|cannot film $work/rate-1.wav: its sample rate of 1 Hz is outside 8000 to 768000 Hz|ZIVU_AUDITION=$work/rate-1.wav ZIVU_OUT=$work/rate-1.mp4"
     "rate-5|1|cannot film $work/rate-5.wav: its sample rate of 5 Hz is outside 8000 to 768000 Hz|ZIVU_AUDITION=$work/rate-5.wav ZIVU_OUT=$work/rate-5.mp4"
     "cut-100-flac|1|could not open $work/cut-100.flac: holds no audio|ZIVU_AUDITION=$work/cut-100.flac ZIVU_OUT=$work/cut-100.mp4"
     "cut-512-flac|1|could not open $work/cut-512.flac: holds no audio|ZIVU_AUDITION=$work/cut-512.flac ZIVU_OUT=$work/cut-512.mp4"
     "header-only-aiff|1|could not open $work/header-only.aiff: holds no audio|ZIVU_AUDITION=$work/header-only.aiff ZIVU_OUT=$work/header-only.mp4"
-    "claims-double|0|wrote $work/claims-double.mp4|ZIVU_AUDITION=$work/claims-double.wav ZIVU_OUT=$work/claims-double.mp4 ZIVU_DUR=8"
-    "huge-count|0|wrote $work/huge-count.mp4|ZIVU_AUDITION=$work/huge-count.aiff ZIVU_OUT=$work/huge-count.mp4 ZIVU_DUR=8"
+    "seven-bits|1|could not open $work/seven-bits.wav: 7-bit samples cannot be decoded|ZIVU_AUDITION=$work/seven-bits.wav ZIVU_OUT=$work/seven-bits.mp4"
+    "claims-double|0|wrote $work/claims-double.mp4 (3.00 s of audio: the file ends there)|ZIVU_AUDITION=$work/claims-double.wav ZIVU_OUT=$work/claims-double.mp4 ZIVU_DUR=8"
+    "huge-count|0|wrote $work/huge-count.mp4 (3.00 s of audio: the file ends there)|ZIVU_AUDITION=$work/huge-count.aiff ZIVU_OUT=$work/huge-count.mp4 ZIVU_DUR=8"
     "long-name|0|wrote $work/$long_name|ZIVU_AUDITION=$work/song.wav ZIVU_OUT=$work/$long_name"
     "surround|0|wrote $work/surround.mp4|ZIVU_AUDITION=$work/surround.wav ZIVU_OUT=$work/surround.mp4 ZIVU_DUR=6"
     "centre|0|wrote $work/centre.mp4|ZIVU_AUDITION=$work/centre.wav ZIVU_OUT=$work/centre.mp4 ZIVU_DUR=4"
@@ -147,10 +154,18 @@ done
 
 [ "$(checksum "$work/song.wav")" = "$song_sum" ] || fail "the song was changed"
 [ -L "$work/song link.wav" ] || fail "the link to the song was replaced"
-for film in unreadable cut fifo folder past no-audition rate-1 rate-5 cut-100 cut-512 header-only; do
+for film in unreadable cut fifo folder past no-audition rate-1 rate-5 cut-100 cut-512 header-only seven-bits; do
     [ -e "$work/$film.mp4" ] && fail "a film was left at $work/$film.mp4"
 done
 [ "$(checksum "$disk/film.mp4")" = "$disk_sum" ] || fail "full disk: the older film was changed"
+# The film's log ends where the render stopped writing: at the first refused write, seconds
+# into the 12 s film, not at its end.
+last_pts=$(sed -n 's/.*END  audio .*, video pts \([0-9.]*\)s,.*/\1/p' "$work/home-full-disk/ZIVU/zivufilm.log")
+if above 6 "$last_pts"; then
+    echo "ok: full disk: the render stopped writing at $last_pts s of its 12 s film"
+else
+    fail "full disk: the render went on to ${last_pts:-?} s of its 12 s film after the disk was full"
+fi
 [ "$(ls -A "$disk")" = "film.mp4" ] || fail "full disk: left behind: $(ls -A "$disk")"
 [ "$(part_files "$work")" -eq 0 ] || fail "partial files were left: $(find "$work" -name '*.part-*')"
 echo "ok: the song, the older films and the folders are as they were; no partial file"
