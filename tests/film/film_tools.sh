@@ -25,15 +25,16 @@ own_lines() {
 
 # render_offline NAME VAR=VALUE...: an offline render with a fresh home folder and the
 # given environment; its streams go to WORK/NAME.out and WORK/NAME.err and its exit status
-# to WORK/NAME.rc (124 when it had not ended by itself after 90 s). WORK/NAME.pid holds the
-# pid of the time-out that runs it (the program is its child).
+# to WORK/NAME.rc (124 when it had not ended by itself after 90 s, or render_limit seconds
+# when that is set). WORK/NAME.pid holds the pid of the time-out that runs it (the program
+# is its child).
 render_offline() {
     local name="$1"
     shift
     mkdir -p "$work/home-$name"
     (
         env -u PULSE_SERVER -u XDG_CONFIG_HOME HOME="$work/home-$name" TMPDIR="$work/home-$name" ZIVU_OFFLINE=1 "$@" \
-            timeout -k 5 90 "$app" >"$work/$name.out" 2>"$work/$name.err" &
+            timeout -k 5 "${render_limit:-90}" "$app" >"$work/$name.out" 2>"$work/$name.err" &
         echo $! >"$work/$name.pid"
         wait $!
         echo $? >"$work/$name.rc"

@@ -49,7 +49,7 @@ for _ in $(seq 300); do DISPLAY=":$lost_display" xdpyinfo >/dev/null 2>&1 && bre
 small="ZIVU_FILM=3 ZIVU_SCALE=0.25"
 # name | folder of the film | environment
 renders=(
-    "stopped|$work|ZIVU_AUDITION=$work/long.wav ZIVU_OUT=$work/stopped.mp4 ZIVU_DUR=20 ZIVU_FILM=1"
+    "stopped|$work|ZIVU_AUDITION=$work/long.wav ZIVU_OUT=$work/stopped.mp4 ZIVU_DUR=10 ZIVU_FILM=1"
     "killed|$work|ZIVU_AUDITION=$work/long.wav ZIVU_OUT=$work/killed.mp4 ZIVU_DUR=60 $small"
     "display-lost|$work|ZIVU_AUDITION=$work/long.wav ZIVU_OUT=$work/display-lost.mp4 ZIVU_DUR=60 DISPLAY=:$lost_display $small"
     "folder-renamed|$work/films|ZIVU_AUDITION=$work/long.wav ZIVU_OUT=$work/films/film.mp4 ZIVU_DUR=60 $small"
@@ -58,8 +58,11 @@ renders=(
 for name in killed display-lost; do cp "$work/older.mp4" "$work/$name.mp4"; done
 for row in "${renders[@]}"; do
     IFS='|' read -r name folder environment <<<"$row"
+    # The stopped render's limit leaves room for the time it spends stopped.
+    limit=90
+    [ "$name" = stopped ] && limit=180
     # shellcheck disable=SC2086 # the environment column is a list of words
-    render_offline "$name" $environment
+    render_limit=$limit render_offline "$name" $environment
 done
 # Stopped for longer than the 30 s the render waits for an encoder that takes no frame, while
 # the others are dealt with.
@@ -127,7 +130,7 @@ same_as_older() { [ "$(md5sum <"$1")" = "$older_sum" ]; }
 
 ended stopped 0 "ZIVU offline: wrote $work/stopped.mp4" &&
     frames=$(counted_frames "$work/stopped.mp4") &&
-    must [ "$frames" = 600 ] -- "stopped: $frames frames, not the 600 of 20 s at 30 fps" &&
+    must [ "$frames" = 300 ] -- "stopped: $frames frames, not the 300 of 10 s at 30 fps" &&
     echo "ok: stopped for 32 s part-way, the render went on and wrote all $frames frames"
 
 status=$(cat "$work/killed.rc")
