@@ -3,6 +3,8 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <chrono>
 #include <filesystem>
@@ -13,7 +15,28 @@
 
 namespace
 {
-const juce::String bundlePath = juce::File(ZIVU_VST3_BUNDLE).getFullPathName();
+// The bundle under test: the one built, or, when ZIVU_VST3_PATH holds a host's VST3 search
+// path (folders separated by ';'), the one ZIVU bundle that a host's scan of it finds.
+juce::String findBundle()
+{
+    const char* searchPath = std::getenv("ZIVU_VST3_PATH");
+    if (searchPath == nullptr)
+        return juce::File(ZIVU_VST3_BUNDLE).getFullPathName();
+    juce::VST3PluginFormat format;
+    juce::StringArray found;
+    for (const auto& path : format.searchPathsForPlugins(juce::FileSearchPath(searchPath), true, false))
+        if (juce::File(path).getFileName() == "ZIVU.vst3")
+            found.add(path);
+    if (found.size() != 1)
+        std::fprintf(stderr, "%d ZIVU.vst3 bundles in %s\n", found.size(), searchPath);
+    return found.size() == 1 ? found[0] : juce::String();
+}
+
+const juce::String& bundlePath()
+{
+    static const juce::String path = findBundle();
+    return path;
+}
 
 // The process's threads: id and name.
 std::map<int, std::string> threads()
@@ -54,7 +77,7 @@ struct Host
     Host()
     {
         juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile(types, bundlePath);
+        format.findAllTypesForFile(types, bundlePath());
         if (types.size() == 1)
             description = *types[0];
     }
@@ -120,7 +143,7 @@ juce::MemoryBlock hostStateFor(const juce::ValueTree& tree)
 
 TEST(Vst3Host, DescribesItself)
 {
-    ASSERT_TRUE(juce::File(bundlePath).isDirectory()) << bundlePath;
+    ASSERT_TRUE(juce::File(bundlePath()).isDirectory()) << bundlePath();
     const auto& d = host().description;
     EXPECT_EQ(d.name, "ZIVU");
     EXPECT_EQ(d.manufacturerName, "Quillfen");
