@@ -1,4 +1,5 @@
-// Loads the built ZIVU.vst3 bundle through the framework's VST3 hosting, as a host would.
+// Loads the built ZIVU.vst3 bundle (or the one a scan of ZIVU_VST3_PATH finds) through the
+// framework's VST3 hosting, as a host would.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <gtest/gtest.h>

@@ -18,13 +18,17 @@ export HOME="$work/home"
 unset XDG_CONFIG_HOME ZIVU_SOURCE ZIVU_TILES ZIVU_LAYOUT ZIVU_PALETTE ZIVU_AUDITION ZIVU_OFFLINE ZIVU_FILM PULSE_SERVER
 mkdir -p "$HOME/Music" "$out"
 rm -f "$out"/*.png
-tone="$HOME/Music/tone.wav"
+tone="$HOME/Music/a tone é.wav"
 sox -R -q -n -r 48000 -c 2 -b 16 "$tone" synth 30 sine 440 vol 0.5 || fail "no test file"
 
 entry="$prefix/share/applications/com.quillfen.ZIVU.desktop"
 [ -f "$entry" ] || fail "no menu entry at $entry"
 exec_line=$(sed -n 's/^Exec=//p' "$entry")
-read -r -a command <<<"${exec_line//%f/$tone}"
+# The desktop's expansion: %f becomes the file's path as one argument, spaces and all.
+command=()
+for word in $exec_line; do
+    if [ "$word" = %f ]; then command+=("$tone"); else command+=("$word"); fi
+done
 [ "${command[0]}" = "$prefix/bin/zivu" ] || fail "the menu entry starts ${command[0]}, not $prefix/bin/zivu"
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
 
