@@ -237,6 +237,20 @@ TEST(GfxText, AFullCacheIsFlushedAndStartedAgain)
     EXPECT_EQ(batch.commands[0].texture, 77u);
 }
 
+TEST(GfxText, TextThroughMoreSizesThanTheCacheKeepsIsStillDrawn)
+{
+    test::RecordingBatch batch;
+    withTestFaces(batch);
+    batch.glyphOutlines = squareOutlines();
+    batch.glyphTexture = 77;
+    const int sizes = GlyphCache::maxStrikes + 20;
+    for (int i = 0; i < sizes; ++i)
+        batch.drawText("A", 0.0f, 0.0f, 8.0f + (float) i * GlyphCache::sizeStep, white, 1.0f, 0, fontSans, 0.0f);
+    ASSERT_EQ(batch.flushes.size(), 1u);
+    EXPECT_EQ((int) batch.flushes[0].vertices.size() / (6 * floatsPerVertex), GlyphCache::maxStrikes);
+    EXPECT_EQ(vertexCount(batch) / 6, 20);
+}
+
 TEST(GfxText, TextRunsJoinAndEmptyTextDrawsNothing)
 {
     GfxBatch batch;

@@ -172,6 +172,22 @@ TEST(GlyphCache, CellsNeverOverlapAndAFullCacheStartsAgainWhenCleared)
         }
 }
 
+// Sizes seen once each (a window resized through many) do not pile up: past maxStrikes the
+// cache has no room until it is cleared.
+TEST(GlyphCache, KeepsAtMostMaxStrikes)
+{
+    const FaceOutlines face = squareFace();
+    GlyphCache cache;
+    for (int i = 0; i < GlyphCache::maxStrikes; ++i)
+        ASSERT_EQ(cache.strike(fontSans, 8.0f + (float) i * GlyphCache::sizeStep), i);
+    EXPECT_EQ(cache.strike(fontSans, 8.0f), 0) << "a size kept already";
+    const int beyond = cache.strike(fontMono, 8.0f);
+    EXPECT_EQ(beyond, -1);
+    EXPECT_EQ(cache.glyph(beyond, 'A', face), nullptr);
+    cache.clear();
+    EXPECT_EQ(cache.strike(fontMono, 8.0f), 0);
+}
+
 TEST(GlyphCache, EachReaderTakesTheRowsChangedSinceItLastTookThem)
 {
     const FaceOutlines face = squareFace();

@@ -16,6 +16,8 @@ int GlyphCache::strike(int font, float size)
         if (strikes[i].font == font && strikes[i].sizeKey == sizeKey)
             return lastStrike = (int) i;
 
+    if ((int) strikes.size() >= maxStrikes)
+        return -1;
     Strike added { font, sizeKey, {} };
     added.entries.fill(-1);
     strikes.push_back(added);
@@ -24,6 +26,8 @@ int GlyphCache::strike(int font, float size)
 
 const GlyphCache::Entry* GlyphCache::glyph(int strikeIndex, char c, const FaceOutlines& face)
 {
+    if (strikeIndex < 0 || strikeIndex >= (int) strikes.size())
+        return nullptr;
     const int code = (unsigned char) c;
     const int drawn = (code < firstGlyphChar || code > lastGlyphChar) ? '?' : code;
     Strike& s = strikes[(size_t) strikeIndex];

@@ -36,8 +36,10 @@ public:
         int left = 0, top = 0;
     };
 
-    // The strike of font at size, for glyph; strikes last until clear.
+    // The strike of font at size, for glyph; strikes last until clear. -1 when maxStrikes
+    // are kept already (as when the window was resized through many sizes): no room.
     int strike(int font, float size);
+    static constexpr int maxStrikes = 256;
     // The glyph drawn for character c (as glyphFor draws it) in the strike, made from the
     // face's outlines when new; null when there is no room for it. Valid until the next call.
     const Entry* glyph(int strike, char c, const FaceOutlines& face);
