@@ -1,5 +1,6 @@
 #include "GfxGlFixture.h"
 #include "MessageThread.h"
+#include "TextCoverage.h"
 
 #include "visual/gfx/GfxFontAtlas.h"
 
@@ -19,7 +20,10 @@ namespace
 constexpr Palette blackPalette { "black", {}, {}, {}, { 0.0f, 0.0f, 0.0f }, false };
 // The measured glyphs, two spaces apart so that no glyph's neighbourhood holds another.
 constexpr std::string_view strokeText = "+  -  1  .";
-constexpr float strokeSizes[] = { 5.8f, 6.3f, 7.0f, 7.3f, 8.0f, 8.6f, 9.0f, 10.0f, 11.0f, 12.0f, 14.0f, 18.0f, 24.0f, 33.0f, 48.0f, 75.0f };
+// From 7 px up, between whole sizes too, to beyond the sizes drawn from glyphs made at their
+// size; and 5.8 and 6.3 px, the 8 and 9 px labels of a "3 x 3" grid in a 1100 x 680 window.
+constexpr float strokeSizes[] = { 5.8f, 6.3f, 7.0f, 7.3f, 8.0f, 8.6f, 9.0f, 10.0f,
+                                  11.0f, 12.0f, 14.0f, 18.0f, 24.0f, 33.0f, 48.0f, 75.0f };
 constexpr float leastContrastShare = 0.6f;
 // Where the text starts within a pixel, across and down: tiles put their texts anywhere.
 struct Phase
@@ -27,35 +31,6 @@ struct Phase
     float x, y;
 };
 constexpr Phase phases[] = { { 0.0f, 0.0f }, { 0.5f, 0.25f }, { 0.25f, -0.4f }, { -0.3f, 0.4f } };
-
-// Coverage 0..1 of a width x height picture, rows top first.
-struct Coverage
-{
-    int width = 0, height = 0;
-    std::vector<float> values;
-
-    float at(int x, int y) const { return values[(size_t) y * (size_t) width + (size_t) x]; }
-};
-
-// One glyph alone, drawn by the framework at size, white, with its pen on the whole pixel
-// (penX, baseline). Message thread: the framework's font engine is not shared between threads.
-Coverage referenceGlyph(const juce::Font& face, float size, char character, int penX, int baseline, int width,
-                        int height)
-{
-    juce::Image image(juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
-    {
-        juce::Graphics g(image);
-        g.setColour(juce::Colours::white);
-        g.setFont(face.withHeight(size));
-        g.drawSingleLineText(juce::String::charToString((juce::juce_wchar) character), penX, baseline);
-    }
-    Coverage c { width, height, std::vector<float>((size_t) width * (size_t) height) };
-    const juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            c.values[(size_t) y * (size_t) width + (size_t) x] = bitmap.getPixelColour(x, y).getFloatAlpha();
-    return c;
-}
 
 // More than this share of a glyph's peak counts as ink.
 constexpr float faintShare = 0.05f;
@@ -160,7 +135,7 @@ std::vector<StrokeContrast> GfxGlTextStroke::measureStrokes(Gfx& g, int font, fl
         const juce::Font atlasFace = atlasFonts()[(size_t) font];
         for (size_t i = 0; i < strokeText.size(); ++i)
             if (strokeText[i] != ' ')
-                references[i] = referenceGlyph(atlasFace, size, strokeText[i], pens[i], baseline, width, height);
+                references[i] = frameworkGlyph(atlasFace, size, strokeText[i], (float) pens[i], baseline, width, height);
     });
 
     Look look;
