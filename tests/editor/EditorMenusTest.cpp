@@ -548,9 +548,9 @@ TEST_F(EditorMenus, ASecondStartWhileAFilmRecordsDoesNothing)
         // The canvas drops a start that arrives anyway, before it touches the film's path.
         w.processor().film().control().startRequest.exchange(true);
     });
-    letRun(300);
+    // Waits for the render thread to take the request, however busy the machine.
+    EXPECT_TRUE(waitUntil([&] { return ! w.processor().film().control().startRequest.load(); }));
     onMessageThread([&] {
-        EXPECT_FALSE(w.processor().film().control().startRequest.load());
         EXPECT_EQ(w.processor().film().control().outputPath, firstPath);
         EXPECT_TRUE(w.processor().film().recording());
     });
