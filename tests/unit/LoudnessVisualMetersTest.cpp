@@ -79,27 +79,32 @@ TEST(VisualMeterBase, LabelsAreNinePointSansInThePalettesSeventyPercentColour)
 
 // ---- target ----
 
-TEST(VisualTarget, InSilenceShowsTwentyBelowTheTargetAndItsRingTendsToAQuarter)
+TEST(VisualTarget, InSilenceShowsDashesAndItsRingTendsToAQuarter)
 {
     struct Case
     {
         int row;
+        float shortTerm, integrated;
         const char* number;
         const char* label;
-        const char* integrated;
+        const char* integratedText;
     };
+    // Below -60 LUFS the rings rest at 20 LU under the target; the numbers read what was
+    // measured, dashes for nothing.
     const Case cases[] = {
-        { spotify, "-34.0", "Spotify  -14 LUFS", "INTEGRATED -34.0" },
-        { 1, "-36.0", "Apple Music  -16 LUFS", "INTEGRATED -36.0" },
-        { club, "-27.0", "Club  -7 LUFS", "INTEGRATED -27.0" },
-        { broadcast, "-43.0", "Broadcast R128  -23 LUFS", "INTEGRATED -43.0" },
-        { noTarget, "-34.0", "NO TARGET  -14 LUFS", "INTEGRATED -34.0" },
+        { spotify, -120, -120, "--.-", "Spotify  -14 LUFS", "INTEGRATED --.-" },
+        { 1, -120, -120, "--.-", "Apple Music  -16 LUFS", "INTEGRATED --.-" },
+        { club, -120, -120, "--.-", "Club  -7 LUFS", "INTEGRATED --.-" },
+        { broadcast, -120, -120, "--.-", "Broadcast R128  -23 LUFS", "INTEGRATED --.-" },
+        { noTarget, -120, -120, "--.-", "NO TARGET  -14 LUFS", "INTEGRATED --.-" },
+        { spotify, -70, -120, "-70.0", "Spotify  -14 LUFS", "INTEGRATED --.-" },
+        { broadcast, -64.5f, -20, "-64.5", "Broadcast R128  -23 LUFS", "INTEGRATED -20.0" },
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.label);
         Rig rig;
-        rig.setLoudness(c.row, -120.0f, -120.0f);
+        rig.setLoudness(c.row, c.shortTerm, c.integrated);
         V_Target target;
         DrawnFrame frame;
         for (int f = 0; f < 600; ++f)
@@ -117,7 +122,7 @@ TEST(VisualTarget, InSilenceShowsTwentyBelowTheTargetAndItsRingTendsToAQuarter)
         }
         const DrawnText* label = frame.text(c.label);
         expectText(label, label ? label->x : 0, cy + 14 * s, 9 * s, fontSans, rig.colour(0.7f), 0.5f);
-        const DrawnText* integrated = frame.text(c.integrated);
+        const DrawnText* integrated = frame.text(c.integratedText);
         expectText(integrated, integrated ? integrated->x : 0, Rig::Y + Rig::H - 18 * s, 9 * s, fontSans,
                    rig.colour(0.7f), 0.35f);
     }
@@ -293,9 +298,12 @@ TEST(VisualRiver, DrawsTheNewest900PointsWithItsNumber)
     expectText(frame.text("-9.5"), Rig::X + 12 * s, Rig::Y + 10 * s, 16 * s, fontMono, rig.colour(0.95f), 0.85f);
     expectText(frame.text("SHORT TERM"), Rig::X + 12 * s, Rig::Y + 30 * s, 9 * s, fontSans, rig.colour(0.7f), 0.35f);
 
-    // In silence the number reads the floor, 18 below the target.
+    // Below -60 LUFS the river rests on its floor, 18 below the target, while the number
+    // reads what was measured, or dashes for nothing.
     rig.meters.shortTerm = -70.0f;
-    EXPECT_NE(rig.draw(river).text("-32.0"), nullptr);
+    EXPECT_NE(rig.draw(river).text("-70.0"), nullptr);
+    rig.meters.shortTerm = -120.0f;
+    EXPECT_NE(rig.draw(river).text("--.-"), nullptr);
 }
 
 // ---- headroom ----
@@ -335,9 +343,11 @@ TEST(VisualHeadroom, ReadsLoudnessToTheTargetAndTruePeakToTheCeiling)
         bool targetOver, ceilingOver;
     };
     const Case cases[] = {
-        { "silence, Spotify", spotify, -120, -120, -120, -120, "-18.0 LU", "+23.0 dB", false, false },
-        { "silence, no target", noTarget, -70, -20, -3, -3, "-18.0 LU", "+23.0 dB", false, false },
-        { "silence, Amazon", amazon, -120, -120, -120, -120, "-18.0 LU", "+22.0 dB", false, false },
+        { "silence, Spotify", spotify, -120, -120, -120, -120, "--.- LU", "--.- dB", false, false },
+        // The gauges rest on their floors below -60 LUFS; the numbers read what was measured.
+        { "quiet, no target", noTarget, -70, -20, -3, -3, "-6.0 LU", "+2.0 dB", false, false },
+        { "quiet, nothing integrated", spotify, -70, -120, -80, -120, "-56.0 LU", "+79.0 dB", false, false },
+        { "silence, Amazon", amazon, -120, -120, -120, -120, "--.- LU", "--.- dB", false, false },
         { "no target: -14 LUFS, -1 dBTP", noTarget, -15, -16, -3, -4, "-2.0 LU", "+2.0 dB", false, false },
         { "broadcast", broadcast, -15, -16, -3, -4, "+7.0 LU", "+2.0 dB", true, false },
         { "club", club, -15, -16, -3, -4, "-9.0 LU", "+2.7 dB", false, false },

@@ -316,7 +316,7 @@ TEST(VisualTrail, WithoutTwoHistoryPointsDrawsEverythingButTheTrail)
         EXPECT_NE(frame.text(c.ceiling), nullptr);
         EXPECT_NE(frame.text("TRUE PEAK MAX"), nullptr);
         const float s = tileScale(Rig::W, Rig::H);
-        expectText(frame.text("-18.00"), Rig::X + 0.06f * Rig::W, Rig::Y + 0.03f * Rig::H, 14 * s, fontMono,
+        expectText(frame.text("--.--"), Rig::X + 0.06f * Rig::W, Rig::Y + 0.03f * Rig::H, 14 * s, fontMono,
                    rig.colour(0.9f), 0.8f);
         EXPECT_EQ(verticesOfMode(rig.gfx, gfxDisc).size(), (size_t) (7 * quad)) << "the head";
 
@@ -351,7 +351,7 @@ TEST(VisualTrail, TheNumberTurnsToTheAlertEndAboveTheCeiling)
     const Case cases[] = { { spotify, -0.5f, "-0.50", true },  { spotify, -1.0f, "-1.00", false },
                            { amazon, -1.5f, "-1.50", true },   { noTarget, -0.99f, "-0.99", true },
                            { club, -0.4f, "-0.40", false },    { spotify, 0.3f, "+0.30", true },
-                           { spotify, -40.0f, "-18.00", false } };
+                           { spotify, -40.0f, "-40.00", false }, { spotify, -120.0f, "--.--", false } };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.number);
@@ -386,8 +386,10 @@ TEST(VisualBreath, ANewBreathSaysNearlyMonoUntilItsSmoothedCorrelationFallsToPoi
 {
     Rig rig;
     rig.meters.correlation = 0.0f;
+    rig.meters.rmsDb[0] = rig.meters.rmsDb[1] = -20.0f;
     V_Breath breath;
-    // At 0.01 s a frame the smoothed correlation is 0.98^n: above 0.9 for five frames.
+    // At 0.01 s a frame the smoothed correlation is 0.98^n: above 0.9 for five frames. The
+    // number is the meters' reading all along.
     for (int f = 1; f <= 8; ++f)
     {
         SCOPED_TRACE(f);
@@ -395,9 +397,35 @@ TEST(VisualBreath, ANewBreathSaysNearlyMonoUntilItsSmoothedCorrelationFallsToPoi
         const float c = std::pow(0.98f, (float) f);
         EXPECT_NEAR(breath.smoothCorrelation, c, 1e-5f);
         EXPECT_NE(frame.text(f <= 5 ? "NEARLY MONO" : "CORRELATION"), nullptr);
-        char number[16];
-        std::snprintf(number, sizeof number, "%+.2f", c);
-        EXPECT_NE(frame.text(number), nullptr) << number;
+        EXPECT_NE(frame.text("+0.00"), nullptr);
+    }
+}
+
+TEST(VisualBreath, WithoutASignalInBothChannelsShowsDashesAndNoVerdict)
+{
+    struct Case
+    {
+        float rmsLeft, rmsRight, correlation;
+        const char* number;
+        const char* label;
+    };
+    const Case cases[] = {
+        { -120, -120, 0.0f, "--.--", "CORRELATION" },  { -99, -30, 0.0f, "--.--", "CORRELATION" },
+        { -30, -120, -0.8f, "--.--", "CORRELATION" }, { -98.9f, -98.9f, -0.8f, "-0.80", "PHASE TROUBLE" },
+        { -20, -20, 0.95f, "+0.95", "NEARLY MONO" },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.number);
+        Rig rig;
+        rig.meters.correlation = c.correlation;
+        rig.meters.rmsDb[0] = c.rmsLeft;
+        rig.meters.rmsDb[1] = c.rmsRight;
+        V_Breath breath;
+        const DrawnFrame frame = rig.draw(breath, 0.0f, 0.5f); // a half-second step lands on the value
+        EXPECT_NE(frame.text(c.number), nullptr);
+        EXPECT_NE(frame.text(c.label), nullptr);
+        EXPECT_EQ(frame.texts.size(), 2u);
     }
 }
 
@@ -417,6 +445,7 @@ TEST(VisualBreath, CorrelationStretchesTheRingsAndAntiPhaseTurnsThemToTheAlertEn
         SCOPED_TRACE(c.correlation);
         Rig rig;
         rig.meters.correlation = c.correlation;
+        rig.meters.rmsDb[0] = rig.meters.rmsDb[1] = -20.0f;
         V_Breath breath;
         const DrawnFrame frame = rig.draw(breath, 0.0f, 0.5f); // a half-second step lands on the value
         ASSERT_EQ(breath.smoothCorrelation, c.correlation);

@@ -83,11 +83,14 @@ void V_Target::draw(const DrawContext& ctx)
         strokePoints(ctx, 1.0f, colourAt(ctx, 0.6f), 0.45f, false);
     }
 
-    formatInto(text, sizeof text, "%.1f", S);
+    // The rings keep their floor in silence; the numbers read what was measured, or dashes.
+    formatDb(text, "%.1f", meters.shortTerm, "--.-");
     gfx.drawText(text, cx, cy - 12.0f * s, 22.0f * s, colourAt(ctx, 0.95f), 0.9f, (int) Align::centre, fontMono, 0.0f);
     formatInto(text, sizeof text, "%s  %.0f LUFS", row.label, T0);
     drawLabel(ctx, text, cx, cy + 14.0f * s, 0.5f, Align::centre);
-    formatInto(text, sizeof text, "INTEGRATED %.1f", I);
+    char integrated[16];
+    formatDb(integrated, "%.1f", meters.integrated, "--.-");
+    formatInto(text, sizeof text, "INTEGRATED %s", integrated);
     drawLabel(ctx, text, cx, ctx.y + ctx.h - 18.0f * s, 0.35f, Align::centre);
 }
 
@@ -165,7 +168,7 @@ void V_River::draw(const DrawContext& ctx)
 
     gfx.glowDot(X + W - 1.0f, M(n - 1), 6.0f * s * ctx.analysis.kick + 3.0f * s, colourAt(ctx, 0.95f), 0.8f);
 
-    formatInto(text, sizeof text, "%.1f", meters.shortTerm < silentBelow ? F : meters.shortTerm);
+    formatDb(text, "%.1f", meters.shortTerm, "--.-");
     gfx.drawText(text, X + 12.0f * s, Y + 10.0f * s, 16.0f * s, colourAt(ctx, 0.95f), 0.85f, (int) Align::left,
                  fontMono, 0.0f);
     drawLabel(ctx, "SHORT TERM", X + 12.0f * s, Y + 30.0f * s, 0.35f, Align::left);
@@ -192,12 +195,22 @@ void V_Headroom::draw(const DrawContext& ctx)
         }
     }
 
+    // The gauges rest on their floors in silence; the numbers read what was measured (the
+    // integrated loudness once there is one, else the short-term), or dashes.
+    const float loudness = meters.integrated > silentBelow ? meters.integrated : meters.shortTerm;
+    const float peak = std::max(meters.truePeakHoldDb[0], meters.truePeakHoldDb[1]);
     const bool silent = meters.shortTerm < silentBelow;
-    const float L = silent ? T0 - 18.0f : meters.integrated > silentBelow ? meters.integrated : meters.shortTerm;
-    const float P = silent ? -24.0f : std::max(meters.truePeakHoldDb[0], meters.truePeakHoldDb[1]);
-    formatInto(text, sizeof text, "%+.1f LU", L - T0);
+    const float L = silent ? T0 - 18.0f : loudness;
+    const float P = silent ? -24.0f : peak;
+    if (hasDbValue(loudness))
+        formatInto(text, sizeof text, "%+.1f LU", loudness - T0);
+    else
+        formatInto(text, sizeof text, "--.- LU");
     char ceilingText[32];
-    formatInto(ceilingText, sizeof ceilingText, "%+.1f dB", C0 - P);
+    if (hasDbValue(peak))
+        formatInto(ceilingText, sizeof ceilingText, "%+.1f dB", C0 - peak);
+    else
+        formatInto(ceilingText, sizeof ceilingText, "--.- dB");
 
     const float x1 = ctx.x + 0.12f * ctx.w;
     const float x2 = x1 + gaugeWidth(ctx) + 0.1f * ctx.w;

@@ -166,7 +166,7 @@ void V_Trail::draw(const DrawContext& ctx)
     while (! ripples.empty() && ripples.oldest().age > rippleRemoveSeconds)
         ripples.popOldest();
 
-    formatInto(text, sizeof text, "%+.2f", std::max(meters.truePeakMax, -18.0f));
+    formatDb(text, "%+.2f", meters.truePeakMax, "--.--");
     gfx.drawText(text, xl, Y + 0.03f * H, 14.0f * s, colourAt(ctx, meters.truePeakMax > C0 ? 0.05f : 0.9f), 0.8f,
                  (int) Align::left, fontMono, 0.0f);
     drawLabel(ctx, "TRUE PEAK MAX", xl + 70.0f * s, Y + 0.03f * H + 4.0f * s, 0.35f, Align::left);
@@ -212,14 +212,25 @@ void V_Breath::draw(const DrawContext& ctx)
     ctx.gfx.glowDot(cx - sx * r0, cy, 2.5f * s, colourAt(ctx, 0.9f), 0.7f);
     ctx.gfx.glowDot(cx + sx * r0, cy, 2.5f * s, colourAt(ctx, 0.9f), 0.7f);
 
-    formatInto(text, sizeof text, "%+.2f", c);
+    // The rings ease on their own; the number is the meters' reading, and without one the
+    // label only names what would be read.
+    const bool measured = correlationMeasured(ctx.meters);
+    if (measured)
+        formatInto(text, sizeof text, "%+.2f", ctx.meters.correlation);
+    else
+        formatInto(text, sizeof text, "--.--");
     ctx.gfx.drawText(text, cx, ctx.y + ctx.h - 30.0f * s, 14.0f * s, colourAt(ctx, antiPhase ? 0.05f : 0.95f), 0.8f,
                      (int) Align::centre, fontMono, 0.0f);
-    drawLabel(ctx, breathLabel(c), cx, ctx.y + ctx.h - 14.0f * s, 0.4f, Align::centre);
+    drawLabel(ctx, measured ? breathLabel(c) : "CORRELATION", cx, ctx.y + ctx.h - 14.0f * s, 0.4f, Align::centre);
 }
 
 const char* V_Breath::breathLabel(float correlation)
 {
     return correlation < -0.2f ? "PHASE TROUBLE" : correlation > 0.9f ? "NEARLY MONO" : "CORRELATION";
+}
+
+bool V_Breath::correlationMeasured(const MeterState& meters)
+{
+    return hasDbValue(meters.rmsDb[0]) && hasDbValue(meters.rmsDb[1]);
 }
 } // namespace zivu
