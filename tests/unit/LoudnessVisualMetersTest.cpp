@@ -21,6 +21,17 @@ namespace
 {
 // The renderer's half-width of a stroke of this width (line weight 1).
 float halfWidthOf(float width) { return width * 0.5f + 0.75f; }
+
+// The first vertex of the target's short-term ring: its strokes alone have alpha 0.9 (the
+// scale rings and ticks before it break around the texts, so their count varies).
+int shortTermRingStart(const GfxBatch& gfx)
+{
+    const auto strokes = verticesOfMode(gfx, gfxStroke);
+    for (size_t i = 0; i < strokes.size(); ++i)
+        if (std::abs(strokes[i].a - 0.9f) < 1e-6f)
+            return firstVertexOfRun(gfx, gfxStroke) + (int) i;
+    return -1;
+}
 } // namespace
 
 TEST(VisualMeterBase, NoTargetReadsAsMinus14LufsAndMinus1DbtpForTheVisualMetersOnly)
@@ -66,7 +77,9 @@ TEST(VisualMeterBase, LabelsAreNinePointSansInThePalettesSeventyPercentColour)
         rig.gfx.vertices.clear();
         rig.gfx.commands.clear();
         const DrawContext ctx = rig.context(0, 0, 760, 760); // scale 2
-        VMeterBase::drawLabel(ctx, "GAIN", 300, 40, 0.4f, align);
+        V_River meter;
+        meter.beginTexts(ctx);
+        EXPECT_GT(meter.drawLabel(ctx, "GAIN", 300, 40, 0.4f, align), 0.0f);
         const DrawnFrame frame = readFrame(rig.gfx, ctx.scale);
         const DrawnText* label = frame.text("GAIN");
         ASSERT_NE(label, nullptr);
@@ -74,6 +87,11 @@ TEST(VisualMeterBase, LabelsAreNinePointSansInThePalettesSeventyPercentColour)
         EXPECT_NEAR(label->tracking, 2.8f, 1e-4f);
         const float anchor = align == Align::left ? label->x : align == Align::centre ? label->centre() : label->right();
         EXPECT_NEAR(anchor, 300, 1e-3f);
+
+        // A second label over the first gives way; one beside it does not.
+        EXPECT_EQ(meter.drawLabel(ctx, "GAIN", 300, 44, 0.4f, align), 0.0f);
+        EXPECT_GT(meter.drawLabel(ctx, "GAIN", 300, 62, 0.4f, align), 0.0f);
+        EXPECT_EQ(readFrame(rig.gfx, ctx.scale).textsReading("GAIN").size(), 2u);
     }
 }
 
@@ -154,8 +172,9 @@ TEST(VisualTarget, EveryTenLuDoublesTheRadiusAndOnTargetMeansWithinOneLu)
         EXPECT_NEAR(target.ringRadius, c.radiusOfR * R, 1e-3f);
         EXPECT_EQ(target.onTarget, c.hit ? 1.0f : 0.0f);
 
-        // The ring comes after 13 scale rings of 160 segments and 48 ticks.
-        const int ring = 13 * 160 * quad + 48 * quad;
+        // The ring comes after the 13 scale rings and 48 ticks.
+        const int ring = shortTermRingStart(rig.gfx);
+        ASSERT_GE(ring, 0);
         shapes::expectColour(vertexAt(rig.gfx, ring), rig.colour(c.colourAt), 0.9f, "short-term ring");
     }
 }
@@ -171,7 +190,8 @@ TEST(VisualTarget, ShortTermRingHas257PointsTheLastOnTheFirstAndNoSeam)
     rig.draw(target, 0.0f, 0.5f);
 
     const float cx = 210, cy = 170, R = 90, radius = target.ringRadius;
-    const int first = 13 * 160 * quad + 48 * quad;
+    const int first = shortTermRingStart(rig.gfx);
+    ASSERT_GE(first, 0);
     const auto ring = strokeLine(rig.gfx, first, 257, false);
     ASSERT_EQ(ring.size(), 257u);
     EXPECT_NEAR(ring[256].x, ring[0].x, 1e-3f);
@@ -199,12 +219,13 @@ TEST(VisualTarget, ShortTermRingHas257PointsTheLastOnTheFirstAndNoSeam)
 TEST(VisualTarget, IntegratedRingIsThirtyDashesAtItsLoudness)
 {
     Rig rig;
-    rig.setLoudness(spotify, -20.0f, -24.0f);
+    rig.setLoudness(spotify, -16.0f, -4.0f);
     V_Target target;
     rig.draw(target, 0.0f, 0.5f); // off target: no glow
-    const int dashes = 13 * 160 * quad + 48 * quad + 256 * quad;
-    EXPECT_EQ(verticesOfRun(rig.gfx, gfxStroke), dashes + 30 * 4 * quad);
-    const float rI = 90.0f / 2.0f; // 10 LU below the target
+    // After the short-term ring's 256 segments (the ring and the dashes clear of the texts).
+    const int dashes = shortTermRingStart(rig.gfx) + 256 * quad;
+    EXPECT_EQ(firstVertexOfRun(rig.gfx, gfxStroke) + verticesOfRun(rig.gfx, gfxStroke), dashes + 30 * 4 * quad);
+    const float rI = 90.0f * 2.0f; // 10 LU above the target
     for (int j = 0; j < 30; ++j)
     {
         const auto dash = strokeLine(rig.gfx, dashes + j * 4 * quad, 5, false);

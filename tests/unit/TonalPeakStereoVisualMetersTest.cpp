@@ -177,9 +177,23 @@ TEST(VisualHorizon, BandLabelsStayInsideTheTileAtEverySizeFrom120Pixels)
         setSpectrum(rig.analysis, 48000.0, pink);
         V_Horizon horizon;
         const DrawContext ctx = rig.steppedContext(30, 50, size.w, size.h, 0.1f);
+        std::vector<TextBox> boxes;
+        rig.gfx.textLog = &boxes;
         rig.draw(horizon, ctx);
+        rig.gfx.textLog = nullptr;
+        // Where the seven names have no room, the ends stay; no two names touch.
         const auto glyphs = verticesOfMode(rig.gfx, gfxText);
-        ASSERT_EQ(glyphs.size(), (size_t) (3 + 3 + 6 + 3 + 6 + 4 + 3) * quad) << "seven labels";
+        ASSERT_GE(boxes.size(), 2u);
+        EXPECT_NEAR(boxes[0].x, ctx.x + 0.06f * ctx.w, 1e-3f) << "SUB at the left";
+        EXPECT_NEAR(boxes[1].x + boxes[1].w, ctx.x + 0.94f * ctx.w, 1e-3f) << "AIR at the right";
+        if (size.w >= 500)
+        {
+            EXPECT_EQ(boxes.size(), 7u) << "all seven from 500 pixels";
+        }
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j)
+                EXPECT_TRUE(boxes[i].x + boxes[i].w <= boxes[j].x || boxes[j].x + boxes[j].w <= boxes[i].x)
+                    << i << " and " << j;
         for (const BatchVertex& v : glyphs)
         {
             EXPECT_GE(v.x, ctx.x);
