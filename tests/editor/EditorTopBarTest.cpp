@@ -186,7 +186,8 @@ TEST_F(EditorTopBar, AMessageBoxUnderTheBarHidesNoTileText)
                 {
                     const juce::Rectangle<float> drawn(text.box.x / s, text.box.y / s, text.box.w / s, text.box.h / s);
                     EXPECT_FALSE(drawn.intersects(box))
-                        << "tile " << text.tile << " text at " << drawn.toString() << " under the box " << box.toString();
+                        << "tile " << text.tile << " text at " << drawn.toString() << " under the box "
+                        << box.toString();
                 }
             });
         }

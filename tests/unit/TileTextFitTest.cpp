@@ -109,7 +109,6 @@ TEST_P(TileTextFit, EveryTextLiesInsideItsTileAndClearOfTheOthersAtEverySize)
     const int id = GetParam();
     const auto& sizes = tileSizes();
     RecordProperty("tileSizes", (int) sizes.size());
-    std::cout << "content " << id << ": " << sizes.size() << " tile sizes x 3 scenes\n";
 
     MeasuringGfx gfx;
     int failures = 0, cases = 0;
@@ -182,7 +181,9 @@ TEST(TileTextFit, NarrowTilesKeepEveryReadingWithItsName)
     const RectF narrow = tileOf(fourColumns, 0, 880, 680, 34), film = tileOf(threeByThree, 4, 540, 960, 0);
     const RectF window = tileOf(twoByTwo, 0, 1100, 680, 34);
     // A sine: the peak is 3 dB over the RMS; the true peak is where the loudness is.
-    const std::vector<std::string> dynamics { "0.0", "PSR", "PLR", "3.0", "CREST", "DYNAMICS", "PEAK TO SHORT-TERM, LU" };
+    const std::vector<std::string> dynamics { "0.0",   "PSR",      "PLR",
+                                              "3.0",   "CREST",    "DYNAMICS",
+                                              "PEAK TO SHORT-TERM, LU" };
     const std::vector<std::string> loudness { "MOMENTARY", "SHORT TERM", "INTEGRATED", "-30.0", "LRA", "PLR",
                                               "MAX S",     "BROADCAST R128", "-23 LUFS", "-7.0 LU" };
     const Case cases[] = {
@@ -242,22 +243,21 @@ TEST(TileTextFit, TheTargetsRingsPassUnderNoneOfItsTexts)
     MeasuringGfx gfx;
     int failures = 0, cases = 0;
     for (const Level& level : levels)
+    {
+        MeasuredScene scene(level.scene, spotify);
+        scene.meters.shortTerm = level.lufs;
+        scene.meters.integrated = level.lufs;
+        for (const TileSize& size : tileSizes())
         {
-            MeasuredScene measured(level.scene, spotify);
-            MeasuredScene* scene = &measured;
-            scene->meters.shortTerm = level.lufs;
-            scene->meters.integrated = level.lufs;
-            for (const TileSize& size : tileSizes())
-            {
-                ++cases;
-                const std::string fault = targetStrokeUnderText(gfx, *scene, size.tile);
-                if (fault.empty())
-                    continue;
-                if (++failures <= 12)
-                    ADD_FAILURE() << sceneName(level.scene) << " read as " << level.lufs << " LUFS, " << size.tile.w << " x " << size.tile.h << " (" << size.where
-                                  << "): " << fault;
-            }
+            ++cases;
+            const std::string fault = targetStrokeUnderText(gfx, scene, size.tile);
+            if (fault.empty())
+                continue;
+            if (++failures <= 12)
+                ADD_FAILURE() << sceneName(level.scene) << " read as " << level.lufs << " LUFS, " << size.tile.w
+                              << " x " << size.tile.h << " (" << size.where << "): " << fault;
         }
+    }
     EXPECT_EQ(failures, 0) << "of " << cases << " cases (tile sizes x levels)";
 }
 

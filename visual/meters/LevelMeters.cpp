@@ -261,8 +261,10 @@ void M_Loudness::draw(const DrawContext& ctx)
     const TextStyle pairLabel = labelStyle(ctx, 10.0f * s, inkColour, 0.45f);
     const TextStyle pairValue = numberStyle(11.0f * s, inkColour, 0.92f);
     const auto pair = [&](const char* labelText, const char* value) {
-        return FlowGroup { { FlowPiece { labelText, pairLabel, 2.0f * s }, FlowPiece { value, pairValue, 0.0f, 5.0f * s } },
-                           2, 14.0f * s };
+        return FlowGroup {
+            { FlowPiece { labelText, pairLabel, 2.0f * s }, FlowPiece { value, pairValue, 0.0f, 5.0f * s } }, 2,
+            14.0f * s
+        };
     };
     const FlowGroup secondLine[3] = { pair("LRA", lra), pair("PLR", plr), pair("MAX S", maxShort) };
     const float yL = wide ? Y + m + 14.0f * s + 1.25f * vs : Y + m + 3.0f * rowStep;
