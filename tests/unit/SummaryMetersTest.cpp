@@ -242,7 +242,17 @@ TEST(NumbersMeter, GridFollowsTheTileShape)
             const Rgb colour = i == 1 ? rig.paletteColour(0.5f) : inkColour;
             EXPECT_EQ(numbers[(size_t) i]->text, values[i]);
             expectText(numbers[(size_t) i], x, y, v, fontMono, colour, 0.95f);
-            expectText(frame.text(labels[i]), x, y - 14 * S, 9 * S, fontSans, inkColour, 0.4f);
+            // The label's leading words that fit the cell (less 4 s): every character of these
+            // fonts is 0.6 of the size wide, and 1.2 s of tracking follows it.
+            std::string shown = labels[i];
+            while (shown.size() * (0.6f * 9 * S + 1.2f * S) > cw - 4 * S && shown.find(' ') != std::string::npos)
+                shown = shown.substr(0, shown.rfind(' '));
+            if (shown.size() * (0.6f * 9 * S + 1.2f * S) > cw - 4 * S)
+            {
+                EXPECT_FALSE(frame.anyTextContaining(shown)) << "a word wider than its cell is left out";
+                continue;
+            }
+            expectText(frame.text(shown), x, y - 14 * S, 9 * S, fontSans, inkColour, 0.4f);
         }
         EXPECT_TRUE(frame.hotSpots.empty());
     }

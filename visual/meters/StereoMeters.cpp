@@ -18,6 +18,7 @@ void M_Gonio::draw(const DrawContext& ctx)
     GfxBatch& gfx = ctx.gfx;
     const AnalyserSnapshot& analysis = ctx.analysis;
     setAdditive(gfx, false);
+    beginTexts(ctx);
 
     const float X = ctx.x, Y = ctx.y, W = ctx.w, H = ctx.h, s = ctx.scale;
     const float R = 0.47f * nonNegative(std::min(H - 84.0f * s, W - 28.0f * s));
@@ -75,6 +76,7 @@ void M_Width::draw(const DrawContext& ctx)
     GfxBatch& gfx = ctx.gfx;
     const AnalyserSnapshot& analysis = ctx.analysis;
     setAdditive(gfx, false);
+    beginTexts(ctx);
 
     const float X = ctx.x, Y = ctx.y, W = ctx.w, H = ctx.h, s = ctx.scale;
     title(ctx, "STEREO WIDTH", 16.0f);
@@ -116,6 +118,7 @@ void M_Scope::draw(const DrawContext& ctx)
     GfxBatch& gfx = ctx.gfx;
     const AnalyserSnapshot& analysis = ctx.analysis;
     setAdditive(gfx, false);
+    beginTexts(ctx);
 
     const float X = ctx.x, Y = ctx.y, W = ctx.w, s = ctx.scale;
     const PlotRect plot = plotRect(X + 14.0f * s, Y + 28.0f * s, W - 28.0f * s, ctx.h - 42.0f * s);

@@ -62,13 +62,17 @@ struct V_Trail : VMeterBase
 
 // "breath" (type 40): one ring per stereo-width band, wider bands deeper lobes; the rings
 // stretch sideways as the smoothed correlation falls and upright as it rises, and turn to
-// the palette's first colour below a correlation of -0.3.
+// the palette's first colour below a correlation of -0.3. The number reads the meters'
+// correlation while both channels carry a signal (above -99 dBFS RMS), else dashes.
 struct V_Breath : VMeterBase
 {
     void draw(const DrawContext& ctx) override;
 
     // "PHASE TROUBLE" below -0.2, "NEARLY MONO" above 0.9, "CORRELATION" between.
     static const char* breathLabel(float correlation);
+    // Whether the meters' correlation is a measurement: without a signal in both channels
+    // the engine has nothing to correlate and publishes 0.
+    static bool correlationMeasured(const MeterState& meters);
 
     std::array<float, AnalyserSnapshot::stereoBandCount> smoothWidths {}; // bandWidths, smoothed
     float smoothCorrelation = 1.0f;       // the meters' correlation, smoothed
