@@ -97,7 +97,6 @@ public:
     {
         static const FontAtlasLayout layout = layoutFontAtlas(atlasFonts());
         fonts = layout.faces;
-        smallerFonts = layout.smallerFaces;
         const auto spell = [](FontFace& face, int font) {
             for (int c = firstGlyphChar; c <= lastGlyphChar; ++c)
             {
@@ -107,11 +106,7 @@ public:
             }
         };
         for (int font = 0; font < fontCount; ++font)
-        {
             spell(fonts[(size_t) font], font);
-            for (FontFace& face : smallerFonts[(size_t) font])
-                spell(face, font);
-        }
         fontAtlas = 7;
         textLog = &log;
     }
