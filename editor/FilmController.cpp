@@ -121,7 +121,7 @@ juce::String FilmController::loadedFileTitle() const
     const auto& processor = editor.getProcessor();
     if (! editor.isStandalone() || ! processor.fileLoaded())
         return {};
-    return juce::File(processor.loadedFileName()).getFileNameWithoutExtension();
+    return juce::File(processor.loadedFileNameOnMessageThread()).getFileNameWithoutExtension();
 }
 
 void FilmController::showTextsPanel()

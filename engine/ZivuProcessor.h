@@ -76,6 +76,13 @@ public:
     bool filePlaying() const noexcept { return player.playing.load(); }
     // Any thread: the loaded file's path, read under the player lock; empty when none.
     juce::String loadedFileName() const;
+    // Message thread, which alone writes the name: the same without the player lock, so that
+    // drawing the window never holds the lock that the audio thread only tries (a block that
+    // finds it busy plays silence).
+    juce::String loadedFileNameOnMessageThread() const
+    {
+        return player.loaded.load() ? player.fileName : juce::String();
+    }
     // Message thread: the loaded file's loudness overview (FilePlayer::overviewPoints).
     const std::vector<float>& fileOverview() const noexcept { return player.overview; }
 
