@@ -169,15 +169,11 @@ void PlaybackController::openAudioFile()
 void PlaybackController::loadAudioFile(const juce::File& file)
 {
     auto& processor = editor.getProcessor();
+    // A loaded file starts the readings again (the canvas sees the processor's file count).
     if (processor.loadFile(file))
-    {
         editor.showMessage("playing " + file.getFileName(), 3);
-        processor.engine.resetPending.exchange(true);
-    }
     else
-    {
         editor.showMessage("could not open " + file.getFileName(), 4);
-    }
     emptyStateShown = false;
     editor.resized();
     editor.repaint();

@@ -74,6 +74,9 @@ public:
     // Any thread: a file is loaded / playing.
     bool fileLoaded() const noexcept { return player.loaded.load(); }
     bool filePlaying() const noexcept { return player.playing.load(); }
+    // Any thread: the files loaded so far (opened, dropped or named by ZIVU_AUDITION); each
+    // load starts the readings again.
+    uint32_t fileLoadCount() const noexcept { return player.loads.load(); }
     // Any thread: the loaded file's path, read under the player lock; empty when none.
     juce::String loadedFileName() const;
     // Message thread, which alone writes the name: the same without the player lock, so that

@@ -141,7 +141,7 @@ void copyStats(MeterState& state)
 MeterHostValues meterHostValuesOf(const ZivuProcessor& processor) noexcept
 {
     return { processor.currentBlockSize.load(), processor.hostBpm.load(), processor.hostPlaying.load(),
-             processor.hostInfoValid.load() };
+             processor.hostInfoValid.load(), processor.fileLoadCount() };
 }
 
 void updateMeters(MeterState& state, MeterEngine& engine, HistoryConsumer& historyConsumer,
