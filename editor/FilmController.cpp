@@ -248,7 +248,8 @@ void FilmController::tick()
 
 void FilmController::tickRecordingNotice(double time)
 {
-    if (recordingShown && ((int) (2.0 * time)) % 2 == 1 && editor.getToastText() != "filming...")
+    // The notice comes back only while no other message shows: each shows for its time.
+    if (recordingShown && ((int) (2.0 * time)) % 2 == 1 && editor.getToastText().isEmpty())
         editor.showMessage("filming...", 1);
 }
 

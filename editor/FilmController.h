@@ -49,7 +49,8 @@ public:
     // The window's tick: a finished film's outcome message (the file revealed or deleted)
     // and the FILM button's state.
     void tick();
-    // The tick's later step: "filming..." keeps coming back while a film records.
+    // The tick's later step: "filming..." keeps coming back while a film records, whenever
+    // no other message shows.
     void tickRecordingNotice(double time);
 
 private:

@@ -568,6 +568,63 @@ TEST_F(EditorMenus, ASecondStartWhileAFilmRecordsDoesNothing)
     videos.deleteRecursively();
 }
 
+// While a film records, "filming..." comes back only between other messages: each message
+// shows for its whole time, judged on the editor's own clock.
+TEST_F(EditorMenus, MessagesShowForTheirTimeWhileAFilmRecords)
+{
+    const auto videos = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("videos", "");
+    ::setenv("XDG_VIDEOS_DIR", videos.getFullPathName().toRawUTF8(), 1);
+    // Keeps looking until the message's time is over; the text must stay all the while.
+    const auto staysFor = [this](const juce::String& text, double since, double seconds) {
+        for (bool over = false; ! over;)
+        {
+            onMessageThread([&] {
+                const double age = w.editor().now() - since;
+                over = age > seconds - 0.05;
+                if (! over && w.editor().getToastText() != text)
+                {
+                    ADD_FAILURE() << "\"" << w.editor().getToastText() << "\" replaced \"" << text << "\" " << age
+                                  << " s after it showed";
+                    over = true;
+                }
+            });
+            letRun(20);
+        }
+    };
+
+    double shownAt = 0.0;
+    onMessageThread([&] {
+        w.editor().onFilmMenuResult(1);
+        shownAt = w.editor().now();
+    });
+    ASSERT_TRUE(waitUntil([&] { return w.processor().film().recording(); }));
+    staysFor("filming in HD, press STOP to finish", shownAt, 4.0);
+    ASSERT_TRUE(waitUntil([&] { return w.editor().getToastText() == "filming..."; }));
+
+    // A message of the film menu while the film records, given while "filming..." shows.
+    onMessageThread([&] {
+        w.editor().onFilmMenuResult(37);
+        shownAt = w.editor().now();
+    });
+    staysFor("a small ZIVU mark goes on your films", shownAt, 3.0);
+    ASSERT_TRUE(waitUntil([&] { return w.editor().getToastText() == "filming..."; }));
+
+    // Straight from the tick, at a time that would bring the notice back: another message
+    // that shows stays.
+    onMessageThread([&] {
+        w.editor().showMessage("films: cover card", 3);
+        w.editor().film().tickRecordingNotice(1.75);
+        EXPECT_EQ(w.editor().getToastText(), "films: cover card");
+    });
+
+    EXPECT_TRUE(w.press('F', {}, 'f'));
+    ASSERT_TRUE(waitUntil([&] { return w.editor().getToastText().startsWith("saved "); }))
+        << w.editor().getToastText();
+    onMessageThread([&] { w.editor().onFilmMenuResult(37); }); // the mark back off
+    ::unsetenv("XDG_VIDEOS_DIR");
+    videos.deleteRecursively();
+}
+
 TEST_F(EditorMenus, TheChoosersSetTheArtworkAndTheFilmFolder)
 {
     const auto place = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("choosers", "");
