@@ -48,10 +48,12 @@ void PlaybackController::seekBy(double seconds)
 
 void PlaybackController::ejectFile()
 {
-    editor.getProcessor().unloadFile();
+    auto& processor = editor.getProcessor();
+    processor.unloadFile();
     editor.resized();
     editor.repaint();
-    editor.showMessage("live input", 2);
+    // The source that takes over from the file.
+    editor.showMessage(processor.audioSourceIndex() == 1 ? "system audio" : "live input", 2);
     ui.tileOverlay.repaint();
 }
 

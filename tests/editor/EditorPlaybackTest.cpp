@@ -3,7 +3,9 @@
 #include "AudioPump.h"
 #include "EditorWindow.h"
 #include "MessageThread.h"
+#include "ScriptedLoopbackDevice.h"
 #include "../unit/TestProcessor.h"
+#include "editor/AppPrefs.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +154,27 @@ TEST_F(EditorPlayback, TheWindowShowsTheFileWithoutThePlayersLock)
     });
     locker.join();
     EXPECT_FALSE(gaveUp) << "the window waited for the player lock";
+}
+
+TEST_F(EditorPlayback, EjectNamesSystemAudioWhenItTakesOver)
+{
+    auto script = std::make_shared<test::LoopbackScript>();
+    script->packets = { std::vector<float>(960, 0.25f) };
+    onMessageThread([this, script] {
+        w.processor().systemCapture().setDeviceFactory(test::scriptedDevices(script));
+        w.button("INPUT")->onClick();
+        ASSERT_EQ(w.processor().audioSourceIndex(), 1);
+    });
+    load(tone());
+    onMessageThread([this] { w.button("EJECT")->onClick(); });
+    const auto t = transport();
+    EXPECT_FALSE(t.loaded);
+    EXPECT_EQ(t.message, "system audio");
+    onMessageThread([this] {
+        w.button("SYSTEM")->onClick(); // back to the input for the tests that follow
+        appPrefs().setValue("source", 0);
+        appPrefs().saveIfNeeded();
+    });
 }
 
 TEST_F(EditorPlayback, EjectReturnsToTheLiveInput)
