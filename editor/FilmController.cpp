@@ -233,8 +233,12 @@ void FilmController::tick()
         editor.showMessage(outcome.message, outcome.seconds);
         if (outcome.deleteFile)
             file.deleteFile();
+        revealing.reset();
         if (outcome.reveal)
-            revealInFileManager(file);
+        {
+            revealing = revealInFileManager(file);
+            revealedFilm = file;
+        }
         recordingShown = false;
         showButtonState("FILM", false);
     }
@@ -243,6 +247,14 @@ void FilmController::tick()
     {
         recordingShown = true;
         showButtonState("STOP", true);
+    }
+
+    // No program shows the film's folder: the message says where the film is instead.
+    if (revealing.has_value() && revealing->result() != FolderOpening::Result::waiting)
+    {
+        if (revealing->result() == FolderOpening::Result::failed)
+            editor.showMessage(savedFilmPlaceText(revealedFilm, userHomeFolder()), 8);
+        revealing.reset();
     }
 }
 

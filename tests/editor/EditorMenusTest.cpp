@@ -625,6 +625,62 @@ TEST_F(EditorMenus, MessagesShowForTheirTimeWhileAFilmRecords)
     videos.deleteRecursively();
 }
 
+// A saved film's folder is shown by xdg-open; when no program of the desktop opens folders
+// (xdg-open fails), the message says where the film is.
+TEST_F(EditorMenus, WithoutAProgramForFoldersTheMessageSaysWhereTheFilmIs)
+{
+    const auto place = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("films", "");
+    const auto videos = place.getChildFile("videos");
+    const auto bin = place.getChildFile("bin");
+    ASSERT_TRUE(bin.createDirectory());
+    const auto opener = bin.getChildFile("xdg-open");
+    const juce::String oldPath = std::getenv("PATH");
+    ::setenv("XDG_VIDEOS_DIR", videos.getFullPathName().toRawUTF8(), 1);
+    ::setenv("PATH", bin.getFullPathName().toRawUTF8(), 1);
+
+    struct Case
+    {
+        const char* opener; // the body of the stand-in xdg-open; none at all when empty
+        bool saysWhere;
+    };
+    const auto ran = place.getChildFile("opener ran");
+    const juce::String shown = ": > '" + ran.getFullPathName() + "'; exit 0";
+    for (const Case c : { Case { "exit 3", true }, Case { "", true }, Case { shown.toRawUTF8(), false } })
+    {
+        SCOPED_TRACE(c.opener);
+        opener.deleteFile();
+        if (*c.opener != 0)
+        {
+            ASSERT_TRUE(opener.replaceWithText(juce::String("#!/bin/sh\n") + c.opener + "\n", false, false, "\n"));
+            ASSERT_TRUE(opener.setExecutePermission(true));
+        }
+        onMessageThread([&] { w.editor().onFilmMenuResult(3); });
+        ASSERT_TRUE(waitUntil([&] { return w.processor().film().recording(); }));
+        letRun(1500);
+        EXPECT_TRUE(w.press('F', {}, 'f'));
+        ASSERT_TRUE(waitUntil([&] { return w.editor().getToastText().startsWith("saved "); }))
+            << w.editor().getToastText();
+        const juce::File film(onMessageThreadResult([&] { return w.processor().film().control().outputPath; }));
+        ASSERT_TRUE(film.existsAsFile());
+        EXPECT_EQ(film.getParentDirectory(), videos.getChildFile("ZIVU"));
+        if (c.saysWhere)
+        {
+            EXPECT_TRUE(waitUntil([&] { return w.editor().getToastText() == "saved " + film.getFullPathName(); }))
+                << w.editor().getToastText();
+        }
+        else
+        {
+            ASSERT_TRUE(waitUntil([&] { return ran.existsAsFile(); }));
+            letRun(500); // ticks after xdg-open ended well: the message stays the film's name
+            EXPECT_EQ(onMessageThreadResult([&] { return w.editor().getToastText(); }), "saved " + film.getFileName());
+        }
+        film.deleteFile();
+    }
+    ::setenv("PATH", oldPath.toRawUTF8(), 1);
+    ::unsetenv("XDG_VIDEOS_DIR");
+    place.deleteRecursively();
+}
+
 TEST_F(EditorMenus, TheChoosersSetTheArtworkAndTheFilmFolder)
 {
     const auto place = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("choosers", "");
