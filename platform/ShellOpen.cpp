@@ -73,6 +73,7 @@ void runDetached(const std::string& program, const std::string& argument)
     {
     }
 }
+
 // Runs program with one argument as runDetached does, under a watcher that writes one byte
 // to the returned pipe when the program has ended: 0 when it ended with status 0, 1
 // otherwise. The watcher keeps only the pipe's writing end of our descriptors, so a long
