@@ -154,8 +154,13 @@ void LookController::showPresetMenu()
     auto& look = ui.preset.getLookAndFeel();
     const int border = look.getPopupMenuBorderSize();
     const auto columns = MenuColumns::measure(look, 22, editor.getHeight() - ui.preset.getBottom() - 3 * border - 6);
+    // The framework opens the "delete" sub-menu beside its row: from the row down when the
+    // row lies in the editor's upper half, else up from the row's bottom edge, never above
+    // the editor's top. Columns no taller than half the editor less the bar and the borders
+    // keep it under the bar in both cases, and inside the window.
+    const int deleteColumnHeight = editor.getHeight() / 2 - ui.preset.getBottom() - 2 * border - 2;
     juce::Component::SafePointer<ZivuEditor> safe(&editor);
-    buildPresetMenu(currentPreset, names, columns)
+    buildPresetMenu(currentPreset, names, columns, deleteColumnHeight)
         .showMenuAsync(editor.menuOptionsFor(ui.preset), [safe, listed](int result) {
             if (safe != nullptr && result != 0)
                 safe->look().onPresetMenuResult(result, listed);

@@ -48,10 +48,12 @@ void PlaybackController::seekBy(double seconds)
 
 void PlaybackController::ejectFile()
 {
-    editor.getProcessor().unloadFile();
+    auto& processor = editor.getProcessor();
+    processor.unloadFile();
     editor.resized();
     editor.repaint();
-    editor.showMessage("live input", 2);
+    // The source that takes over from the file.
+    editor.showMessage(processor.audioSourceIndex() == 1 ? "system audio" : "live input", 2);
     ui.tileOverlay.repaint();
 }
 
@@ -169,15 +171,11 @@ void PlaybackController::openAudioFile()
 void PlaybackController::loadAudioFile(const juce::File& file)
 {
     auto& processor = editor.getProcessor();
+    // A loaded file starts the readings again (the canvas sees the processor's file count).
     if (processor.loadFile(file))
-    {
         editor.showMessage("playing " + file.getFileName(), 3);
-        processor.engine.resetPending.exchange(true);
-    }
     else
-    {
         editor.showMessage("could not open " + file.getFileName(), 4);
-    }
     emptyStateShown = false;
     editor.resized();
     editor.repaint();

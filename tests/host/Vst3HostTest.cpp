@@ -4,6 +4,9 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <gtest/gtest.h>
 
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -154,6 +157,40 @@ TEST(Vst3Host, DescribesItself)
     EXPECT_EQ(d.numInputChannels, 2);
     EXPECT_EQ(d.numOutputChannels, 2);
     EXPECT_EQ(d.pluginFormatName, "VST3");
+}
+
+// The plug-in's units as a conformance validator asks for them: every program of every
+// program list has a name.
+TEST(Vst3Host, EveryProgramHasAName)
+{
+    auto instance = host().create();
+    ASSERT_NE(instance, nullptr);
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        void visitVST3Client(const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+    instance->getExtensions(visitor);
+    ASSERT_NE(visitor.component, nullptr);
+
+    Steinberg::Vst::IUnitInfo* units = nullptr;
+    ASSERT_EQ(visitor.component->queryInterface(Steinberg::Vst::IUnitInfo::iid, (void**) &units), Steinberg::kResultOk);
+    ASSERT_NE(units, nullptr);
+    const int lists = units->getProgramListCount();
+    EXPECT_GE(lists, 1);
+    for (int list = 0; list < lists; ++list)
+    {
+        Steinberg::Vst::ProgramListInfo info {};
+        ASSERT_EQ(units->getProgramListInfo(list, info), Steinberg::kResultOk);
+        EXPECT_GE(info.programCount, 1);
+        for (int program = 0; program < info.programCount; ++program)
+        {
+            Steinberg::Vst::String128 name {};
+            ASSERT_EQ(units->getProgramName(info.id, program, name), Steinberg::kResultOk);
+            EXPECT_NE(name[0], 0) << "program " << program << " of list " << list << " has no name";
+        }
+    }
+    units->release();
 }
 
 TEST(Vst3Host, AcceptsMatchingMonoAndStereoLayoutsOnly)

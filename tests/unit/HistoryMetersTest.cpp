@@ -126,18 +126,25 @@ TEST(HistoryMeters, CorrelationShowsTheNegativeHalfValueAndMinimum)
     struct Case
     {
         float correlation, minimum;
+        bool measured, minimumMeasured;
         const char* value;
         const char* minText;
         bool alert;
     };
-    const Case cases[] = { { 0.5f, 1.0f, "+0.50", "MIN +1.00", false }, { -0.25f, -0.75f, "-0.25", "MIN -0.75", true },
-                           { 0.0f, 0.0f, "+0.00", "MIN +0.00", false } };
+    // With nothing measured (no signal now, none since the reset) both read as dashes.
+    const Case cases[] = { { 0.5f, 1.0f, true, true, "+0.50", "MIN +1.00", false },
+                           { -0.25f, -0.75f, true, true, "-0.25", "MIN -0.75", true },
+                           { 0.0f, 0.0f, true, true, "+0.00", "MIN +0.00", false },
+                           { 0.0f, 1.0f, false, false, "--.--", "MIN --.--", false },
+                           { -0.2f, -0.9f, false, true, "--.--", "MIN -0.90", false } };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.value);
+        SCOPED_TRACE(::testing::Message() << c.value << " " << c.minText);
         test::MeterRig rig;
         rig.meters.correlation = c.correlation;
         rig.meters.minCorrelation = c.minimum;
+        rig.meters.correlationMeasured = c.measured;
+        rig.meters.minCorrelationMeasured = c.minimumMeasured;
         M_CorrHist meter;
         const DrawnFrame frame = rig.draw(meter, X, Y, W, H, S);
         expectRect(frame.rectsColoured(alertColour, 0.05f).at(0), 67, 171.5f, 229, 103.5f);

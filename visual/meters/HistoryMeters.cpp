@@ -108,10 +108,11 @@ void M_CorrHist::draw(const DrawContext& ctx)
                 colourAt(ctx, 0.6f), 0.95f, 1.5f);
 
     const float valueX = plot.right() + 8.0f * s;
-    number(ctx, format("%+.2f", meters.correlation), valueX, Y + H / 2.0f - 10.0f * s, 16.0f * s,
-           meters.correlation < 0.0f ? alertColour : inkColour, 0.95f);
-    label(ctx, format("MIN %+.2f", meters.minCorrelation), valueX, Y + H / 2.0f + 10.0f * s, 8.0f * s, inkColour,
-          0.4f);
+    const bool negative = meters.correlationMeasured && meters.correlation < 0.0f;
+    number(ctx, meters.correlationMeasured ? format("%+.2f", meters.correlation) : "--.--", valueX,
+           Y + H / 2.0f - 10.0f * s, 16.0f * s, negative ? alertColour : inkColour, 0.95f);
+    label(ctx, meters.minCorrelationMeasured ? format("MIN %+.2f", meters.minCorrelation) : "MIN --.--", valueX,
+          Y + H / 2.0f + 10.0f * s, 8.0f * s, inkColour, 0.4f);
 }
 
 void M_Dynamics::draw(const DrawContext& ctx)

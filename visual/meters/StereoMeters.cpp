@@ -62,8 +62,9 @@ void M_Gonio::draw(const DrawContext& ctx)
     gfx.fillRect(xc, bar.y - 3.0f * s, 1.0f, bar.h + 6.0f * s, inkColour, 0.3f);
     number(ctx, "-1", bar.x - 6.0f * s, bar.y - 3.0f * s, 9.0f * s, inkColour, 0.4f, Align::right);
     number(ctx, "+1", bar.right() + 6.0f * s, bar.y - 3.0f * s, 9.0f * s, inkColour, 0.4f);
-    number(ctx, format("%+.2f", correlation), xc, bar.bottom() + 6.0f * s, 11.0f * s,
-           correlation >= 0.0f ? inkColour : alertColour, 0.9f, Align::centre);
+    const bool measured = ctx.meters.correlationMeasured;
+    number(ctx, measured ? format("%+.2f", correlation) : "--.--", xc, bar.bottom() + 6.0f * s, 11.0f * s,
+           ! measured || correlation >= 0.0f ? inkColour : alertColour, 0.9f, Align::centre);
 
     const auto& widths = analysis.bandWidths;
     const float meanWidth = std::accumulate(widths.begin(), widths.end(), 0.0f) / (float) widths.size();

@@ -84,8 +84,8 @@ void M_Status::draw(const DrawContext& ctx)
             break;
         case StatusRow::minCorrelation:
             name = "MIN CORRELATION";
-            value = format("%+.2f", m.minCorrelation);
-            alert = m.minCorrelation < 0.0f;
+            value = m.minCorrelationMeasured ? format("%+.2f", m.minCorrelation) : "--";
+            alert = m.minCorrelationMeasured && m.minCorrelation < 0.0f;
             break;
         case StatusRow::balance:
             name = "BALANCE";
@@ -184,8 +184,8 @@ void M_Numbers::draw(const DrawContext& ctx)
             break;
         case 4:
             name = "CORRELATION";
-            value = format("%+.2f", m.correlation);
-            colour = m.correlation < 0.0f ? alertColour : inkColour;
+            value = m.correlationMeasured ? format("%+.2f", m.correlation) : "--.--";
+            colour = m.correlationMeasured && m.correlation < 0.0f ? alertColour : inkColour;
             break;
         default:
             name = "LRA";
