@@ -401,6 +401,7 @@ TEST(VisualBreath, ANewBreathSaysNearlyMonoUntilItsSmoothedCorrelationFallsToPoi
     Rig rig;
     rig.meters.correlation = 0.0f;
     rig.meters.rmsDb[0] = rig.meters.rmsDb[1] = -20.0f;
+    rig.meters.correlationMeasured = true;
     V_Breath breath;
     // At 0.01 s a frame the smoothed correlation is 0.98^n: above 0.9 for five frames. The
     // number is the meters' reading all along.
@@ -415,26 +416,27 @@ TEST(VisualBreath, ANewBreathSaysNearlyMonoUntilItsSmoothedCorrelationFallsToPoi
     }
 }
 
-TEST(VisualBreath, WithoutASignalInBothChannelsShowsDashesAndNoVerdict)
+TEST(VisualBreath, WithoutAMeasuredCorrelationShowsDashesAndNoVerdict)
 {
     struct Case
     {
-        float rmsLeft, rmsRight, correlation;
+        bool measured;
+        float correlation;
         const char* number;
         const char* label;
     };
     const Case cases[] = {
-        { -120, -120, 0.0f, "--.--", "CORRELATION" },  { -99, -30, 0.0f, "--.--", "CORRELATION" },
-        { -30, -120, -0.8f, "--.--", "CORRELATION" }, { -98.9f, -98.9f, -0.8f, "-0.80", "PHASE TROUBLE" },
-        { -20, -20, 0.95f, "+0.95", "NEARLY MONO" },
+        { false, 0.0f, "--.--", "CORRELATION" },
+        { false, -0.8f, "--.--", "CORRELATION" },
+        { true, -0.8f, "-0.80", "PHASE TROUBLE" },
+        { true, 0.95f, "+0.95", "NEARLY MONO" },
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.number);
         Rig rig;
         rig.meters.correlation = c.correlation;
-        rig.meters.rmsDb[0] = c.rmsLeft;
-        rig.meters.rmsDb[1] = c.rmsRight;
+        rig.meters.correlationMeasured = c.measured;
         V_Breath breath;
         const DrawnFrame frame = rig.draw(breath, 0.0f, 0.5f); // a half-second step lands on the value
         EXPECT_NE(frame.text(c.number), nullptr);
@@ -460,6 +462,7 @@ TEST(VisualBreath, CorrelationStretchesTheRingsAndAntiPhaseTurnsThemToTheAlertEn
         Rig rig;
         rig.meters.correlation = c.correlation;
         rig.meters.rmsDb[0] = rig.meters.rmsDb[1] = -20.0f;
+        rig.meters.correlationMeasured = true;
         V_Breath breath;
         const DrawnFrame frame = rig.draw(breath, 0.0f, 0.5f); // a half-second step lands on the value
         ASSERT_EQ(breath.smoothCorrelation, c.correlation);

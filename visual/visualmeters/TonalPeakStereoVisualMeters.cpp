@@ -237,7 +237,7 @@ void V_Breath::draw(const DrawContext& ctx)
 
     // The rings ease on their own; the number is the meters' reading, and without one the
     // label only names what would be read.
-    const bool measured = correlationMeasured(ctx.meters);
+    const bool measured = ctx.meters.correlationMeasured;
     if (measured)
         formatInto(text, sizeof text, "%+.2f", ctx.meters.correlation);
     else
@@ -250,10 +250,5 @@ void V_Breath::draw(const DrawContext& ctx)
 const char* V_Breath::breathLabel(float correlation)
 {
     return correlation < -0.2f ? "PHASE TROUBLE" : correlation > 0.9f ? "NEARLY MONO" : "CORRELATION";
-}
-
-bool V_Breath::correlationMeasured(const MeterState& meters)
-{
-    return hasDbValue(meters.rmsDb[0]) && hasDbValue(meters.rmsDb[1]);
 }
 } // namespace zivu

@@ -70,9 +70,6 @@ struct V_Breath : VMeterBase
 
     // "PHASE TROUBLE" below -0.2, "NEARLY MONO" above 0.9, "CORRELATION" between.
     static const char* breathLabel(float correlation);
-    // Whether the meters' correlation is a measurement: without a signal in both channels
-    // the engine has nothing to correlate and publishes 0.
-    static bool correlationMeasured(const MeterState& meters);
 
     std::array<float, AnalyserSnapshot::stereoBandCount> smoothWidths {}; // bandWidths, smoothed
     float smoothCorrelation = 1.0f;       // the meters' correlation, smoothed
