@@ -49,7 +49,7 @@ for row in "${cases[@]}"; do
         # One line of its own: "ZIVU offline: " and the cause, ended by a line break.
         if [ "$status" -eq 0 ] || [ "$status" -ge 124 ]; then
             fail "$name: exit status $status"
-        elif [ "$(wc -l <"$err")" -ne 1 ] || [ -n "$(tail -c 1 "$err")" ] || ! head -1 "$err" | grep -q '^ZIVU offline: [^[:space:]]'; then
+        elif [ "$(wc -l <"$err")" -ne 1 ] || [ -n "$(tail -c 1 "$err")" ] || ! grep -q '^ZIVU offline: [^[:space:]]' <<<"$(sed -n 1p "$err")"; then
             fail "$name: the standard error was: $(cat -A "$err")"
         else
             echo "ok: $name: status $status, the standard error is one line: $(cat "$err")"

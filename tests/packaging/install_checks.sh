@@ -16,13 +16,13 @@ check_tree() {
         fail "files under $dir differ from the list:"$'\n'"$(diff <(expected_files) <(echo "$found"))"
 
     [ -x "$dir/bin/zivu" ] || fail "bin/zivu is not executable"
-    file -b "$dir/bin/zivu" | grep -q '^ELF 64-bit .* executable.*, stripped$' ||
+    grep -q '^ELF 64-bit .* executable.*, stripped$' <<<"$(file -b "$dir/bin/zivu")" ||
         fail "bin/zivu is not a stripped executable: $(file -b "$dir/bin/zivu")"
     so="$dir/lib/vst3/ZIVU.vst3/Contents/$arch-linux/ZIVU.so"
-    file -b "$so" | grep -q '^ELF 64-bit .* shared object.*, stripped$' ||
+    grep -q '^ELF 64-bit .* shared object.*, stripped$' <<<"$(file -b "$so")" ||
         fail "ZIVU.so is not a stripped shared object: $(file -b "$so")"
     for symbol in GetPluginFactory ModuleEntry ModuleExit; do
-        nm -D --defined-only "$so" | grep -qw "$symbol" || fail "ZIVU.so does not export $symbol"
+        grep -qw "$symbol" <<<"$(nm -D --defined-only "$so")" || fail "ZIVU.so does not export $symbol"
     done
 
     entry="$dir/share/applications/com.quillfen.ZIVU.desktop"
@@ -37,7 +37,7 @@ check_tree() {
     [ -n "$(desktop_value Comment)" ] || fail "no Comment"
     [ "$(desktop_value Categories)" = "AudioVideo;Audio;Video;" ] || fail "Categories: $(desktop_value Categories)"
     for type in audio/x-wav audio/x-aiff audio/flac audio/mpeg audio/mp4 audio/x-vorbis+ogg; do
-        desktop_value MimeType | tr ';' '\n' | grep -qx "$type" || fail "MimeType lacks $type"
+        grep -qx "$type" <<<"$(desktop_value MimeType | tr ';' '\n')" || fail "MimeType lacks $type"
     done
 
     local svg="$dir/share/icons/hicolor/scalable/apps/com.quillfen.ZIVU.svg"

@@ -43,7 +43,7 @@ kill -0 "$app_pid" 2>/dev/null || fail "the application ended on its own"
 # the window that holds the editor once there is one that answers.
 window_class() { editor_area && xprop -id "$main_window" WM_CLASS 2>/dev/null | grep 'WM_CLASS(STRING)'; }
 eventually window_class >/dev/null || fail "no window with a class"
-window_class | grep -qF "= \"$wm_class\", \"$wm_class\"" ||
+grep -qF "= \"$wm_class\", \"$wm_class\"" <<<"$(window_class)" ||
     fail "window class $(window_class), not the entry's \"$wm_class\""
 echo "ok: $prefix/bin/zivu opens its window, of the class \"$wm_class\" that its menu entry names"
 

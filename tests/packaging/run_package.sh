@@ -39,10 +39,10 @@ echo "ok: $(basename "$deb") holds every file in its place under /usr, the menu 
 
 # Depends: the package names, without versions.
 depends=$(field Depends | tr ',' '\n' | sed -E 's/^ +//; s/ .*//' | sort -u)
-needs() { echo "$depends" | grep -qx "$1" || fail "Depends lacks $1 ($2): $(field Depends)"; }
+needs() { grep -qx "$1" <<<"$depends" || fail "Depends lacks $1 ($2): $(field Depends)"; }
 for binary in "$out/unpacked/usr/bin/zivu" "$out/unpacked/usr/lib/vst3/ZIVU.vst3/Contents/$arch-linux/ZIVU.so"; do
     for library in $(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-        path=$(ldconfig -p | awk -v lib="$library" '$1 == lib && /x86-64|'"$deb_arch"'/ { print $NF; exit }')
+        path=$(ldconfig -p | awk -v lib="$library" '! done && $1 == lib && /x86-64|'"$deb_arch"'/ { print $NF; done = 1 }')
         [ -n "$path" ] || fail "$library, which $(basename "$binary") links, is not on this system"
         owner=$(dpkg -S "$(readlink -f "$path")" 2>/dev/null | sed -n '1s/:.*//p')
         [ -n "$owner" ] || owner=$(dpkg -S "$path" 2>/dev/null | sed -n '1s/:.*//p')
@@ -53,7 +53,7 @@ done
 # The families the program needs by name, so a change in how they are found shows here too.
 for family in libavcodec libavformat libavutil libswresample libx11- libgl1 libpulse libcurl3-gnutls \
     libfreetype libasound; do
-    echo "$depends" | grep -q "^$family" || fail "Depends names no $family package: $(field Depends)"
+    grep -q "^$family" <<<"$depends" || fail "Depends names no $family package: $(field Depends)"
 done
 needs fonts-dejavu-core "the framework's default faces"
 needs fontconfig-config "the font folders the framework reads from /etc/fonts/fonts.conf"

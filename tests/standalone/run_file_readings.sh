@@ -59,7 +59,7 @@ played_at_least() {
         awk '$2 - $1 > most { most = $2 - $1; span = $1 " " $2 } END { print span }')
     head=$(convert "$shot" -crop "${ew}x30+$ex+$((ey + bar))" +repage -fuzz 1% -fill white -opaque '#ffffff' \
         -fill black +opaque white -colorspace gray -scale "${ew}x1!" -depth 8 txt:- |
-        awk -F'[,:() ]+' '/^[0-9]/ && $3 + 0 >= 150 { print $1; exit }')
+        awk -F'[,:() ]+' '! done && /^[0-9]/ && $3 + 0 >= 150 { print $1; done = 1 }')
     [ -n "$span" ] && [ -n "$head" ] || return 1
     read -r first last <<<"$span"
     awk -v x="$head" -v a="$first" -v b="$last" -v s="$1" -v l="$2" 'BEGIN { exit !(b > a && (x - a) / (b - a) >= s / l) }'
