@@ -1,14 +1,15 @@
 #include "app/standalone/ZivuStandaloneWindow.h"
 
 #include "app/standalone/X11WindowName.h"
+#include "editor/AppPrefs.h"
+#include "engine/OfflineRender.h"
 
 namespace zivu
 {
 ZivuStandaloneWindow::ZivuStandaloneWindow(const juce::String& title, juce::PropertySet* settings)
-    : juce::DocumentWindow(title, juce::Colours::black,
-                           juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton)
+    : juce::DocumentWindow(title, juce::Colours::black, juce::DocumentWindow::allButtons, false)
 {
-    setTitleBarButtonsRequired(juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, false);
+    setTitleBarButtonsRequired(juce::DocumentWindow::allButtons, false);
     juce::Component::addAndMakeVisible(optionsButton);
     optionsButton.setTriggeredOnMouseDown(true);
     optionsButton.onClick = [this] { showOptionsMenu(); };
@@ -19,6 +20,13 @@ ZivuStandaloneWindow::ZivuStandaloneWindow(const juce::String& title, juce::Prop
     const int x = settings != nullptr ? settings->getIntValue("windowX", -100) : -100;
     const int y = settings != nullptr ? settings->getIntValue("windowY", -100) : -100;
     placeOnScreen(x != -100 && y != -100 ? std::optional<juce::Point<int>>({ x, y }) : std::nullopt);
+
+    // The native window is made once, as the editor will want it when it shows: with all
+    // three buttons, and above everything when it opens pinned. A change of either later
+    // makes a new native window, and a close request sent to the old one in the meantime
+    // would be lost.
+    setAlwaysOnTop(! offlineRenderRequested() && appPrefs().getBoolValue("pinned", false));
+    addToDesktop();
     timerCallback();
     startTimer(100);
 }
