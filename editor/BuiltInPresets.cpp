@@ -102,18 +102,4 @@ std::vector<int> presetTiles(const BuiltInPreset& row)
     const auto count = (size_t) std::clamp(grid.count, 0, (int) row.tiles.size());
     return { row.tiles.begin(), row.tiles.begin() + (std::ptrdiff_t) count };
 }
-
-int stepPresetTarget(const juce::StringArray& allNames, const juce::String& current, int delta)
-{
-    const int count = allNames.size();
-    if (count == 0)
-        return -1;
-
-    const int found = allNames.indexOf(current); // the first equal entry, case-sensitive
-    if (found < 0)
-        return delta > 0 ? 0 : count - 1;
-
-    const int step = delta % count; // any delta wraps, also one beyond the list's length
-    return (found + step + count) % count;
-}
 } // namespace zivu

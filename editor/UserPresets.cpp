@@ -1,5 +1,6 @@
 #include "editor/UserPresets.h"
 
+#include "editor/NaturalOrder.h"
 #include "editor/StoredNumbers.h"
 #include "platform/NestingLimits.h"
 #include "platform/SettingsFiles.h"
@@ -112,9 +113,14 @@ std::vector<UserPresetEntry> listUserPresetFiles(const juce::File& folder)
         const auto stored = text.has_value() ? storedPresetName(*text) : juce::String();
         entries.push_back({ stored.isNotEmpty() ? stored : fileNameOfPreset(file), file });
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const UserPresetEntry& a, const UserPresetEntry& b) {
-        const int order = a.name.compareIgnoreCase(b.name);
-        return order != 0 ? order < 0 : a.name.compare(b.name) < 0;
+    // Names that are equal to the reader, or equal outright, still come in one order, the
+    // same for the menu and the arrows: by their case, then by their files.
+    std::sort(entries.begin(), entries.end(), [](const UserPresetEntry& a, const UserPresetEntry& b) {
+        if (const int order = compareNaturally(a.name, b.name); order != 0)
+            return order < 0;
+        if (const int order = a.name.compare(b.name); order != 0)
+            return order < 0;
+        return a.file.getFileName().compare(b.file.getFileName()) < 0;
     });
     return entries;
 }

@@ -53,8 +53,10 @@ std::optional<PresetLook> parseUserPresetText(const juce::String& text);
 // ".json". An empty File when nothing of the name can stand in a file name ("??", "//").
 juce::File userPresetFileFor(const juce::File& folder, const juce::String& name);
 
-// The "*.json" files directly in folder, sorted by name without regard to case. Each is
-// read for its stored name; one that cannot be read is listed under its file name.
+// The "*.json" files directly in folder, sorted by name in natural order (compareNaturally:
+// without regard to case, numbers by their value), names equal in that order by their
+// case, then by their file names. Each is read for its stored name; one that cannot be
+// read is listed under its file name.
 std::vector<UserPresetEntry> listUserPresetFiles(const juce::File& folder);
 
 // Where a preset named name is saved, given the presets listed in folder: the file of the

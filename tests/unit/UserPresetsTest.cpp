@@ -173,6 +173,25 @@ TEST(UserPresetList, ListsTheFilesThemselvesSortedWithoutRegardToCase)
     EXPECT_TRUE(listUserPresetFiles(temp.file("missing")).empty());
 }
 
+TEST(UserPresetList, NumbersGoByTheirValueAndEqualNamesByTheirFiles)
+{
+    TempFolder temp;
+    for (const char* name : { "preset 10.json", "preset 2.json", "Preset 1.json", "preset 1b.json", "mix 9.json" })
+        ASSERT_TRUE(temp.file(name).replaceWithText("{}"));
+    // Two files that store the same name, and one whose file name gives it.
+    ASSERT_TRUE(writeUserPresetFile(temp.file("same z.json"), PresetLook(), "same"));
+    ASSERT_TRUE(writeUserPresetFile(temp.file("same a.json"), PresetLook(), "same"));
+    ASSERT_TRUE(writeUserPresetFile(temp.file("same.json"), PresetLook(), "same"));
+
+    std::vector<std::string> listed;
+    for (const auto& entry : listUserPresetFiles(temp.folder))
+        listed.push_back((entry.name + " | " + entry.file.getFileName()).toStdString());
+    EXPECT_EQ(listed, (std::vector<std::string> { "mix 9 | mix 9.json", "Preset 1 | Preset 1.json",
+                                                  "preset 1b | preset 1b.json", "preset 2 | preset 2.json",
+                                                  "preset 10 | preset 10.json", "same | same a.json",
+                                                  "same | same z.json", "same | same.json" }));
+}
+
 namespace
 {
 // A look told apart from others by its grid and palette.
