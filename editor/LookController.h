@@ -54,11 +54,12 @@ public:
 
     // User presets: JSON files in the presets folder beside the preferences. Loading and
     // deleting act on a listed file; each returns whether it did what it says, and a
-    // failure changes nothing (its message says so). Saving under the name of a listed
-    // preset replaces it and says "replaced"; any other name gets a file of its own.
+    // failure changes nothing (its message says so). A typed name is saved under its first
+    // 128 characters (userPresetNameFor); saving under the name of a listed preset replaces
+    // it and says "replaced"; any other name gets a file of its own.
     std::vector<UserPresetEntry> listUserPresets() const;
     bool loadUserPreset(const UserPresetEntry& preset);
-    bool saveUserPreset(const juce::String& name);
+    bool saveUserPreset(const juce::String& typed);
     bool deleteUserPreset(const UserPresetEntry& preset);
     void showNamePanel();
 

@@ -96,8 +96,9 @@ bool LookController::loadUserPreset(const UserPresetEntry& preset)
     return true;
 }
 
-bool LookController::saveUserPreset(const juce::String& name)
+bool LookController::saveUserPreset(const juce::String& typed)
 {
+    const auto name = userPresetNameFor(typed);
     const auto slot = userPresetSlotFor(presetsFolder(), name, listUserPresets());
     if (userPresetFileFor(presetsFolder(), name) == juce::File())
     {

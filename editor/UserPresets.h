@@ -49,8 +49,20 @@ juce::String userPresetText(const PresetLook& look, const juce::String& storedNa
 // look value that is not finite as a float takes its default.
 std::optional<PresetLook> parseUserPresetText(const juce::String& text);
 
+// A preset's name is at most this many characters long, as many as the framework keeps of
+// a name it makes into a file name.
+inline constexpr int maxUserPresetNameLength = 128;
+
+// The name a preset typed as typed is saved under: its first maxUserPresetNameLength
+// characters.
+juce::String userPresetNameFor(const juce::String& typed);
+
 // The file of a preset named name in folder: the name made into a legal file name plus
-// ".json". An empty File when nothing of the name can stand in a file name ("??", "//").
+// ".json", the name cut (between characters) to 229 bytes, so that the file's name,
+// numbered as userPresetSlotFor may number it, and the temporary file it is written
+// through stay within the 255 bytes a file name can have; a cut name is stored in the
+// file (writeUserPresetFile). An empty File when nothing of the name can stand in a file
+// name ("??", "//").
 juce::File userPresetFileFor(const juce::File& folder, const juce::String& name);
 
 // The "*.json" files directly in folder, sorted by name in natural order (compareNaturally:
