@@ -139,7 +139,7 @@ std::optional<PresetLook> parseUserPresetText(const juce::String& text)
 
 juce::String userPresetNameFor(const juce::String& typed)
 {
-    return typed.substring(0, maxUserPresetNameLength);
+    return typed.substring(0, maxUserPresetNameLength).trimEnd();
 }
 
 juce::File userPresetFileFor(const juce::File& folder, const juce::String& name)

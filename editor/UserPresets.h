@@ -54,7 +54,7 @@ std::optional<PresetLook> parseUserPresetText(const juce::String& text);
 inline constexpr int maxUserPresetNameLength = 128;
 
 // The name a preset typed as typed is saved under: its first maxUserPresetNameLength
-// characters.
+// characters, without the blanks that the cut may leave at the end.
 juce::String userPresetNameFor(const juce::String& typed);
 
 // The file of a preset named name in folder: the name made into a legal file name plus

@@ -312,6 +312,7 @@ TEST(UserPresetNames, LongNamesKeep128CharactersAndFitAFileName)
         { "two bytes, then one", repeated("é", 120) + repeated("b", 50) },
         { "a short one", "my look" },
     };
+    EXPECT_EQ(userPresetNameFor(juce::String::repeatedString("a", 127) + " b"), juce::String::repeatedString("a", 127));
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
