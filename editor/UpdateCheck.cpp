@@ -44,7 +44,7 @@ bool isJsonObject(const juce::var& value)
 
 juce::var parseUpdateJson(const juce::String& text)
 {
-    return parseJsonWithinDepth(text);
+    return parseJsonWithinLimits(text);
 }
 
 UpdateCheckStart beginUpdateCheck(bool force, juce::int64 nowMs, juce::PropertySet& prefs)

@@ -30,7 +30,8 @@ bool isJsonObject(const juce::var& value);
 
 // JSON text parsed with the framework's parser; void when the text nests arrays or objects
 // deeper than maxJsonDepth (the parser recurses once per level and a long enough reply would
-// exhaust the stack) or is no JSON at all.
+// exhaust the stack), holds a number that the parser cannot hold (parseJsonWithinLimits) or
+// is no JSON at all.
 inline constexpr int maxJsonDepth = maxNestingDepth;
 juce::var parseUpdateJson(const juce::String& text);
 

@@ -83,7 +83,7 @@ juce::String joinSurrogateHalves(const juce::String& text)
 // The name stored in a preset's text, or empty text.
 juce::String storedPresetName(const juce::String& text)
 {
-    const auto parsed = parseJsonWithinDepth(text);
+    const auto parsed = parseJsonWithinLimits(text);
     const auto* object = parsed.getDynamicObject();
     if (object == nullptr)
         return {};
@@ -116,7 +116,7 @@ juce::String userPresetText(const PresetLook& look, const juce::String& storedNa
 
 std::optional<PresetLook> parseUserPresetText(const juce::String& text)
 {
-    const auto parsed = parseJsonWithinDepth(text);
+    const auto parsed = parseJsonWithinLimits(text);
     const auto* object = parsed.getDynamicObject();
     if (object == nullptr)
         return std::nullopt;

@@ -41,7 +41,8 @@ inline constexpr juce::int64 maxUserPresetFileBytes = 256 * 1024;
 juce::String userPresetText(const PresetLook& look, const juce::String& storedName = {});
 
 // The look a preset file's text holds, or std::nullopt when the text is not a JSON object
-// (or nests deeper than any preset does).
+// (or nests deeper than any preset does, or holds a number that the framework's parser
+// cannot hold: parseJsonWithinLimits).
 // Missing keys take PresetLook's defaults; "layout" is clamped to 0..19 and "tiles"
 // padded with content 1 and cut to that grid's tile count; "palette" is passed on as it
 // is (setPalette clamps it). Integers follow JSON's integer conversion (fractions cut,

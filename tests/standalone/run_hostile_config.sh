@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The real standalone application with a hostile configuration folder, under Xvfb. Its
 # settings file and its preferences file are FIFOs that nobody writes to; the presets folder
-# holds a FIFO, a link to /dev/zero, a preset nested 100,000 levels deep and one larger than
-# any preset, beside a good one. Checked: the window opens; the left arrow from "control
+# holds a FIFO, a link to /dev/zero, a preset nested 100,000 levels deep, one larger than
+# any preset and one holding an integer of twenty digits, beside a good one. Checked: the window opens; the left arrow from "control
 # room" steps past the bad presets at the end of the list onto the good one, and (after a
 # restart) on past the rest onto "mastering", the preset label changing each time; closing
 # the window ends the application with status 0 and the state it keeps names the preset
 # stepped to; the FIFOs were moved aside ("<name>.unreadable") and the settings file is a
 # regular file again. A preferences file nested 100,000 levels deep and a settings file
-# whose document type names /dev/zero are read past the same way.
+# whose document type names /dev/zero are read past the same way, and a window pinned with
+# bounds to go back to that no desktop has (coordinates near 2^31, or of eleven digits)
+# opens and closes cleanly. In the sanitized build no overflow may be reported on the way.
 #
 # The application may use at most 16 GiB of address space here (16 GiB of memory in a
 # sanitized build, whose shadow memory needs far more address space), so that a reader that
@@ -42,6 +44,7 @@ mkfifo "$settings" "$zivu/prefs.xml" "$presets/a fifo.json" || fail "no FIFO"
 ln -s /dev/zero "$presets/b zero.json" || fail "no link"
 python3 -c 'n = 100000; print("{\"layout\":3,\"tiles\":" + "[" * n + "]" * n + "}")' >"$presets/c deep.json"
 python3 -c 'print("{\"layout\": 3" + " " * (1 << 20) + "}")' >"$presets/d big.json"
+printf '{"layout": 0, "tiles": [12345678901234567890], "palette": 3}' >"$presets/d2 number.json"
 printf '{"layout": 0, "tiles": [22], "palette": 8}' >"$presets/e good.json"
 
 case "$sanitized" in 0|1) ;; *) fail "the fourth argument says whether the build is sanitized (1 or 0), not \"$sanitized\"" ;; esac
@@ -77,7 +80,7 @@ quit_app fifos
 [ "$(kept_preset)" = "e good" ] || fail "the kept state names \"$(kept_preset)\", not \"e good\""
 [ -p "$settings.unreadable" ] && [ -p "$zivu/prefs.xml.unreadable" ] || fail "the FIFOs were not moved aside"
 [ -f "$settings" ] && [ ! -p "$settings" ] || fail "the settings file is not a regular file after quitting"
-echo "ok: the left arrow steps past a FIFO, /dev/zero, a deep and a huge preset onto the good one"
+echo "ok: the left arrow steps past a FIFO, /dev/zero, a deep, a huge and a preset of too large a number onto the good one"
 
 # From "e good" on past the four bad presets to the last built-in one, with a preferences
 # file nested 100,000 levels deep.
@@ -98,3 +101,12 @@ quit_app doctype
 [ "$(kept_preset)" = "e good" ] || fail "the kept state names \"$(kept_preset)\", not \"e good\""
 [ -f "$settings.unreadable" ] || fail "the settings file was not moved aside"
 echo "ok: a settings file whose document type names /dev/zero is moved aside"
+
+# A window pinned with bounds to go back to that no desktop has: they are not kept.
+for bounds in "2147483000 2147483000 1000 1000" "99999999999 99999999999 1000 1000"; do
+    printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="pinned" val="1"/>\n  <VALUE name="unpinnedBounds" val="%s"/>\n</PROPERTIES>\n' \
+        "$bounds" >"$zivu/prefs.xml"
+    start_app "bounds $bounds"
+    quit_app "bounds $bounds"
+done
+echo "ok: a window pinned with bounds near 2^31 or of eleven digits opens and closes cleanly"

@@ -116,6 +116,23 @@ TEST(UpdateReplies, OnlyJsonObjectsAreStoredUnchanged)
     }
 }
 
+TEST(UpdateReplies, NumbersThatWouldOverflowTheParserAreRefused)
+{
+    juce::PropertySet prefs;
+    for (const char* reply : { "{\"ok\": true, \"version\": \"1.2.0\", \"build\": 12345678901234567890}",
+                               "{\"ok\": true, \"version\": \"1.2.0\", \"size\": 1e12345678901}" })
+    {
+        SCOPED_TRACE(reply);
+        EXPECT_TRUE(parseUpdateJson(reply).isVoid());
+        EXPECT_TRUE(storeUpdateReply(reply, prefs).isVoid());
+        EXPECT_FALSE(prefs.containsKey("updateJson"));
+    }
+    // A stored reply holding one is not applied again.
+    prefs.setValue("updateJson", "{\"ok\": true, \"version\": \"1.1.2\", \"build\": 12345678901234567890}");
+    prefs.setValue("lastUpdateCheck", "1000");
+    EXPECT_TRUE(beginUpdateCheck(false, 2000, prefs).storedReply.isVoid());
+}
+
 TEST(UpdateReplies, DeeplyNestedTextIsRefusedBeforeTheParserRecursesThroughIt)
 {
     // 64 KiB of opening brackets: the framework's parser would take one stack frame each.
