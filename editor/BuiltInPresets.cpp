@@ -102,4 +102,12 @@ std::vector<int> presetTiles(const BuiltInPreset& row)
     const auto count = (size_t) std::clamp(grid.count, 0, (int) row.tiles.size());
     return { row.tiles.begin(), row.tiles.begin() + (std::ptrdiff_t) count };
 }
+
+int builtInRowNamed(const juce::String& name)
+{
+    for (int row = 0; row < builtInPresetCount; ++row)
+        if (name == juce::String::fromUTF8(builtInPresets[(size_t) row].name))
+            return row;
+    return -1;
+}
 } // namespace zivu

@@ -40,4 +40,7 @@ juce::String migrateLayoutName(const juce::String& name);
 
 // The row's tile list: its first n ids, n being the tile count of its grid.
 std::vector<int> presetTiles(const BuiltInPreset& row);
+
+// The row whose name equals name (case-sensitive), or -1.
+int builtInRowNamed(const juce::String& name);
 } // namespace zivu

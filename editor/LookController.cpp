@@ -25,10 +25,9 @@ PresetIdentity identityOf(const EditorLook& look)
     if (! look.presetFile.has_value())
         return PresetIdentity::byName(look.presetName);
     if (look.presetFile->isNotEmpty())
-        return { PresetIdentity::Kind::userFile, -1, *look.presetFile };
-    for (int row = 0; row < builtInPresetCount; ++row)
-        if (look.presetName == juce::String::fromUTF8(builtInPresets[(size_t) row].name))
-            return PresetIdentity::builtIn(row);
+        return PresetIdentity::userFile(*look.presetFile);
+    if (const int row = builtInRowNamed(look.presetName); row >= 0)
+        return PresetIdentity::builtIn(row);
     return {};
 }
 } // namespace
@@ -64,15 +63,7 @@ void LookController::restoreState()
     const auto look = readLook(copy);
     if (! look.has_value())
     {
-        const juce::String wanted = migrateLayoutName(juce::String("control room"));
-        int row = 0;
-        for (int i = 0; i < (int) builtInPresets.size(); ++i)
-            if (wanted == builtInPresets[(size_t) i].name)
-            {
-                row = i;
-                break;
-            }
-        selectBuiltInPreset(row);
+        selectBuiltInPreset(std::max(0, builtInRowNamed(migrateLayoutName(juce::String("control room")))));
         return;
     }
     applyLook(*look);

@@ -82,7 +82,6 @@ public:
     // Content id of every tile of the current grid: what the editor last gave the canvas.
     const std::vector<int>& tiles() const noexcept { return tileList; }
     const juce::String& presetName() const noexcept { return currentPreset; }
-    const PresetIdentity& presetIdentity() const noexcept { return currentIdentity; }
 
 private:
     void applyLook(const EditorLook& look);

@@ -15,9 +15,8 @@ int presetListIndex(const PresetIdentity& preset, const std::vector<UserPresetEn
                     return builtInPresetCount + (int) j;
             return -1;
         case PresetIdentity::Kind::name:
-            for (int row = 0; row < builtInPresetCount; ++row)
-                if (preset.text == juce::String::fromUTF8(builtInPresets[(size_t) row].name))
-                    return row;
+            if (const int row = builtInRowNamed(preset.text); row >= 0)
+                return row;
             for (size_t j = 0; j < listed.size(); ++j)
                 if (listed[j].name == preset.text)
                     return builtInPresetCount + (int) j;

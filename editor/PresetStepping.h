@@ -30,13 +30,9 @@ struct PresetIdentity
     juce::String text; // userFile: the file's name; name: the preset's name
 
     static PresetIdentity builtIn(int row) { return { Kind::builtIn, row, {} }; }
-    static PresetIdentity userFile(const juce::File& file) { return { Kind::userFile, -1, file.getFileName() }; }
+    static PresetIdentity userFile(const juce::String& fileName) { return { Kind::userFile, -1, fileName }; }
+    static PresetIdentity userFile(const juce::File& file) { return userFile(file.getFileName()); }
     static PresetIdentity byName(const juce::String& name) { return { Kind::name, -1, name }; }
-
-    bool operator==(const PresetIdentity& other) const
-    {
-        return kind == other.kind && row == other.row && text == other.text;
-    }
 };
 
 // Where the preset stands in the stepping list: the built-in rows in order
