@@ -103,7 +103,7 @@ quit_app doctype
 echo "ok: a settings file whose document type names /dev/zero is moved aside"
 
 # A window pinned with bounds to go back to that no desktop has: they are not kept.
-for bounds in "2147483000 2147483000 1000 1000" "99999999999 99999999999 1000 1000"; do
+for bounds in "2147483000 2147483000 1000 1000" "99999999999 99999999999 99999999999 99999999999"; do
     printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="pinned" val="1"/>\n  <VALUE name="unpinnedBounds" val="%s"/>\n</PROPERTIES>\n' \
         "$bounds" >"$zivu/prefs.xml"
     start_app "bounds $bounds"

@@ -21,6 +21,7 @@ TEST(KeptWindowBounds, OnlyBoundsADesktopCanHaveAreRead)
         { "0 0 1048577 10", std::nullopt },
         { "2147483000 2147483000 1000 1000", std::nullopt },
         { "99999999999 99999999999 1000 1000", std::nullopt },
+        { "99999999999 99999999999 99999999999 99999999999", std::nullopt },
         { "0 0 4294967296 1000", std::nullopt },
         { "-2147483648 0 10 10", std::nullopt },
         { "0 0 0 10", std::nullopt },
