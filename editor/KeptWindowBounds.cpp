@@ -46,4 +46,12 @@ std::optional<juce::Rectangle<int>> parseKeptWindowBounds(const juce::String& te
         return std::nullopt;
     return juce::Rectangle<int>(values[0], values[1], values[2], values[3]);
 }
+
+std::optional<juce::Point<int>> parseKeptWindowPlace(const juce::String& x, const juce::String& y)
+{
+    const auto keptX = keptCoordinate(x.trim()), keptY = keptCoordinate(y.trim());
+    if (! keptX.has_value() || ! keptY.has_value())
+        return std::nullopt;
+    return juce::Point<int>(*keptX, *keptY);
+}
 } // namespace zivu

@@ -17,4 +17,8 @@ inline constexpr int maxKeptWindowCoordinate = 1 << 20;
 // read here rather than by the framework, whose integers wrap and whose rectangle sums
 // then overflow. Pure; any thread.
 std::optional<juce::Rectangle<int>> parseKeptWindowBounds(const juce::String& text);
+
+// A window's place kept as two texts (its x and y), or nothing when either is not a
+// decimal integer within +-maxKeptWindowCoordinate. Pure; any thread.
+std::optional<juce::Point<int>> parseKeptWindowPlace(const juce::String& x, const juce::String& y);
 } // namespace zivu

@@ -8,9 +8,10 @@
 # the window ends the application with status 0 and the state it keeps names the preset
 # stepped to; the FIFOs were moved aside ("<name>.unreadable") and the settings file is a
 # regular file again. A preferences file nested 100,000 levels deep and a settings file
-# whose document type names /dev/zero are read past the same way, and a window pinned with
-# bounds to go back to that no desktop has (coordinates near 2^31, or of eleven digits)
-# opens and closes cleanly. In the sanitized build no overflow may be reported on the way.
+# whose document type names /dev/zero are read past the same way, and a window kept at a
+# place, or pinned with bounds to go back to, that no desktop has (coordinates near 2^31,
+# or of eleven digits) opens on the screen and closes cleanly. In the sanitized build no
+# overflow may be reported on the way.
 #
 # The application may use at most 16 GiB of address space here (16 GiB of memory in a
 # sanitized build, whose shadow memory needs far more address space), so that a reader that
@@ -102,11 +103,28 @@ quit_app doctype
 [ -f "$settings.unreadable" ] || fail "the settings file was not moved aside"
 echo "ok: a settings file whose document type names /dev/zero is moved aside"
 
-# A window pinned with bounds to go back to that no desktop has: they are not kept.
-for bounds in "2147483000 2147483000 1000 1000" "99999999999 99999999999 99999999999 99999999999"; do
-    printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="pinned" val="1"/>\n  <VALUE name="unpinnedBounds" val="%s"/>\n</PROPERTIES>\n' \
-        "$bounds" >"$zivu/prefs.xml"
-    start_app "bounds $bounds"
-    quit_app "bounds $bounds"
+# A window kept at a place that no desktop has, and one pinned with bounds to go back to
+# that no desktop has (with a time of the last update check before 64 bits reach): it opens
+# on the screen and closes cleanly.
+on_screen() {
+    window_geometry && read -r wx wy ww wh <<<"$geometry" &&
+        [ "$wx" -ge 0 ] && [ "$wy" -ge 0 ] && [ $((wx + ww)) -le 1920 ] && [ $((wy + wh)) -le 1080 ]
+}
+for case in "-2147483000 99999999999" "2147483000 2147483000 1000 1000" "99999999999 99999999999 99999999999 99999999999"; do
+    rm -f "$settings" "$zivu/prefs.xml"
+    if [ "$(wc -w <<<"$case")" -eq 2 ]; then
+        read -r x y <<<"$case"
+        printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="windowX" val="%s"/>\n  <VALUE name="windowY" val="%s"/>\n</PROPERTIES>\n' \
+            "$x" "$y" >"$settings"
+    else
+        printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="pinned" val="1"/>\n  <VALUE name="unpinnedBounds" val="%s"/>\n  <VALUE name="lastUpdateCheck" val="-9223372036854775808"/>\n</PROPERTIES>\n' \
+            "$case" >"$zivu/prefs.xml"
+    fi
+    # The update check reads its time, and asks a port of this machine where nobody answers.
+    app_env=(ZIVU_UPDATE_BASE=http://127.0.0.1:9)
+    start_app "place $case"
+    eventually on_screen || fail "the window is not on the screen ($case): $geometry"
+    quit_app "place $case"
+    app_env=()
 done
-echo "ok: a window pinned with bounds near 2^31 or of eleven digits opens and closes cleanly"
+echo "ok: a window kept at coordinates near 2^31 or of eleven digits opens on the screen and closes cleanly"

@@ -40,3 +40,27 @@ TEST(KeptWindowBounds, OnlyBoundsADesktopCanHaveAreRead)
         EXPECT_EQ(parseKeptWindowBounds(c.text), c.bounds);
     }
 }
+
+TEST(KeptWindowBounds, OnlyAPlaceADesktopCanHaveIsRead)
+{
+    using P = juce::Point<int>;
+    const struct
+    {
+        const char* x;
+        const char* y;
+        std::optional<P> place;
+    } cases[] = {
+        { "150", "120", P(150, 120) },
+        { "-1920", "-40", P(-1920, -40) },
+        { "-2147483000", "10", std::nullopt },
+        { "10", "99999999999", std::nullopt },
+        { "4294967396", "10", std::nullopt }, // wraps to 100 in a 32-bit reader
+        { "", "10", std::nullopt },
+        { "1x", "10", std::nullopt },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.x) + " " + c.y);
+        EXPECT_EQ(parseKeptWindowPlace(c.x, c.y), c.place);
+    }
+}
