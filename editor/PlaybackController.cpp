@@ -3,6 +3,7 @@
 #include "editor/AppPrefs.h"
 #include "editor/AudioFileTypes.h"
 #include "editor/BarButton.h"
+#include "editor/KeptWindowBounds.h"
 #include "editor/Timeline.h"
 #include "editor/ZivuEditor.h"
 #include "engine/ZivuProcessor.h"
@@ -109,7 +110,8 @@ void PlaybackController::restorePin()
         return;
     // The window opens with the pinned size and place of the last run; UNPIN gives back
     // the bounds kept when it was pinned, moved onto a display should that one be gone.
-    auto kept = juce::Rectangle<int>::fromString(appPrefs().getValue("unpinnedBounds"));
+    // Bounds that no desktop can have are not kept (the first size then, centred).
+    auto kept = parseKeptWindowBounds(appPrefs().getValue("unpinnedBounds")).value_or(juce::Rectangle<int>());
     if (const auto* display = kept.isEmpty() ? nullptr
                                              : juce::Desktop::getInstance().getDisplays().getDisplayForRect(kept))
         kept = kept.constrainedWithin(display->userArea);
