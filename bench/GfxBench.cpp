@@ -1,4 +1,5 @@
 #include "visual/gfx/GfxBatch.h"
+#include "visual/gfx/GfxFontAtlas.h"
 
 #include <benchmark/benchmark.h>
 
@@ -71,4 +72,52 @@ void BM_DrawText(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 40 * 12);
 }
 BENCHMARK(BM_DrawText);
+
+// The same labels with the machine's faces, each glyph made at the drawn size and put on whole
+// pixels: once made (the steady state of a frame), and made anew every time (the cost of a
+// frame whose text sizes all changed, as when the window is resized).
+void drawLabels(GfxBatch& batch)
+{
+    for (int i = 0; i < 40; ++i)
+        batch.drawText("-23.4 LUFS M", 100.0f, (float) i * 20.0f, 9.0f + (float) (i % 3), cyan, 1.0f, i % 3, i % 3, 0.5f);
+}
+
+void prepareFaces(GfxBatch& batch)
+{
+    const FontAtlasLayout layout = layoutFontAtlas(atlasFonts());
+    batch.fonts = layout.faces;
+    batch.glyphOutlines = layout.outlines;
+}
+
+void BM_DrawTextAtItsSize(benchmark::State& state)
+{
+    GfxBatch batch;
+    prepareFaces(batch);
+    drawLabels(batch);
+    for (auto _ : state)
+    {
+        batch.vertices.clear();
+        batch.commands.clear();
+        drawLabels(batch);
+        benchmark::DoNotOptimize(batch.vertices.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 40 * 12);
+}
+BENCHMARK(BM_DrawTextAtItsSize);
+
+void BM_DrawTextMakingItsGlyphs(benchmark::State& state)
+{
+    GfxBatch batch;
+    prepareFaces(batch);
+    for (auto _ : state)
+    {
+        batch.vertices.clear();
+        batch.commands.clear();
+        batch.glyphs.clear();
+        drawLabels(batch);
+        benchmark::DoNotOptimize(batch.vertices.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 40 * 12);
+}
+BENCHMARK(BM_DrawTextMakingItsGlyphs);
 } // namespace

@@ -137,7 +137,7 @@ juce::PopupMenu packIntoColumns(const std::vector<MenuSection>& sections, const 
 } // namespace
 
 juce::PopupMenu buildPresetMenu(const juce::String& presetName, const juce::StringArray& userNames,
-                                const MenuColumns& columns)
+                                const MenuColumns& columns, int deleteColumnHeight)
 {
     std::vector<MenuSection> sections;
     char section = 0;
@@ -168,12 +168,14 @@ juce::PopupMenu buildPresetMenu(const juce::String& presetName, const juce::Stri
 
     if (! userNames.isEmpty())
     {
-        juce::PopupMenu remove;
+        MenuSection names;
         for (int j = 0; j < userNames.size(); ++j)
-            remove.addItem(ids.deleteBase + j, userNames[j]);
+            names.push_back(itemRow(ids.deleteBase + j, userNames[j], false));
+        MenuColumns deleteColumns = columns;
+        deleteColumns.columnHeight = deleteColumnHeight;
         juce::PopupMenu::Item item("delete");
         item.itemID = 0;
-        item.subMenu = std::make_unique<juce::PopupMenu>(std::move(remove));
+        item.subMenu = std::make_unique<juce::PopupMenu>(packIntoColumns({ names }, deleteColumns));
         yours.push_back(std::move(item));
     }
     sections.push_back(std::move(yours));

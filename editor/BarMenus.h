@@ -47,9 +47,11 @@ struct MenuColumns
 // scrolls nor leaves its place: a section goes whole into the column where it fits, or
 // starts the next one; only a section taller than a column flows on into the next, and a
 // heading always stands above an item of its own. The user's section keeps "save current
-// as..." and "delete" with it. A separator that would open a column is left out.
+// as..." and "delete" with it. A separator that would open a column is left out. With a
+// delete column height (rows measured as `columns` says), the "delete" sub-menu is set in
+// columns no taller than that.
 juce::PopupMenu buildPresetMenu(const juce::String& presetName, const juce::StringArray& userNames,
-                                const MenuColumns& columns = {});
+                                const MenuColumns& columns = {}, int deleteColumnHeight = 0);
 
 enum class PresetMenuChoice
 {

@@ -103,17 +103,11 @@ std::vector<int> presetTiles(const BuiltInPreset& row)
     return { row.tiles.begin(), row.tiles.begin() + (std::ptrdiff_t) count };
 }
 
-int stepPresetTarget(const juce::StringArray& allNames, const juce::String& current, int delta)
+int builtInRowNamed(const juce::String& name)
 {
-    const int count = allNames.size();
-    if (count == 0)
-        return -1;
-
-    const int found = allNames.indexOf(current); // the first equal entry, case-sensitive
-    if (found < 0)
-        return delta > 0 ? 0 : count - 1;
-
-    const int step = delta % count; // any delta wraps, also one beyond the list's length
-    return (found + step + count) % count;
+    for (int row = 0; row < builtInPresetCount; ++row)
+        if (name == juce::String::fromUTF8(builtInPresets[(size_t) row].name))
+            return row;
+    return -1;
 }
 } // namespace zivu

@@ -41,9 +41,6 @@ juce::String migrateLayoutName(const juce::String& name);
 // The row's tile list: its first n ids, n being the tile count of its grid.
 std::vector<int> presetTiles(const BuiltInPreset& row);
 
-// The index in allNames (built-in names in row order, then the user's) that stepping by
-// delta from the preset named current selects: the first entry equal to current
-// (case-sensitive) moved by delta with wrapping; when current is not listed, 0 for a
-// positive delta, else the last entry. -1 when the list is empty.
-int stepPresetTarget(const juce::StringArray& allNames, const juce::String& current, int delta);
+// The row whose name equals name (case-sensitive), or -1.
+int builtInRowNamed(const juce::String& name);
 } // namespace zivu

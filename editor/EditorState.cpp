@@ -52,6 +52,7 @@ void writeLook(juce::ValueTree& tree, const EditorLook& look)
     tree.setProperty("filmArt", look.overlay.artworkPath, nullptr);
     tree.setProperty("filmMark", look.overlay.mark, nullptr);
     tree.setProperty("filmArtAlpha", (double) look.overlay.artworkAlpha, nullptr);
+    tree.setProperty("presetFile", look.presetFile.value_or(juce::String()), nullptr);
 }
 
 std::optional<EditorLook> readLook(const juce::ValueTree& tree)
@@ -78,6 +79,8 @@ std::optional<EditorLook> readLook(const juce::ValueTree& tree)
     look.overlay.artworkAlpha = readLookValue(tree, "filmArtAlpha", 1.0f);
 
     look.presetName = migrateLayoutName(tree.getProperty("preset", "custom").toString());
+    if (tree.hasProperty("presetFile"))
+        look.presetFile = tree.getProperty("presetFile").toString();
     look.tiles = readTiles(tree, look.grid);
     return look;
 }

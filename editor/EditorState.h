@@ -24,15 +24,19 @@ struct EditorLook
     int loudnessTarget = 0;
     int autoCycleBars = 0;
     juce::String presetName = "custom";
+    // The file of the user preset applied (its name in the presets folder), empty when the
+    // preset is none of the user's; missing in a state kept before it was written.
+    std::optional<juce::String> presetFile;
     std::vector<int> tiles;
     OverlaySettings overlay;
 };
 
-// Writes the seventeen look keys in their fixed order: "layout", "palette", "glow",
-// "speed", "sens", "lineW", "stars", "target", "auto", "preset", "tiles", then
-// "filmTemplate", "filmTitle", "filmArtist", "filmArt", "filmMark", "filmArtAlpha".
-// Floats are widened to double, the tiles joined by ",". No undo manager. The caller holds
-// the processor's stateLock so that a host sees all of the writes or none.
+// Writes the look keys in their fixed order: "layout", "palette", "glow", "speed", "sens",
+// "lineW", "stars", "target", "auto", "preset", "tiles", then "filmTemplate", "filmTitle",
+// "filmArtist", "filmArt", "filmMark", "filmArtAlpha", and last "presetFile" (empty text
+// when there is none). Floats are widened to double, the tiles joined by ",". No undo
+// manager. The caller holds the processor's stateLock so that a host sees all of the
+// writes or none.
 void writeLook(juce::ValueTree& tree, const EditorLook& look);
 
 // The look stored in a tree (read it from a copy taken under stateLock). std::nullopt
@@ -40,7 +44,8 @@ void writeLook(juce::ValueTree& tree, const EditorLook& look);
 // the built-in "control room" preset. Otherwise missing keys take their defaults; grid,
 // palette and film template are clamped; a look value (and the artwork alpha) that is not
 // finite or lies beyond the float range takes its key's default; the preset name passes
-// through migrateLayoutName ("custom" when missing); the tiles are parsed ("1" when
+// through migrateLayoutName ("custom" when missing); "presetFile" is read as text when the
+// tree has it (nothing when it has not); the tiles are parsed ("1" when
 // missing), padded with content 1 and cut to the grid's tile count. Unknown content ids
 // are kept as they are.
 std::optional<EditorLook> readLook(const juce::ValueTree& tree);

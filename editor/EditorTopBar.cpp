@@ -43,7 +43,7 @@ void ZivuEditor::layoutTopBar()
     const juce::Font font(transportFontHeight);
     const double length = processor.playLengthSeconds();
     transportRow = transportRowLayout(getWidth(), barHeight, timelineHeight, ejectButton.getRight(),
-                                      font.getStringWidthFloat(processor.loadedFileName()),
+                                      font.getStringWidthFloat(processor.loadedFileNameOnMessageThread()),
                                       font.getStringWidthFloat(formatTime(length) + " / " + formatTime(length)));
     timeline.setBounds(transportRow.timeline);
 }
@@ -128,7 +128,7 @@ void ZivuEditor::paint(juce::Graphics& g)
 
         g.setFont(juce::Font(transportFontHeight));
         g.setColour(editorColours::primaryText);
-        g.drawText(processor.loadedFileName(), transportRow.name, juce::Justification::centredLeft, true);
+        g.drawText(processor.loadedFileNameOnMessageThread(), transportRow.name, juce::Justification::centredLeft, true);
         g.setColour(editorColours::secondaryText);
         g.drawText(formatTime(processor.playPositionSeconds()) + " / " + formatTime(processor.playLengthSeconds()),
                    transportRow.time, juce::Justification::centredRight, true);

@@ -121,7 +121,7 @@ juce::String FilmController::loadedFileTitle() const
     const auto& processor = editor.getProcessor();
     if (! editor.isStandalone() || ! processor.fileLoaded())
         return {};
-    return juce::File(processor.loadedFileName()).getFileNameWithoutExtension();
+    return juce::File(processor.loadedFileNameOnMessageThread()).getFileNameWithoutExtension();
 }
 
 void FilmController::showTextsPanel()
@@ -233,8 +233,12 @@ void FilmController::tick()
         editor.showMessage(outcome.message, outcome.seconds);
         if (outcome.deleteFile)
             file.deleteFile();
+        revealing.reset();
         if (outcome.reveal)
-            revealInFileManager(file);
+        {
+            revealing = revealInFileManager(file);
+            revealedFilm = file;
+        }
         recordingShown = false;
         showButtonState("FILM", false);
     }
@@ -244,11 +248,20 @@ void FilmController::tick()
         recordingShown = true;
         showButtonState("STOP", true);
     }
+
+    // No program shows the film's folder: the message says where the film is instead.
+    if (revealing.has_value() && revealing->result() != FolderOpening::Result::waiting)
+    {
+        if (revealing->result() == FolderOpening::Result::failed)
+            editor.showMessage(savedFilmPlaceText(revealedFilm, userHomeFolder()), 8);
+        revealing.reset();
+    }
 }
 
 void FilmController::tickRecordingNotice(double time)
 {
-    if (recordingShown && ((int) (2.0 * time)) % 2 == 1 && editor.getToastText() != "filming...")
+    // The notice comes back only while no other message shows: each shows for its time.
+    if (recordingShown && ((int) (2.0 * time)) % 2 == 1 && editor.getToastText().isEmpty())
         editor.showMessage("filming...", 1);
 }
 

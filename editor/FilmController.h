@@ -2,10 +2,12 @@
 
 #include "editor/FilmMenu.h"
 #include "engine/FilmControl.h"
+#include "platform/ShellOpen.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 
 namespace zivu
 {
@@ -46,10 +48,11 @@ public:
     // Arms the timed film of ZIVU_FILM (not in the offline render, where it names the format).
     void scheduleTimedFilm();
 
-    // The window's tick: a finished film's outcome message (the file revealed or deleted)
-    // and the FILM button's state.
+    // The window's tick: a finished film's outcome message (the file revealed or deleted),
+    // where the film is when no program shows its folder, and the FILM button's state.
     void tick();
-    // The tick's later step: "filming..." keeps coming back while a film records.
+    // The tick's later step: "filming..." keeps coming back while a film records, whenever
+    // no other message shows.
     void tickRecordingNotice(double time);
 
 private:
@@ -61,5 +64,7 @@ private:
     ZivuEditor& editor;
     BarButton& filmButton;
     bool recordingShown = false; // the FILM button shows the recording state
+    std::optional<FolderOpening> revealing; // the last saved film's folder being shown
+    juce::File revealedFilm;
 };
 } // namespace zivu

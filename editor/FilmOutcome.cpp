@@ -1,5 +1,7 @@
 #include "editor/FilmOutcome.h"
 
+#include "editor/FilmMenu.h"
+
 namespace zivu
 {
 FilmOutcome filmFinishedOutcome(const juce::String& lastError, const juce::File& file)
@@ -16,5 +18,10 @@ FilmOutcome filmFinishedOutcome(const juce::String& lastError, const juce::File&
         return { "saved " + file.getFileName(), 5.0, false, true };
 
     return { "film failed, nothing was recorded", 5.0, deletable, false };
+}
+
+juce::String savedFilmPlaceText(const juce::File& film, const juce::File& home)
+{
+    return "saved " + homeRelativePath(film.getFullPathName(), home.getFullPathName());
 }
 } // namespace zivu

@@ -18,4 +18,8 @@ struct FilmOutcome
 // whose output is missing or 1000 bytes or less recorded nothing and its file is deleted; a
 // larger file is saved and revealed. A folder is never deleted.
 FilmOutcome filmFinishedOutcome(const juce::String& lastError, const juce::File& file);
+
+// Where a saved film is, for when no program shows its folder: "saved " and its full path,
+// the home folder written "~".
+juce::String savedFilmPlaceText(const juce::File& film, const juce::File& home);
 } // namespace zivu

@@ -15,6 +15,23 @@
 
 namespace zivu
 {
+namespace
+{
+// What the preset of a restored state is: the user preset of the file kept beside its name;
+// else, in a state that keeps that file, the built-in row of that name or none; in a
+// state kept before the file was, whatever the name names first.
+PresetIdentity identityOf(const EditorLook& look)
+{
+    if (! look.presetFile.has_value())
+        return PresetIdentity::byName(look.presetName);
+    if (look.presetFile->isNotEmpty())
+        return PresetIdentity::userFile(*look.presetFile);
+    if (const int row = builtInRowNamed(look.presetName); row >= 0)
+        return PresetIdentity::builtIn(row);
+    return {};
+}
+} // namespace
+
 void LookController::saveState()
 {
     const auto& settings = editor.getCanvas().settings;
@@ -29,6 +46,7 @@ void LookController::saveState()
     look.loudnessTarget = settings.loudnessTarget.load();
     look.autoCycleBars = settings.autoCycleBars.load();
     look.presetName = currentPreset;
+    look.presetFile = currentIdentity.kind == PresetIdentity::Kind::userFile ? currentIdentity.text : juce::String();
     look.tiles = tileList;
     auto& processor = editor.getProcessor();
     processor.editState([&processor, &look](juce::ValueTree& state) {
@@ -45,15 +63,7 @@ void LookController::restoreState()
     const auto look = readLook(copy);
     if (! look.has_value())
     {
-        const juce::String wanted = migrateLayoutName(juce::String("control room"));
-        int row = 0;
-        for (int i = 0; i < (int) builtInPresets.size(); ++i)
-            if (wanted == builtInPresets[(size_t) i].name)
-            {
-                row = i;
-                break;
-            }
-        selectBuiltInPreset(row);
+        selectBuiltInPreset(std::max(0, builtInRowNamed(migrateLayoutName(juce::String("control room")))));
         return;
     }
     applyLook(*look);
@@ -79,7 +89,7 @@ void LookController::applyLook(const EditorLook& look)
     editor.getProcessor().setOverlaySettings(overlay);
 
     ui.autoCycle.text = look.autoCycleBars > 0 ? "AUTO " + juce::String(look.autoCycleBars) : juce::String("AUTO");
-    currentPreset = look.presetName;
+    setPreset(look.presetName, identityOf(look));
     tileList = look.tiles;
     editor.getCanvas().setTiles(tileList);
     applyPaletteAccent();
@@ -93,7 +103,7 @@ void LookController::applyStartupOverride(const char* tilesEnv, const char* layo
     setGrid(over.grid);
     if (paletteEnv != nullptr)
         setPalette(juce::String(paletteEnv).getIntValue());
-    currentPreset = "debug";
+    setPreset("debug", {});
 }
 
 void LookController::applyPaletteAccent()
@@ -114,7 +124,7 @@ void LookController::setGrid(int index)
     fitTilesToGrid(tileList, g);
     canvas.settings.grid.exchange(g);
     canvas.setTiles(tileList);
-    currentPreset = "custom";
+    setPreset("custom", {});
     saveState();
     editor.repaint();
 }
@@ -173,7 +183,7 @@ void LookController::onTileMenuResult(int tile, int result)
         return;
     tileList[(size_t) tile] = *content;
     editor.getCanvas().setTiles(tileList);
-    currentPreset = "custom";
+    setPreset("custom", {});
     saveState();
     editor.repaint();
 }

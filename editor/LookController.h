@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/PresetStepping.h"
 #include "editor/UserPresets.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -47,16 +48,18 @@ public:
     void setGrid(int index);
     void setPalette(int index);
     void selectBuiltInPreset(int row);
-    // The previous (-1) or next (+1) preset, built-in ones first, then the user's.
+    // The previous (-1) or next (+1) preset, built-in ones first, then the user's, from
+    // the place of the preset applied last (whatever the names).
     void stepPreset(int delta);
 
     // User presets: JSON files in the presets folder beside the preferences. Loading and
     // deleting act on a listed file; each returns whether it did what it says, and a
-    // failure changes nothing (its message says so). Saving under the name of a listed
-    // preset replaces it and says "replaced"; any other name gets a file of its own.
+    // failure changes nothing (its message says so). A typed name is saved under its first
+    // 128 characters (userPresetNameFor); saving under the name of a listed preset replaces
+    // it and says "replaced"; any other name gets a file of its own.
     std::vector<UserPresetEntry> listUserPresets() const;
     bool loadUserPreset(const UserPresetEntry& preset);
-    bool saveUserPreset(const juce::String& name);
+    bool saveUserPreset(const juce::String& typed);
     bool deleteUserPreset(const UserPresetEntry& preset);
     void showNamePanel();
 
@@ -82,8 +85,10 @@ public:
 
 private:
     void applyLook(const EditorLook& look);
-    // Applies a user preset's look under the name given, then saves.
-    void applyPresetLook(const PresetLook& look, const juce::String& name);
+    // Applies a user preset's look under the name given, from the file given, then saves.
+    void applyPresetLook(const PresetLook& look, const juce::String& name, const juce::File& file);
+    // The preset's name as shown and saved, and what it is (PresetIdentity).
+    void setPreset(const juce::String& name, PresetIdentity identity);
     PresetLook currentPresetLook() const;
     void applyPaletteAccent();
     void showAutoInterval(int bars);
@@ -94,6 +99,7 @@ private:
     LookControls ui;
     std::vector<int> tileList { 1 };
     juce::String currentPreset { "control room" };
+    PresetIdentity currentIdentity { PresetIdentity::builtIn(0) };
     int savedLoudnessTarget = 0;
 };
 } // namespace zivu

@@ -20,7 +20,7 @@ void LookController::selectBuiltInPreset(int row)
     const auto& preset = builtInPresets[(size_t) std::clamp(row, 0, (int) builtInPresets.size() - 1)];
     canvas.settings.grid.exchange(preset.grid);
     tileList = presetTiles(preset);
-    currentPreset = preset.name;
+    setPreset(preset.name, PresetIdentity::builtIn((int) (&preset - builtInPresets.data())));
     setPalette(preset.palette);
     canvas.setTiles(tileList);
     saveState();
@@ -30,13 +30,8 @@ void LookController::selectBuiltInPreset(int row)
 void LookController::stepPreset(int delta)
 {
     const auto userPresets = listUserPresets();
-    juce::StringArray names;
-    for (const auto& row : builtInPresets)
-        names.add(juce::String::fromUTF8(row.name));
-    for (const auto& preset : userPresets)
-        names.add(preset.name);
-
-    const int applied = stepThroughPresets(names, currentPreset, delta, [&](int index) {
+    const int count = builtInPresetCount + (int) userPresets.size();
+    const int applied = stepThroughPresets(count, presetListIndex(currentIdentity, userPresets), delta, [&](int index) {
         if (index < builtInPresetCount)
         {
             selectBuiltInPreset(index);
@@ -45,7 +40,13 @@ void LookController::stepPreset(int delta)
         return loadUserPreset(userPresets[(size_t) (index - builtInPresetCount)]);
     });
     if (applied >= 0)
-        editor.showMessage(juce::String(applied + 1) + " / " + juce::String(names.size()), 1.5);
+        editor.showMessage(juce::String(applied + 1) + " / " + juce::String(count), 1.5);
+}
+
+void LookController::setPreset(const juce::String& name, PresetIdentity identity)
+{
+    currentPreset = name;
+    currentIdentity = std::move(identity);
 }
 
 std::vector<UserPresetEntry> LookController::listUserPresets() const
@@ -68,7 +69,7 @@ PresetLook LookController::currentPresetLook() const
     return look;
 }
 
-void LookController::applyPresetLook(const PresetLook& look, const juce::String& name)
+void LookController::applyPresetLook(const PresetLook& look, const juce::String& name, const juce::File& file)
 {
     auto& canvas = editor.getCanvas();
     auto& s = canvas.settings;
@@ -81,7 +82,7 @@ void LookController::applyPresetLook(const PresetLook& look, const juce::String&
     s.starfield.exchange(look.starfield);
     setPalette(look.palette);
     canvas.setTiles(tileList);
-    currentPreset = name;
+    setPreset(name, PresetIdentity::userFile(file));
     saveState();
     editor.repaint();
 }
@@ -91,12 +92,13 @@ bool LookController::loadUserPreset(const UserPresetEntry& preset)
     const auto look = readUserPresetFile(preset.file);
     if (! look.has_value())
         return false;
-    applyPresetLook(*look, preset.name);
+    applyPresetLook(*look, preset.name, preset.file);
     return true;
 }
 
-bool LookController::saveUserPreset(const juce::String& name)
+bool LookController::saveUserPreset(const juce::String& typed)
 {
+    const auto name = userPresetNameFor(typed);
     const auto slot = userPresetSlotFor(presetsFolder(), name, listUserPresets());
     if (userPresetFileFor(presetsFolder(), name) == juce::File())
     {
@@ -108,7 +110,7 @@ bool LookController::saveUserPreset(const juce::String& name)
         editor.showMessage("could not save " + name, 4);
         return false;
     }
-    currentPreset = name;
+    setPreset(name, PresetIdentity::userFile(slot.file));
     saveState();
     editor.showMessage((slot.replaces ? "replaced " : "saved ") + name, 3);
     return true;
@@ -122,9 +124,11 @@ bool LookController::deleteUserPreset(const UserPresetEntry& preset)
         editor.showMessage("could not delete " + preset.name, 4);
         return false;
     }
-    if (currentPreset == preset.name)
+    // The preset applied is gone when it was this one: the same file, or, known by its
+    // name alone, the first preset of that name. A built-in row of the same name stays.
+    if (presetListIndex(currentIdentity, { preset }) == builtInPresetCount)
     {
-        currentPreset = "custom";
+        setPreset("custom", {});
         saveState();
     }
     editor.showMessage("deleted " + preset.name, 3);
@@ -154,8 +158,13 @@ void LookController::showPresetMenu()
     auto& look = ui.preset.getLookAndFeel();
     const int border = look.getPopupMenuBorderSize();
     const auto columns = MenuColumns::measure(look, 22, editor.getHeight() - ui.preset.getBottom() - 3 * border - 6);
+    // The framework opens the "delete" sub-menu beside its row: from the row down when the
+    // row lies in the editor's upper half, else up from the row's bottom edge, never above
+    // the editor's top. Columns no taller than half the editor less the bar and the borders
+    // keep it under the bar in both cases, and inside the window.
+    const int deleteColumnHeight = editor.getHeight() / 2 - ui.preset.getBottom() - 2 * border - 2;
     juce::Component::SafePointer<ZivuEditor> safe(&editor);
-    buildPresetMenu(currentPreset, names, columns)
+    buildPresetMenu(currentPreset, names, columns, deleteColumnHeight)
         .showMenuAsync(editor.menuOptionsFor(ui.preset), [safe, listed](int result) {
             if (safe != nullptr && result != 0)
                 safe->look().onPresetMenuResult(result, listed);

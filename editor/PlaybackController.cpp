@@ -3,6 +3,7 @@
 #include "editor/AppPrefs.h"
 #include "editor/AudioFileTypes.h"
 #include "editor/BarButton.h"
+#include "editor/KeptWindowBounds.h"
 #include "editor/Timeline.h"
 #include "editor/ZivuEditor.h"
 #include "engine/ZivuProcessor.h"
@@ -48,10 +49,12 @@ void PlaybackController::seekBy(double seconds)
 
 void PlaybackController::ejectFile()
 {
-    editor.getProcessor().unloadFile();
+    auto& processor = editor.getProcessor();
+    processor.unloadFile();
     editor.resized();
     editor.repaint();
-    editor.showMessage("live input", 2);
+    // The source that takes over from the file.
+    editor.showMessage(processor.audioSourceIndex() == 1 ? "system audio" : "live input", 2);
     ui.tileOverlay.repaint();
 }
 
@@ -107,7 +110,8 @@ void PlaybackController::restorePin()
         return;
     // The window opens with the pinned size and place of the last run; UNPIN gives back
     // the bounds kept when it was pinned, moved onto a display should that one be gone.
-    auto kept = juce::Rectangle<int>::fromString(appPrefs().getValue("unpinnedBounds"));
+    // Bounds that no desktop can have are not kept (the first size then, centred).
+    auto kept = parseKeptWindowBounds(appPrefs().getValue("unpinnedBounds")).value_or(juce::Rectangle<int>());
     if (const auto* display = kept.isEmpty() ? nullptr
                                              : juce::Desktop::getInstance().getDisplays().getDisplayForRect(kept))
         kept = kept.constrainedWithin(display->userArea);
@@ -169,15 +173,11 @@ void PlaybackController::openAudioFile()
 void PlaybackController::loadAudioFile(const juce::File& file)
 {
     auto& processor = editor.getProcessor();
+    // A loaded file starts the readings again (the canvas sees the processor's file count).
     if (processor.loadFile(file))
-    {
         editor.showMessage("playing " + file.getFileName(), 3);
-        processor.engine.resetPending.exchange(true);
-    }
     else
-    {
         editor.showMessage("could not open " + file.getFileName(), 4);
-    }
     emptyStateShown = false;
     editor.resized();
     editor.repaint();

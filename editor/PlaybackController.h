@@ -37,7 +37,7 @@ public:
     void togglePlayback();
     // Moves the play position by seconds (negative backwards; the player clamps).
     void seekBy(double seconds);
-    // EJECT: back to the live source.
+    // EJECT: back to the live source, which it names.
     void ejectFile();
     void openAudioFile();
     void loadAudioFile(const juce::File& file);

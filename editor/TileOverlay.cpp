@@ -147,6 +147,31 @@ juce::Rectangle<float> TileOverlay::emptyStateArea() const
     return hintPlace;
 }
 
+juce::Rectangle<int> TileOverlay::messageBoxArea() const
+{
+    const auto message = editor.messagePlace();
+    if (message.area.isEmpty() || message.inBar)
+        return {};
+    const auto preferred = message.area.toFloat();
+    const auto shown = editor.getCanvas().shownTiles();
+    auto obstacles = textsOf(shown, -1);
+    if (editor.isEmptyStateShown())
+        obstacles.push_back(emptyStateArea());
+    const float bottom = (float) getHeight() - (float) hintMargin;
+    const juce::Rectangle<float> area((float) hintMargin, preferred.getY(), (float) getWidth() - 2.0f * hintMargin,
+                                      bottom - preferred.getY());
+
+    if (messageSpot.getWidth() == preferred.getWidth() && messageSpot.getHeight() == preferred.getHeight()
+        && area.contains(messageSpot) && isClear(messageSpot, obstacles))
+        return messageSpot.toNearestInt();
+    if (auto spot = clearSpot(area, preferred.getWidth(), preferred.getHeight(), obstacles, false,
+                              { SpotAnchor::centre, SpotAnchor::left, SpotAnchor::right }))
+        messageSpot = *spot;
+    else
+        messageSpot = preferred;
+    return messageSpot.toNearestInt();
+}
+
 void TileOverlay::mouseMove(const juce::MouseEvent& e)
 {
     lastMoveTime = secondsNow();
@@ -361,19 +386,19 @@ void TileOverlay::paintTileLabel(juce::Graphics& g)
 void TileOverlay::paintMessage(juce::Graphics& g)
 {
     // A message the bar has no room for, in a box of its own under the bar.
-    const auto message = editor.messagePlace();
-    if (message.area.isEmpty() || message.inBar)
+    const auto area = messageBoxArea();
+    if (area.isEmpty())
         return;
+    const auto message = editor.messagePlace();
     g.setColour(editorColours::barBackground);
-    g.fillRect(message.area);
+    g.fillRect(area);
     g.setColour(juce::Colours::white.withAlpha((juce::uint8) 26));
-    g.drawRect(message.area, 1);
+    g.drawRect(area, 1);
     g.setColour(editorColours::secondaryText);
     g.setFont(juce::Font(ZivuEditor::messageFontHeight));
     for (int i = 0; i < message.lines.size(); ++i)
         g.drawText(message.lines[i],
-                   juce::Rectangle<int>(message.area.getX(), message.area.getY() + 2 + messageLineHeight * i,
-                                        message.area.getWidth(), 20),
+                   juce::Rectangle<int>(area.getX(), area.getY() + 2 + messageLineHeight * i, area.getWidth(), 20),
                    juce::Justification::centred, false);
 }
 } // namespace zivu

@@ -37,6 +37,13 @@ public:
     // The hint's body as drawn: whole words on at most two lines.
     juce::StringArray emptyStateLines() const;
 
+    // Where the box of a message the bar has no room for lies: under the bar, centred, where
+    // it covers no text the tiles drew (nor the empty-state hint); else the first such place
+    // lower down, at the centre, the left or the right. It stays put while its place remains
+    // free; with no free place at all it keeps to the top. Empty when the message shows in
+    // the bar or there is none.
+    juce::Rectangle<int> messageBoxArea() const;
+
     void mouseMove(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;
     void mouseDown(const juce::MouseEvent& e) override;
@@ -76,5 +83,6 @@ private:
     // only when both of its clicks did.
     int clicksSeen = 0;
     mutable juce::Rectangle<float> hintPlace; // where the empty-state hint went last
+    mutable juce::Rectangle<float> messageSpot; // where the message box went last
 };
 } // namespace zivu

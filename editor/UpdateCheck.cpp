@@ -3,6 +3,8 @@
 #include "editor/ProductVersion.h"
 #include "platform/NestingLimits.h"
 
+#include <limits>
+
 namespace zivu
 {
 juce::int64 versionFieldValue(const juce::String& field)
@@ -32,9 +34,30 @@ bool isNewerVersion(const juce::String& a, const juce::String& b)
     return false;
 }
 
+juce::int64 storedMilliseconds(const juce::String& text)
+{
+    // Read here: the framework's reader wraps a number beyond 64 bits and negates one of
+    // exactly -2^63, which overflows.
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    constexpr auto largest = std::numeric_limits<juce::int64>::max();
+    juce::int64 value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+    {
+        const int digit = (int) (*p - '0');
+        if (value > (largest - digit) / 10)
+            return 0;
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
+
 bool isUpdateCheckDue(bool force, bool storedNamesNewer, juce::int64 nowMs, juce::int64 lastMs)
 {
-    return force || storedNamesNewer || lastMs > nowMs || nowMs - lastMs >= updateCheckIntervalMs;
+    // Compared without taking lastMs from nowMs, which overflows for a time long before 1970.
+    return force || storedNamesNewer || lastMs > nowMs || lastMs <= nowMs - updateCheckIntervalMs;
 }
 
 bool isJsonObject(const juce::var& value)
@@ -44,12 +67,12 @@ bool isJsonObject(const juce::var& value)
 
 juce::var parseUpdateJson(const juce::String& text)
 {
-    return parseJsonWithinDepth(text);
+    return parseJsonWithinLimits(text);
 }
 
 UpdateCheckStart beginUpdateCheck(bool force, juce::int64 nowMs, juce::PropertySet& prefs)
 {
-    const auto last = prefs.getValue("lastUpdateCheck", "0").getLargeIntValue();
+    const auto last = storedMilliseconds(prefs.getValue("lastUpdateCheck", "0"));
     const auto stored = parseUpdateJson(prefs.getValue("updateJson"));
     const bool storedNamesNewer = isJsonObject(stored) && isNewerVersion(stored["version"].toString(), productVersion);
 

@@ -20,6 +20,10 @@ juce::int64 versionFieldValue(const juce::String& field);
 // field reads 0); later fields are not compared.
 bool isNewerVersion(const juce::String& a, const juce::String& b);
 
+// A time kept as text ("lastUpdateCheck"): its leading decimal integer, 0 when it has none
+// or when 64 bits cannot hold it (a time never checked).
+juce::int64 storedMilliseconds(const juce::String& text);
+
 // Whether a check asks the server: when forced, when the stored reply names a newer version,
 // when six hours have passed since the last request, or when the last request lies in the
 // future (a clock set back).
@@ -30,7 +34,8 @@ bool isJsonObject(const juce::var& value);
 
 // JSON text parsed with the framework's parser; void when the text nests arrays or objects
 // deeper than maxJsonDepth (the parser recurses once per level and a long enough reply would
-// exhaust the stack) or is no JSON at all.
+// exhaust the stack), holds a number that the parser cannot hold (parseJsonWithinLimits) or
+// is no JSON at all.
 inline constexpr int maxJsonDepth = maxNestingDepth;
 juce::var parseUpdateJson(const juce::String& text);
 

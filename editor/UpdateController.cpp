@@ -34,7 +34,13 @@ void UpdateController::start(bool force)
         return;
     const auto base = currentUpdateBase();
     if (! base.enabled)
+    {
+        // Asked for at once, the check says why nothing comes; at a window's opening it
+        // stays silent.
+        if (force)
+            editor.showMessage("the update check is off", 4.0);
         return;
+    }
 
     const auto begin = beginUpdateCheck(force, juce::Time::currentTimeMillis(), appPrefs());
     if (! begin.sendRequest)

@@ -1,5 +1,6 @@
 #include "editor/UserPresets.h"
 
+#include "editor/NaturalOrder.h"
 #include "editor/StoredNumbers.h"
 #include "platform/NestingLimits.h"
 #include "platform/SettingsFiles.h"
@@ -22,6 +23,26 @@ float jsonFloat(const juce::var& value, float fallback)
     return value.isVoid() || value.isUndefined() ? fallback : varToFloat(value, fallback);
 }
 
+// The longest file name a file system takes, in bytes. A preset's own file name is its
+// name, the " (9999)" that userPresetSlotFor may add, and ".json"; the temporary file it
+// is written through adds "." before that and "_temp" and eight hex digits before ".json".
+constexpr size_t maxFileNameBytes = 255;
+constexpr size_t maxPresetFileStemBytes = maxFileNameBytes - 7 - 5 - (1 + 5 + 8);
+
+// The longest start of text, whole characters only, of at most maxBytes bytes in UTF-8.
+juce::String cutToBytes(const juce::String& text, size_t maxBytes)
+{
+    size_t bytes = 0;
+    int characters = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++characters)
+    {
+        bytes += juce::CharPointer_UTF8::getBytesRequiredFor(p.getAndAdvance());
+        if (bytes > maxBytes)
+            break;
+    }
+    return text.substring(0, characters);
+}
+
 // The name a listed file gives its preset without a stored one.
 juce::String fileNameOfPreset(const juce::File& file)
 {
@@ -39,15 +60,36 @@ std::optional<juce::String> readPresetText(const juce::File& file)
     return juce::String::createStringFromData(bytes.getData(), (int) bytes.getSize());
 }
 
+// JSON writes a character beyond 16 bits (an emoji) as two escaped halves, as the
+// framework's writer does too, and the framework's parser gives back the halves as two
+// characters: joined again here. A half without its partner becomes U+FFFD.
+juce::String joinSurrogateHalves(const juce::String& text)
+{
+    const auto isHigh = [](juce::juce_wchar c) { return c >= 0xd800 && c <= 0xdbff; };
+    const auto isLow = [](juce::juce_wchar c) { return c >= 0xdc00 && c <= 0xdfff; };
+    juce::String joined;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        auto c = p.getAndAdvance();
+        if (isHigh(c) && isLow(*p))
+            c = 0x10000 + ((c - 0xd800) << 10) + (p.getAndAdvance() - 0xdc00);
+        else if (isHigh(c) || isLow(c))
+            c = 0xfffd;
+        joined += juce::String::charToString(c);
+    }
+    return joined;
+}
+
 // The name stored in a preset's text, or empty text.
 juce::String storedPresetName(const juce::String& text)
 {
-    const auto parsed = parseJsonWithinDepth(text);
+    const auto parsed = parseJsonWithinLimits(text);
     const auto* object = parsed.getDynamicObject();
     if (object == nullptr)
         return {};
     const auto name = object->getProperty("name");
-    return name.isString() && name.toString().trim().isNotEmpty() ? name.toString() : juce::String();
+    return name.isString() && name.toString().trim().isNotEmpty() ? joinSurrogateHalves(name.toString())
+                                                                  : juce::String();
 }
 } // namespace
 
@@ -74,7 +116,7 @@ juce::String userPresetText(const PresetLook& look, const juce::String& storedNa
 
 std::optional<PresetLook> parseUserPresetText(const juce::String& text)
 {
-    const auto parsed = parseJsonWithinDepth(text);
+    const auto parsed = parseJsonWithinLimits(text);
     const auto* object = parsed.getDynamicObject();
     if (object == nullptr)
         return std::nullopt;
@@ -95,9 +137,14 @@ std::optional<PresetLook> parseUserPresetText(const juce::String& text)
     return look;
 }
 
+juce::String userPresetNameFor(const juce::String& typed)
+{
+    return typed.substring(0, maxUserPresetNameLength).trimEnd();
+}
+
 juce::File userPresetFileFor(const juce::File& folder, const juce::String& name)
 {
-    const auto legal = juce::File::createLegalFileName(name);
+    const auto legal = cutToBytes(juce::File::createLegalFileName(name), maxPresetFileStemBytes);
     if (legal.isEmpty())
         return {};
     return folder.getChildFile(legal + ".json");
@@ -112,9 +159,14 @@ std::vector<UserPresetEntry> listUserPresetFiles(const juce::File& folder)
         const auto stored = text.has_value() ? storedPresetName(*text) : juce::String();
         entries.push_back({ stored.isNotEmpty() ? stored : fileNameOfPreset(file), file });
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const UserPresetEntry& a, const UserPresetEntry& b) {
-        const int order = a.name.compareIgnoreCase(b.name);
-        return order != 0 ? order < 0 : a.name.compare(b.name) < 0;
+    // Names that are equal to the reader, or equal outright, still come in one order, the
+    // same for the menu and the arrows: by their case, then by their files.
+    std::sort(entries.begin(), entries.end(), [](const UserPresetEntry& a, const UserPresetEntry& b) {
+        if (const int order = compareNaturally(a.name, b.name); order != 0)
+            return order < 0;
+        if (const int order = a.name.compare(b.name); order != 0)
+            return order < 0;
+        return a.file.getFileName().compare(b.file.getFileName()) < 0;
     });
     return entries;
 }

@@ -41,7 +41,8 @@ inline constexpr juce::int64 maxUserPresetFileBytes = 256 * 1024;
 juce::String userPresetText(const PresetLook& look, const juce::String& storedName = {});
 
 // The look a preset file's text holds, or std::nullopt when the text is not a JSON object
-// (or nests deeper than any preset does).
+// (or nests deeper than any preset does, or holds a number that the framework's parser
+// cannot hold: parseJsonWithinLimits).
 // Missing keys take PresetLook's defaults; "layout" is clamped to 0..19 and "tiles"
 // padded with content 1 and cut to that grid's tile count; "palette" is passed on as it
 // is (setPalette clamps it). Integers follow JSON's integer conversion (fractions cut,
@@ -49,12 +50,26 @@ juce::String userPresetText(const PresetLook& look, const juce::String& storedNa
 // look value that is not finite as a float takes its default.
 std::optional<PresetLook> parseUserPresetText(const juce::String& text);
 
+// A preset's name is at most this many characters long, as many as the framework keeps of
+// a name it makes into a file name.
+inline constexpr int maxUserPresetNameLength = 128;
+
+// The name a preset typed as typed is saved under: its first maxUserPresetNameLength
+// characters, without the blanks that the cut may leave at the end.
+juce::String userPresetNameFor(const juce::String& typed);
+
 // The file of a preset named name in folder: the name made into a legal file name plus
-// ".json". An empty File when nothing of the name can stand in a file name ("??", "//").
+// ".json", the name cut (between characters) to 229 bytes, so that the file's name,
+// numbered as userPresetSlotFor may number it, and the temporary file it is written
+// through stay within the 255 bytes a file name can have; a cut name is stored in the
+// file (writeUserPresetFile). An empty File when nothing of the name can stand in a file
+// name ("??", "//").
 juce::File userPresetFileFor(const juce::File& folder, const juce::String& name);
 
-// The "*.json" files directly in folder, sorted by name without regard to case. Each is
-// read for its stored name; one that cannot be read is listed under its file name.
+// The "*.json" files directly in folder, sorted by name in natural order (compareNaturally:
+// without regard to case, numbers by their value), names equal in that order by their
+// case, then by their file names. Each is read for its stored name; one that cannot be
+// read is listed under its file name.
 std::vector<UserPresetEntry> listUserPresetFiles(const juce::File& folder);
 
 // Where a preset named name is saved, given the presets listed in folder: the file of the

@@ -62,7 +62,8 @@ public:
     // The transient message of the top bar.
     void showMessage(const juce::String& text, double seconds);
     // Where the message shows now (nothing while the chrome is hidden): the editor draws
-    // it in the bar, the tile overlay in its box under the bar.
+    // it in the bar, the tile overlay in its box under the bar (where that box lies among
+    // the tiles' texts is the overlay's: TileOverlay::messageBoxArea).
     MessagePlace messagePlace() const;
     void setChromeHidden(bool hidden);
     bool isChromeHidden() const { return chromeHidden; }

@@ -142,6 +142,7 @@ bool FilePlayer::loadFile(const juce::File& file)
 
     transport.start();
     playing = true;
+    loads.fetch_add(1);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -63,6 +64,7 @@ public:
     juce::CriticalSection playerLock;
     std::atomic<bool> loaded { false };
     std::atomic<bool> playing { false };
+    std::atomic<uint32_t> loads { 0 }; // files loaded so far; raised once the new file plays
     juce::String fileName;
     std::vector<float> overview;
     double sampleRate = 48000.0;

@@ -27,6 +27,8 @@ ZivuProcessor::ZivuProcessor()
 
     if (offlineRenderRequested())
     {
+        if (isStandalone() && standaloneHooks().openNoAudioDevice != nullptr)
+            standaloneHooks().openNoAudioDevice();
         if (offlineFilm.setUp(player, isStandalone()))
             currentBlockSize = 512;
     }

@@ -43,7 +43,8 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
+    // The one program needs a name: hosts and validators refuse a nameless one.
+    const juce::String getProgramName(int) override { return "Default"; }
     void changeProgramName(int, const juce::String&) override {}
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
@@ -74,8 +75,18 @@ public:
     // Any thread: a file is loaded / playing.
     bool fileLoaded() const noexcept { return player.loaded.load(); }
     bool filePlaying() const noexcept { return player.playing.load(); }
+    // Any thread: the files loaded so far (opened, dropped or named by ZIVU_AUDITION); each
+    // load starts the readings again.
+    uint32_t fileLoadCount() const noexcept { return player.loads.load(); }
     // Any thread: the loaded file's path, read under the player lock; empty when none.
     juce::String loadedFileName() const;
+    // Message thread, which alone writes the name: the same without the player lock, so that
+    // drawing the window never holds the lock that the audio thread only tries (a block that
+    // finds it busy plays silence).
+    juce::String loadedFileNameOnMessageThread() const
+    {
+        return player.loaded.load() ? player.fileName : juce::String();
+    }
     // Message thread: the loaded file's loudness overview (FilePlayer::overviewPoints).
     const std::vector<float>& fileOverview() const noexcept { return player.overview; }
 

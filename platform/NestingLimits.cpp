@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <limits>
 
 namespace zivu
 {
@@ -32,9 +33,90 @@ int jsonNestingDepth(const juce::String& text)
     return deepest;
 }
 
-juce::var parseJsonWithinDepth(const juce::String& text)
+namespace
 {
-    if (jsonNestingDepth(text) > maxNestingDepth)
+bool isDigit(juce::juce_wchar c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Reads the number that starts at p, as the parser does: an integer part, then a
+// fraction and an exponent. False when the parser could not hold it.
+bool readNumberWithinRange(juce::String::CharPointerType& p)
+{
+    if (*p == '-')
+    {
+        ++p;
+        while (! p.isEmpty() && juce::CharacterFunctions::isWhitespace(*p))
+            ++p;
+        if (! isDigit(*p))
+            return false;
+    }
+
+    constexpr auto largest = std::numeric_limits<juce::int64>::max();
+    juce::int64 value = 0;
+    for (; isDigit(*p); ++p)
+    {
+        const int digit = (int) (*p - '0');
+        if (value > (largest - digit) / 10)
+            return false;
+        value = value * 10 + digit;
+    }
+
+    if (*p == '.')
+        for (++p; isDigit(*p); ++p) {}
+
+    if (*p == 'e' || *p == 'E')
+    {
+        ++p;
+        if (*p == '+' || *p == '-')
+            ++p;
+        int significant = 0;
+        for (; isDigit(*p); ++p)
+            if (significant > 0 || *p != '0')
+                if (++significant > 9)
+                    return false;
+    }
+    return true;
+}
+} // namespace
+
+bool jsonNumbersWithinRange(const juce::String& text)
+{
+    juce::juce_wchar quote = 0;
+    bool escaped = false;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = *p;
+        if (quote != 0)
+        {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == quote)
+                quote = 0;
+            ++p;
+        }
+        else if (c == '"' || c == '\'')
+        {
+            quote = c;
+            ++p;
+        }
+        else if (c == '-' || isDigit(c))
+        {
+            if (! readNumberWithinRange(p))
+                return false;
+        }
+        else
+            ++p;
+    }
+    return true;
+}
+
+juce::var parseJsonWithinLimits(const juce::String& text)
+{
+    if (jsonNestingDepth(text) > maxNestingDepth || ! jsonNumbersWithinRange(text))
         return {};
     juce::var result;
     if (juce::JSON::parse(text, result).failed())

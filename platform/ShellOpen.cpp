@@ -73,23 +73,132 @@ void runDetached(const std::string& program, const std::string& argument)
     {
     }
 }
+
+// Runs program with one argument as runDetached does, under a watcher that writes one byte
+// to the returned pipe when the program has ended: 0 when it ended with status 0, 1
+// otherwise. The watcher keeps only the pipe's writing end of our descriptors, so a long
+// run holds no device or file of ours open.
+FolderOpening runWatched(const std::string& program, const std::string& argument)
+{
+    std::string argument0 = program;
+    std::string argument1 = argument;
+    char* argv[] = { argument0.data(), argument1.data(), nullptr };
+
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        if (::fork() == 0)
+        {
+            ::dup2(ends[1], 3);
+            ::close_range(4, ~0u, 0);
+            unsigned char status = 1;
+            const pid_t opener = ::fork();
+            if (opener == 0)
+            {
+                const int devNull = ::open("/dev/null", O_RDWR);
+                if (devNull >= 0)
+                {
+                    ::dup2(devNull, 0);
+                    ::dup2(devNull, 1);
+                    ::dup2(devNull, 2);
+                }
+                ::close_range(3, ~0u, 0);
+                ::execve(argv[0], argv, environ);
+                ::_exit(127);
+            }
+            if (opener > 0)
+            {
+                int ended = 0;
+                pid_t waited;
+                while ((waited = ::waitpid(opener, &ended, 0)) < 0 && errno == EINTR)
+                {
+                }
+                status = waited == opener && WIFEXITED(ended) && WEXITSTATUS(ended) == 0 ? 0 : 1;
+            }
+            // Nobody reads any more when the owner has gone: the write then fails or ends us.
+            [[maybe_unused]] const auto written = ::write(3, &status, 1);
+            ::_exit(0);
+        }
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    if (child < 0)
+    {
+        ::close(ends[0]);
+        return {};
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    ::fcntl(ends[0], F_SETFL, O_NONBLOCK);
+    return FolderOpening(ends[0]);
+}
 } // namespace
 
-void revealInFileManager(const juce::File& file)
+FolderOpening::FolderOpening(FolderOpening&& other) noexcept : pipe(other.pipe), known(other.known)
 {
-    if (file == juce::File())
-        return;
-    openFolder(file.getParentDirectory());
+    other.pipe = -1;
+    other.known = Result::failed;
 }
 
-void openFolder(const juce::File& folder)
+FolderOpening& FolderOpening::operator=(FolderOpening&& other) noexcept
+{
+    if (this != &other)
+    {
+        close();
+        pipe = other.pipe;
+        known = other.known;
+        other.pipe = -1;
+        other.known = Result::failed;
+    }
+    return *this;
+}
+
+FolderOpening::~FolderOpening()
+{
+    close();
+}
+
+void FolderOpening::close() noexcept
+{
+    if (pipe >= 0)
+        ::close(pipe);
+    pipe = -1;
+}
+
+FolderOpening::Result FolderOpening::result()
+{
+    if (known != Result::waiting)
+        return known;
+    unsigned char status = 0;
+    const ssize_t got = ::read(pipe, &status, 1);
+    if (got < 0 && (errno == EAGAIN || errno == EINTR))
+        return known;
+    // A watcher that went without a word (killed) leaves it unknown: taken as shown.
+    known = got == 1 && status != 0 ? Result::failed : Result::shown;
+    close();
+    return known;
+}
+
+FolderOpening revealInFileManager(const juce::File& file)
+{
+    if (file == juce::File())
+        return {};
+    return openFolder(file.getParentDirectory());
+}
+
+FolderOpening openFolder(const juce::File& folder)
 {
     if (folder == juce::File() || ! folder.isDirectory())
-        return;
+        return {};
     const auto program = findOnPath("xdg-open");
     if (program.empty())
-        return;
-    runDetached(program, folder.getFullPathName().toStdString());
+        return {};
+    return runWatched(program, folder.getFullPathName().toStdString());
 }
 
 void openWebPage(const juce::String& url)

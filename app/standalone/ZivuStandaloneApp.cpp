@@ -1,4 +1,5 @@
 #include "app/standalone/ZivuStandaloneWindow.h"
+#include "editor/ZivuEditor.h"
 #include "engine/OfflineRender.h"
 #include "engine/ZivuProcessor.h"
 #include "platform/DisplayConnectionLoss.h"
@@ -50,6 +51,7 @@ public:
         window = std::make_unique<ZivuStandaloneWindow>(getApplicationName(), settings.get());
         window->setVisible(true);
         endOfflineFilmWithTheDisplay();
+        openFileNamedOnCommandLine();
 
         // A termination request quits like closing the window, so the state is saved, unless
         // the program has taken the signal over already (an offline render, which must
@@ -101,6 +103,23 @@ private:
                 std::fprintf(stderr, "%s\n", outcome.line.toRawUTF8());
             return outcome.status;
         });
+    }
+
+    // A file named on the command line ("zivu song.flac", or a desktop's "Open with") plays
+    // as a dropped file does. The offline render takes its file from its variables only.
+    void openFileNamedOnCommandLine()
+    {
+        if (offlineRenderRequested())
+            return;
+        for (const auto& argument : getCommandLineParameterArray())
+        {
+            if (argument.isEmpty() || argument.startsWith("-"))
+                continue;
+            auto* processor = window->getHolder().processor.get();
+            if (auto* editor = dynamic_cast<ZivuEditor*>(processor != nullptr ? processor->getActiveEditor() : nullptr))
+                editor->loadAudioFile(juce::File::getCurrentWorkingDirectory().getChildFile(argument));
+            return;
+        }
     }
 
     void timerCallback() override

@@ -1,14 +1,16 @@
 #include "app/standalone/ZivuStandaloneWindow.h"
 
 #include "app/standalone/X11WindowName.h"
+#include "editor/AppPrefs.h"
+#include "editor/KeptWindowBounds.h"
+#include "engine/OfflineRender.h"
 
 namespace zivu
 {
 ZivuStandaloneWindow::ZivuStandaloneWindow(const juce::String& title, juce::PropertySet* settings)
-    : juce::DocumentWindow(title, juce::Colours::black,
-                           juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton)
+    : juce::DocumentWindow(title, juce::Colours::black, juce::DocumentWindow::allButtons, false)
 {
-    setTitleBarButtonsRequired(juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, false);
+    setTitleBarButtonsRequired(juce::DocumentWindow::allButtons, false);
     juce::Component::addAndMakeVisible(optionsButton);
     optionsButton.setTriggeredOnMouseDown(true);
     optionsButton.onClick = [this] { showOptionsMenu(); };
@@ -16,9 +18,21 @@ ZivuStandaloneWindow::ZivuStandaloneWindow(const juce::String& title, juce::Prop
     holder = std::make_unique<ZivuPluginHolder>(settings);
     showEditor();
 
-    const int x = settings != nullptr ? settings->getIntValue("windowX", -100) : -100;
-    const int y = settings != nullptr ? settings->getIntValue("windowY", -100) : -100;
-    placeOnScreen(x != -100 && y != -100 ? std::optional<juce::Point<int>>({ x, y }) : std::nullopt);
+    // A place that no desktop has, or the framework's -100 for none, is no place: the
+    // window opens centred.
+    std::optional<juce::Point<int>> stored;
+    if (settings != nullptr)
+        stored = parseKeptWindowPlace(settings->getValue("windowX"), settings->getValue("windowY"));
+    if (stored.has_value() && (stored->x == -100 || stored->y == -100))
+        stored.reset();
+    placeOnScreen(stored);
+
+    // The native window is made once, as the editor will want it when it shows: with all
+    // three buttons, and above everything when it opens pinned. A change of either later
+    // makes a new native window, and a close request sent to the old one in the meantime
+    // would be lost.
+    setAlwaysOnTop(! offlineRenderRequested() && appPrefs().getBoolValue("pinned", false));
+    addToDesktop();
     timerCallback();
     startTimer(100);
 }
@@ -37,7 +51,7 @@ void ZivuStandaloneWindow::placeOnScreen(std::optional<juce::Point<int>> stored)
 {
     // The whole window, title bar included, stays on the display it opens on.
     const auto& displays = juce::Desktop::getInstance().getDisplays();
-    const juce::Rectangle<int> wanted(stored.value_or(juce::Point<int>()), juce::Point<int>(getWidth(), getHeight()));
+    const auto wanted = juce::Rectangle<int>(getWidth(), getHeight()).withPosition(stored.value_or(juce::Point<int>()));
     const auto* display = stored.has_value() ? displays.getDisplayForRect(wanted) : displays.getPrimaryDisplay();
     if (display == nullptr)
     {

@@ -548,9 +548,9 @@ TEST_F(EditorMenus, ASecondStartWhileAFilmRecordsDoesNothing)
         // The canvas drops a start that arrives anyway, before it touches the film's path.
         w.processor().film().control().startRequest.exchange(true);
     });
-    letRun(300);
+    // Waits for the render thread to take the request, however busy the machine.
+    EXPECT_TRUE(waitUntil([&] { return ! w.processor().film().control().startRequest.load(); }));
     onMessageThread([&] {
-        EXPECT_FALSE(w.processor().film().control().startRequest.load());
         EXPECT_EQ(w.processor().film().control().outputPath, firstPath);
         EXPECT_TRUE(w.processor().film().recording());
     });
@@ -566,6 +566,119 @@ TEST_F(EditorMenus, ASecondStartWhileAFilmRecordsDoesNothing)
     EXPECT_EQ(videos.getChildFile("ZIVU").getNumberOfChildFiles(juce::File::findFiles), 1);
     ::unsetenv("XDG_VIDEOS_DIR");
     videos.deleteRecursively();
+}
+
+// While a film records, "filming..." comes back only between other messages: each message
+// shows for its whole time, judged on the editor's own clock.
+TEST_F(EditorMenus, MessagesShowForTheirTimeWhileAFilmRecords)
+{
+    const auto videos = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("videos", "");
+    ::setenv("XDG_VIDEOS_DIR", videos.getFullPathName().toRawUTF8(), 1);
+    // Keeps looking until the message's time is over; the text must stay all the while.
+    const auto staysFor = [this](const juce::String& text, double since, double seconds) {
+        for (bool over = false; ! over;)
+        {
+            onMessageThread([&] {
+                const double age = w.editor().now() - since;
+                over = age > seconds - 0.05;
+                if (! over && w.editor().getToastText() != text)
+                {
+                    ADD_FAILURE() << "\"" << w.editor().getToastText() << "\" replaced \"" << text << "\" " << age
+                                  << " s after it showed";
+                    over = true;
+                }
+            });
+            letRun(20);
+        }
+    };
+
+    double shownAt = 0.0;
+    onMessageThread([&] {
+        w.editor().onFilmMenuResult(1);
+        shownAt = w.editor().now();
+    });
+    ASSERT_TRUE(waitUntil([&] { return w.processor().film().recording(); }));
+    staysFor("filming in HD, press STOP to finish", shownAt, 4.0);
+    ASSERT_TRUE(waitUntil([&] { return w.editor().getToastText() == "filming..."; }));
+
+    // A message of the film menu while the film records, given while "filming..." shows.
+    onMessageThread([&] {
+        w.editor().onFilmMenuResult(37);
+        shownAt = w.editor().now();
+    });
+    staysFor("a small ZIVU mark goes on your films", shownAt, 3.0);
+    ASSERT_TRUE(waitUntil([&] { return w.editor().getToastText() == "filming..."; }));
+
+    // Straight from the tick, at a time that would bring the notice back: another message
+    // that shows stays.
+    onMessageThread([&] {
+        w.editor().showMessage("films: cover card", 3);
+        w.editor().film().tickRecordingNotice(1.75);
+        EXPECT_EQ(w.editor().getToastText(), "films: cover card");
+    });
+
+    EXPECT_TRUE(w.press('F', {}, 'f'));
+    ASSERT_TRUE(waitUntil([&] { return w.editor().getToastText().startsWith("saved "); }))
+        << w.editor().getToastText();
+    onMessageThread([&] { w.editor().onFilmMenuResult(37); }); // the mark back off
+    ::unsetenv("XDG_VIDEOS_DIR");
+    videos.deleteRecursively();
+}
+
+// A saved film's folder is shown by xdg-open; when no program of the desktop opens folders
+// (xdg-open fails), the message says where the film is.
+TEST_F(EditorMenus, WithoutAProgramForFoldersTheMessageSaysWhereTheFilmIs)
+{
+    const auto place = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("films", "");
+    const auto videos = place.getChildFile("videos");
+    const auto bin = place.getChildFile("bin");
+    ASSERT_TRUE(bin.createDirectory());
+    const auto opener = bin.getChildFile("xdg-open");
+    const juce::String oldPath = std::getenv("PATH");
+    ::setenv("XDG_VIDEOS_DIR", videos.getFullPathName().toRawUTF8(), 1);
+    ::setenv("PATH", bin.getFullPathName().toRawUTF8(), 1);
+
+    struct Case
+    {
+        const char* opener; // the body of the stand-in xdg-open; none at all when empty
+        bool saysWhere;
+    };
+    const auto ran = place.getChildFile("opener ran");
+    const juce::String shown = ": > '" + ran.getFullPathName() + "'; exit 0";
+    for (const Case c : { Case { "exit 3", true }, Case { "", true }, Case { shown.toRawUTF8(), false } })
+    {
+        SCOPED_TRACE(c.opener);
+        opener.deleteFile();
+        if (*c.opener != 0)
+        {
+            ASSERT_TRUE(opener.replaceWithText(juce::String("#!/bin/sh\n") + c.opener + "\n", false, false, "\n"));
+            ASSERT_TRUE(opener.setExecutePermission(true));
+        }
+        onMessageThread([&] { w.editor().onFilmMenuResult(3); });
+        ASSERT_TRUE(waitUntil([&] { return w.processor().film().recording(); }));
+        letRun(1500);
+        EXPECT_TRUE(w.press('F', {}, 'f'));
+        ASSERT_TRUE(waitUntil([&] { return w.editor().getToastText().startsWith("saved "); }))
+            << w.editor().getToastText();
+        const juce::File film(onMessageThreadResult([&] { return w.processor().film().control().outputPath; }));
+        ASSERT_TRUE(film.existsAsFile());
+        EXPECT_EQ(film.getParentDirectory(), videos.getChildFile("ZIVU"));
+        if (c.saysWhere)
+        {
+            EXPECT_TRUE(waitUntil([&] { return w.editor().getToastText() == "saved " + film.getFullPathName(); }))
+                << w.editor().getToastText();
+        }
+        else
+        {
+            ASSERT_TRUE(waitUntil([&] { return ran.existsAsFile(); }));
+            letRun(500); // ticks after xdg-open ended well: the message stays the film's name
+            EXPECT_EQ(onMessageThreadResult([&] { return w.editor().getToastText(); }), "saved " + film.getFileName());
+        }
+        film.deleteFile();
+    }
+    ::setenv("PATH", oldPath.toRawUTF8(), 1);
+    ::unsetenv("XDG_VIDEOS_DIR");
+    place.deleteRecursively();
 }
 
 TEST_F(EditorMenus, TheChoosersSetTheArtworkAndTheFilmFolder)

@@ -3,10 +3,16 @@
 #include "AudioPump.h"
 #include "EditorWindow.h"
 #include "MessageThread.h"
+#include "ScriptedLoopbackDevice.h"
+#include "../unit/TestProcessor.h"
+#include "editor/AppPrefs.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace zivu::guitest
 {
@@ -121,6 +127,54 @@ TEST_F(EditorPlayback, AFileThatCannotBeDecodedLeavesThePreviousFilePlaying)
     EXPECT_EQ(t.topInset, 64);
     const double before = position();
     EXPECT_TRUE(waitUntil([&] { return w.processor().playPositionSeconds() > before + 0.2; }));
+}
+
+// The window draws and lays out the file's row, and the film menu takes the file's title,
+// while another thread holds the player lock: none of them waits for the lock that the
+// audio thread only tries (a block that finds it busy plays silence, a gap in the file).
+TEST_F(EditorPlayback, TheWindowShowsTheFileWithoutThePlayersLock)
+{
+    load(tone());
+    std::atomic<bool> held { false }, shown { false }, gaveUp { false };
+    std::thread locker([&] {
+        const juce::ScopedLock lock(ProcessorInsides::player(w.processor()).playerLock);
+        held = true;
+        // Ten seconds end a window that waits for the lock, before the message thread's own limit.
+        for (int i = 0; i < 1000 && ! shown; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        gaveUp = ! shown;
+    });
+    while (! held)
+        std::this_thread::yield();
+    onMessageThread([&] {
+        w.editor().resized();
+        const auto picture = w.editor().createComponentSnapshot(w.editor().getLocalBounds());
+        EXPECT_EQ(w.editor().film().loadedFileTitle(), "tone");
+        shown = true;
+    });
+    locker.join();
+    EXPECT_FALSE(gaveUp) << "the window waited for the player lock";
+}
+
+TEST_F(EditorPlayback, EjectNamesSystemAudioWhenItTakesOver)
+{
+    auto script = std::make_shared<test::LoopbackScript>();
+    script->packets = { std::vector<float>(960, 0.25f) };
+    onMessageThread([this, script] {
+        w.processor().systemCapture().setDeviceFactory(test::scriptedDevices(script));
+        w.button("INPUT")->onClick();
+        ASSERT_EQ(w.processor().audioSourceIndex(), 1);
+    });
+    load(tone());
+    onMessageThread([this] { w.button("EJECT")->onClick(); });
+    const auto t = transport();
+    EXPECT_FALSE(t.loaded);
+    EXPECT_EQ(t.message, "system audio");
+    onMessageThread([this] {
+        w.button("SYSTEM")->onClick(); // back to the input for the tests that follow
+        appPrefs().setValue("source", 0);
+        appPrefs().saveIfNeeded();
+    });
 }
 
 TEST_F(EditorPlayback, EjectReturnsToTheLiveInput)

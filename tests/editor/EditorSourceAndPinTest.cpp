@@ -164,6 +164,23 @@ TEST_F(EditorSourceAndPin, UnpinInANewWindowGivesBackTheBoundsBeforeThePin)
     EXPECT_EQ(moved.getWidth(), 900);
     EXPECT_EQ(moved.getHeight(), 600);
     EXPECT_TRUE(area.contains(moved)) << moved.toString() << " is not on " << area.toString();
+
+    // Bounds that no desktop can have are not kept: UNPIN gives the first size, centred.
+    for (const char* kept : { "2147483000 2147483000 1000 1000", "99999999999 99999999999 99999999999 99999999999",
+                              "99999999999 99999999999 1000 1000",
+                              "-2147483000 0 1000 1000", "0 0 2147483000 1000", "10 10 -900 600", "1 2 3" })
+    {
+        SCOPED_TRACE(kept);
+        onMessageThread([kept] {
+            appPrefs().setValue("pinned", true);
+            appPrefs().setValue("unpinnedBounds", kept);
+            appPrefs().saveIfNeeded();
+        });
+        const auto unpinned = newWindowUnpinned();
+        EXPECT_EQ(onMessageThreadResult([this] { return w.editor().getBounds().getWidth(); }), 1100);
+        EXPECT_EQ(onMessageThreadResult([this] { return w.editor().getBounds().getHeight(); }), 680);
+        EXPECT_EQ(unpinned.getCentre(), area.getCentre());
+    }
 }
 
 TEST_F(EditorSourceAndPin, AStoredSystemSourceFallsBackQuietly)

@@ -1,13 +1,16 @@
 // The top bar at every width from 880 pixels, as the editor paints it: each message shows
 // whole and covers no button, and with a file loaded its name and play time show beside
-// the timeline while no button covers another.
+// the timeline while no button covers another; a message in its box under the bar hides no
+// text of the tiles.
 #include "EditorWindow.h"
 #include "MessageThread.h"
 #include "editor/EditorColours.h"
 #include "editor/PlayTimeText.h"
+#include "visual/TileGrid.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace zivu::guitest
@@ -133,6 +136,63 @@ TEST_F(EditorTopBar, EveryMessageShowsWholeWithAndWithoutAFile)
     }
     onMessageThread([this] { w.editor().playback().ejectFile(); });
     file.deleteFile();
+}
+
+// 880 pixels wide, the standalone bar has no room left for a message: it shows in a box
+// under the bar, over the tiles. In every grid, with a meter that writes its title and its
+// corner texts in every tile, the box covers none of the texts the tiles drew.
+TEST_F(EditorTopBar, AMessageBoxUnderTheBarHidesNoTileText)
+{
+    setWidth(880);
+    const int meters[] = { 104, 103, 110, 112, 102, 113, 111, 107, 105 };
+    const juce::String messages[] {
+        "saved ZIVU 2026-12-13 12.37.48.mp4",
+        "no system audio arriving: check the default playback device in the system's sound settings",
+    };
+    for (int grid = 0; grid < gridCount; ++grid)
+    {
+        SCOPED_TRACE(tileGrids[(size_t) grid].name);
+        const int count = tileGrids[(size_t) grid].count;
+        onMessageThread([&] {
+            auto& editor = w.editor();
+            editor.showMessage({}, 5.0);
+            editor.setGrid(grid);
+            for (int tile = 0; tile < count; ++tile)
+                editor.look().onTileMenuResult(tile, 1000 + meters[tile] - 100);
+        });
+        // The window has drawn the grid: every tile's meter has written its texts.
+        ASSERT_TRUE(waitUntil([&] {
+            const auto shown = w.editor().getCanvas().shownTiles();
+            std::vector<bool> wrote((size_t) count, false);
+            for (const auto& text : shown.texts)
+                if (text.tile < count)
+                    wrote[(size_t) text.tile] = true;
+            return std::all_of(wrote.begin(), wrote.end(), [](bool b) { return b; });
+        }));
+
+        for (const auto& message : messages)
+        {
+            SCOPED_TRACE(message);
+            onMessageThread([&] {
+                auto& editor = w.editor();
+                editor.showMessage(message, 5.0);
+                ASSERT_FALSE(editor.messagePlace().inBar);
+                const auto box = w.overlay().messageBoxArea().toFloat();
+                ASSERT_FALSE(box.isEmpty());
+                EXPECT_GE(box.getY(), (float) editor.tileTopOffset()) << "under the bar";
+                EXPECT_EQ(w.overlay().messageBoxArea().toFloat(), box) << "it stays where it is";
+                const auto s = (float) editor.getCanvas().settings.renderingScale.load();
+                for (const auto& text : editor.getCanvas().shownTiles().texts)
+                {
+                    const juce::Rectangle<float> drawn(text.box.x / s, text.box.y / s, text.box.w / s, text.box.h / s);
+                    EXPECT_FALSE(drawn.intersects(box))
+                        << "tile " << text.tile << " text at " << drawn.toString() << " under the box "
+                        << box.toString();
+                }
+            });
+        }
+    }
+    onMessageThread([this] { w.editor().showMessage({}, 5.0); });
 }
 
 TEST_F(EditorTopBar, TheFilesNameAndTimeShowBesideTheTimelineAndNoButtonCoversAnother)

@@ -327,6 +327,24 @@ TEST(AboutPanel, WithTheCheckOffTheWebButtonOpensTheMakersPage)
     });
 }
 
+// With the check off, CHECK FOR UPDATES closes the panel and says that the check is off; the
+// window's own check at its opening says nothing.
+TEST(AboutPanel, WithTheCheckOffCheckForUpdatesSaysSo)
+{
+    UpdateBaseSetting base("off");
+    forgetUpdates();
+    EditorWindow w;
+    letRun(300);
+    EXPECT_EQ(onMessageThreadResult([&] { return w.editor().getToastText(); }), "");
+    onMessageThread([&] { w.editor().showAbout(); });
+    ASSERT_TRUE(waitUntil([&] { return findChild<AboutPanel>(w.editor()) != nullptr; }));
+    onMessageThread([&] { findChild<AboutPanel>(w.editor())->checkForUpdatesButton().triggerClick(); });
+    EXPECT_TRUE(waitUntil([&] { return findChild<juce::CallOutBox>(w.editor()) == nullptr; })) << "the box stayed open";
+    EXPECT_EQ(onMessageThreadResult([&] { return w.editor().getToastText(); }), "the update check is off");
+    EXPECT_EQ(onMessageThreadResult([] { return appPrefs().getValue("lastUpdateCheck"); }), "")
+        << "the check off counted as a check";
+}
+
 TEST(UpdateRequestOwner, HandsBackOneWholeReplyToEveryoneWhoAsked)
 {
     const auto body = updateReplyBody("1.2.0", "\"notes\": \"" + juce::String::repeatedString("n", 900) + "\"");

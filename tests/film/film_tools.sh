@@ -138,7 +138,7 @@ figure() {
 # the input the options give.
 integrated_loudness() {
     ffmpeg -nostats -hide_banner "$@" -vn -af ebur128 -f null - 2>&1 |
-        awk '/Integrated loudness/ { found = 1 } found && $1 == "I:" { print $2; exit }'
+        awk '/Integrated loudness/ { found = 1 } found && ! done && $1 == "I:" { print $2; done = 1 }'
 }
 
 # within A B TOLERANCE: |A - B| <= TOLERANCE for decimal numbers.

@@ -109,7 +109,7 @@ EOF
 
     # Away from the edges, where the encoder's priming and the last block lie.
     rms=$(ffmpeg -nostats -hide_banner -ss 1 -t 8 -i "$film" -vn -af astats=measure_perchannel=none -f null - 2>&1 |
-        awk '/RMS level dB/ { print $NF; exit }')
+        awk '! done && /RMS level dB/ { print $NF; done = 1 }')
     within "$rms" "$tone_db" 1 || { echo "the tone's level in the film is $rms dB RMS, $tone_db was played"; return 1; }
 
     end_line=$(grep "END" "$dir/tmp/ZIVU/zivufilm.log" 2>/dev/null)

@@ -231,7 +231,7 @@ TEST_F(GfxGl, WindowFrameShowsTheBackgroundAndRebuildsAfterDestroy)
         // Everything released, then built again as a new context would.
         gfx->destroyGL();
         const bool released = gfx->batchProgram == nullptr && gfx->vertexBuffer == 0 && gfx->fontAtlas == 0
-                           && gfx->bufferWidth == 0 && ! gfx->frame().scene.isValid();
+                           && gfx->glyphTexture == 0 && gfx->bufferWidth == 0 && ! gfx->frame().scene.isValid();
         rebuilt = released && gfx->initGL();
         if (rebuilt)
         {
@@ -252,6 +252,36 @@ TEST_F(GfxGl, WindowFrameShowsTheBackgroundAndRebuildsAfterDestroy)
                                 palette.background), 1.5f / 255.0f);
     EXPECT_EQ(pixels.at(5, 5, 0), 1.0f);
     EXPECT_EQ(pixels.at(GlHarness::windowWidth / 2, GlHarness::windowHeight / 2, 3), 1.0f);
+}
+// Glyphs made for one context are made again for the next: small text drawn after the GL
+// objects were released and built again is the text drawn before, pixel for pixel.
+TEST_F(GfxGl, SmallTextIsDrawnTheSameOnARebuiltContext)
+{
+    const auto draw = [](Gfx& g) {
+        g.drawText("-0.5 +1.00 LUFS", 4.0f, 3.3f, 9.0f, white, 1.0f, 0, fontMono, 0.0f);
+        g.drawText("MIN +1.00", 4.0f, 16.6f, 7.3f, white, 0.8f, 0, fontSans, 0.9f);
+        g.drawText("TRUE PEAK", 4.0f, 27.0f, 11.0f, white, 0.9f, 0, fontSansBold, 1.2f);
+    };
+    const Pixels before = renderFrame(120, 44, draw);
+    bool rebuilt = false;
+    GlHarness::current().run([&] {
+        gfx->destroyGL();
+        rebuilt = gfx->initGL();
+        if (rebuilt)
+        {
+            glGenBuffers(1, &gfx->vertexBuffer);
+            gfx->buildFontAtlas();
+        }
+    });
+    ASSERT_TRUE(rebuilt);
+    const Pixels after = renderFrame(120, 44, draw);
+    ASSERT_EQ(before.rgba.size(), after.rgba.size());
+    int inked = 0;
+    for (int y = 0; y < 44; ++y)
+        for (int x = 0; x < 120; ++x)
+            inked += before.at(x, y, 0) > 0.5f ? 1 : 0;
+    EXPECT_GT(inked, 100) << "the text was drawn";
+    EXPECT_EQ(before.rgba, after.rgba);
 }
 } // namespace
 } // namespace zivu::gltest

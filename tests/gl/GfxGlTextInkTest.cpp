@@ -1,5 +1,6 @@
 #include "GfxGlFixture.h"
 #include "MessageThread.h"
+#include "TextCoverage.h"
 
 #include "visual/gfx/GfxFontAtlas.h"
 
@@ -20,15 +21,6 @@ constexpr float inkSizes[] = { 7.0f, 8.0f, 9.0f, 10.0f, 12.0f, 14.0f, 18.0f, 24.
 constexpr float leastInkShare = 0.5f;
 // Drawn coverage under this is the 8-bit rounding of nothing.
 constexpr float strayCoverage = 1.5f / 255.0f;
-
-// Coverage 0..1 of a width x height picture, rows top first.
-struct Coverage
-{
-    int width = 0, height = 0;
-    std::vector<float> values;
-
-    float at(int x, int y) const { return values[(size_t) y * (size_t) width + (size_t) x]; }
-};
 
 // The pixels a glyph inks, as [left, right) x [top, bottom); empty when left >= right.
 struct Box
@@ -69,28 +61,6 @@ float inkOf(const Coverage& c)
     for (float v : c.values)
         sum += v;
     return sum;
-}
-
-// One glyph alone, drawn by the framework at size with its pen at (penX, baseline).
-// Message thread: the framework's font engine is not shared between threads.
-Coverage referenceGlyph(const juce::Font& face, float size, char character, float penX, int baseline,
-                        int width, int height)
-{
-    juce::Image image(juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
-    {
-        juce::Graphics g(image);
-        g.setColour(juce::Colours::white);
-        juce::GlyphArrangement glyphs;
-        glyphs.addLineOfText(face.withHeight(size), juce::String::charToString((juce::juce_wchar) character), penX,
-                             (float) baseline);
-        glyphs.draw(g);
-    }
-    Coverage c { width, height, std::vector<float>((size_t) width * (size_t) height) };
-    const juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            c.values[(size_t) y * (size_t) width + (size_t) x] = bitmap.getPixelColour(x, y).getFloatAlpha();
-    return c;
 }
 
 struct GlyphInk
@@ -137,7 +107,7 @@ TextInk GfxGlTextInk::measureText(Gfx& gfx, int font, float size)
     {
         const juce::Font atlasFace = atlasFonts()[(size_t) font];
         for (size_t i = 0; i < inkText.size(); ++i)
-            references.push_back(referenceGlyph(atlasFace, size, inkText[i], pens[i], baseline, width, height));
+            references.push_back(frameworkGlyph(atlasFace, size, inkText[i], pens[i], baseline, width, height));
     });
 
     Look look;

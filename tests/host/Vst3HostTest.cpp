@@ -1,8 +1,14 @@
-// Loads the built ZIVU.vst3 bundle through the framework's VST3 hosting, as a host would.
+// Loads the built ZIVU.vst3 bundle (or the one a scan of ZIVU_VST3_PATH finds) through the
+// framework's VST3 hosting, as a host would.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <gtest/gtest.h>
 
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <chrono>
 #include <filesystem>
@@ -13,7 +19,28 @@
 
 namespace
 {
-const juce::String bundlePath = juce::File(ZIVU_VST3_BUNDLE).getFullPathName();
+// The bundle under test: the one built, or, when ZIVU_VST3_PATH holds a host's VST3 search
+// path (folders separated by ';'), the one ZIVU bundle that a host's scan of it finds.
+juce::String findBundle()
+{
+    const char* searchPath = std::getenv("ZIVU_VST3_PATH");
+    if (searchPath == nullptr)
+        return juce::File(ZIVU_VST3_BUNDLE).getFullPathName();
+    juce::VST3PluginFormat format;
+    juce::StringArray found;
+    for (const auto& path : format.searchPathsForPlugins(juce::FileSearchPath(searchPath), true, false))
+        if (juce::File(path).getFileName() == "ZIVU.vst3")
+            found.add(path);
+    if (found.size() != 1)
+        std::fprintf(stderr, "%d ZIVU.vst3 bundles in %s\n", found.size(), searchPath);
+    return found.size() == 1 ? found[0] : juce::String();
+}
+
+const juce::String& bundlePath()
+{
+    static const juce::String path = findBundle();
+    return path;
+}
 
 // The process's threads: id and name.
 std::map<int, std::string> threads()
@@ -54,7 +81,7 @@ struct Host
     Host()
     {
         juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile(types, bundlePath);
+        format.findAllTypesForFile(types, bundlePath());
         if (types.size() == 1)
             description = *types[0];
     }
@@ -120,7 +147,7 @@ juce::MemoryBlock hostStateFor(const juce::ValueTree& tree)
 
 TEST(Vst3Host, DescribesItself)
 {
-    ASSERT_TRUE(juce::File(bundlePath).isDirectory()) << bundlePath;
+    ASSERT_TRUE(juce::File(bundlePath()).isDirectory()) << bundlePath();
     const auto& d = host().description;
     EXPECT_EQ(d.name, "ZIVU");
     EXPECT_EQ(d.manufacturerName, "Quillfen");
@@ -130,6 +157,40 @@ TEST(Vst3Host, DescribesItself)
     EXPECT_EQ(d.numInputChannels, 2);
     EXPECT_EQ(d.numOutputChannels, 2);
     EXPECT_EQ(d.pluginFormatName, "VST3");
+}
+
+// The plug-in's units as a conformance validator asks for them: every program of every
+// program list has a name.
+TEST(Vst3Host, EveryProgramHasAName)
+{
+    auto instance = host().create();
+    ASSERT_NE(instance, nullptr);
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        void visitVST3Client(const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+    instance->getExtensions(visitor);
+    ASSERT_NE(visitor.component, nullptr);
+
+    Steinberg::Vst::IUnitInfo* units = nullptr;
+    ASSERT_EQ(visitor.component->queryInterface(Steinberg::Vst::IUnitInfo::iid, (void**) &units), Steinberg::kResultOk);
+    ASSERT_NE(units, nullptr);
+    const int lists = units->getProgramListCount();
+    EXPECT_GE(lists, 1);
+    for (int list = 0; list < lists; ++list)
+    {
+        Steinberg::Vst::ProgramListInfo info {};
+        ASSERT_EQ(units->getProgramListInfo(list, info), Steinberg::kResultOk);
+        EXPECT_GE(info.programCount, 1);
+        for (int program = 0; program < info.programCount; ++program)
+        {
+            Steinberg::Vst::String128 name {};
+            ASSERT_EQ(units->getProgramName(info.id, program, name), Steinberg::kResultOk);
+            EXPECT_NE(name[0], 0) << "program " << program << " of list " << list << " has no name";
+        }
+    }
+    units->release();
 }
 
 TEST(Vst3Host, AcceptsMatchingMonoAndStereoLayoutsOnly)

@@ -5,7 +5,8 @@
 #     "saved ZIVU ....mp4" shows whole (its text as wide as the framework measures it, so
 #     neither cut nor shortened);
 #   - with one preset of one's own, the preset menu opens under the bar as one block
-#     inside the window.
+#     inside the window;
+#   - with fifty, the "delete" sub-menu opens under the bar, inside the window.
 # The pictures stay in SHOTS_DIR.
 set -uo pipefail
 app="$1"
@@ -109,6 +110,39 @@ read -r mx my mw mh <<<"$box"
 [ "$mx" -ge 0 ] && [ "$my" -ge "$bar" ] && [ $((mx + mw)) -le "$ew" ] && [ $((my + mh)) -le "$eh" ] ||
     fail "the preset menu lies at $mx,$my ${mw}x$mh, not under the bar inside the ${ew}x$eh window (see $shot)"
 echo "ok: the preset menu with a preset of one's own is one block under the bar inside the window ($mx,$my ${mw}x$mh)"
+xdotool key Escape
+
+# ---- The "delete" sub-menu with fifty presets of one's own ----
+for j in $(seq -w 2 50); do cp "$presets/my look.json" "$presets/look $j.json"; done
+menu_gone() { shoot menu-closed && below "$(exact_share "$shot" "$ex" $((ey + bar)) "$ew" $((eh - bar)) '#101016')" 0.01; }
+eventually menu_gone || fail "the preset menu did not close (see $shot)"
+click_at $((106 + 78)) 17
+eventually menu_box || fail "the preset button opened no menu with fifty presets (see $shot)"
+read -r mx my mw mh <<<"$box"
+closed_menu="$shot"
+# "delete" is the last row of the last column; its arrow is the only lit thing at that
+# column's right edge.
+arrow=$(convert "$shot" -crop "22x$mh+$((ex + mx + mw - 26))+$((ey + my))" +repage -colorspace gray -threshold 40% \
+    -bordercolor black -border 1 -trim -format '%h %Y' info: 2>/dev/null) || fail "no sub-menu arrow (see $shot)"
+read -r arrow_h arrow_y <<<"$arrow"
+arrow_y=${arrow_y#+}
+xdotool mousemove $((ex + mx + mw - 60)) $((ey + my + arrow_y - 1 + arrow_h / 2))
+row_y=$((my + arrow_y - 14)) # the "delete" row, which lights up under the pointer
+# The sub-menu has the menu's face: the box of the face now holds both menus, and in it
+# more than the "delete" row has changed.
+submenu_box() {
+    local all row
+    shoot delete-menu
+    box=$(colour_box "$shot" "$ex" "$ey" "$ew" "$eh" '#101016') || return 1
+    read -r sx sy sw sh <<<"$box"
+    all=$(differing_pixels "$closed_menu" "$shot" $((ex + sx)) $((ey + sy)) "$sw" "$sh")
+    row=$(differing_pixels "$closed_menu" "$shot" $((ex + mx)) $((ey + row_y)) "$mw" 28)
+    [ $((all - row)) -gt 400 ]
+}
+eventually submenu_box || fail "hovering \"delete\" opened no sub-menu (see $shot)"
+[ "$sx" -ge 0 ] && [ "$sy" -ge "$bar" ] && [ $((sx + sw)) -le "$ew" ] && [ $((sy + sh)) -le "$eh" ] ||
+    fail "the menu and its \"delete\" sub-menu lie at $sx,$sy ${sw}x$sh, not under the bar inside the ${ew}x$eh window (see $shot)"
+echo "ok: with fifty presets of one's own the \"delete\" sub-menu opens under the bar inside the window (both menus within $sx,$sy ${sw}x$sh)"
 xdotool key Escape
 
 quit_app layout

@@ -25,6 +25,8 @@ mkdir -p "$HOME" "$shots"
 rm -f "$shots"/*.png
 prefs="$HOME/.config/Quillfen/ZIVU/prefs.xml"
 pref() { sed -n -E "s/.*<VALUE name=\"$1\" val=\"([^\"]*)\".*/\1/p" "$prefs" 2>/dev/null; }
+# pin_kept 1|0: the preferences on disk hold the pin so (written once the window has moved).
+pin_kept() { [ "$(pref pinned)" = "$1" ]; }
 
 start_xvfb || fail "no X display"
 start_openbox || fail "openbox did not start"
@@ -56,15 +58,14 @@ moved() {
 }
 eventually moved || fail "the window did not take the size and place given: $geometry"
 before="$geometry" before_ew="$ew" before_eh="$eh"
-shoot before-pin
 echo "ok: the window is at $before, its editor ${before_ew}x$before_eh"
 
-# INPUT and PIN sit at the left of the bar.
-read -r pin_x _ <<<"$(bar_word 290 480 2)"
-[ -n "$pin_x" ] || fail "no PIN in the bar (see $shot)"
+# INPUT and PIN sit at the left of the bar, once the bar is drawn at the new size.
+pin_shown() { shoot before-pin && read -r pin_x _ <<<"$(bar_word 290 480 2)" && [ -n "$pin_x" ]; }
+eventually pin_shown || fail "no PIN in the bar (see $shot)"
 click_at "$pin_x" 17
 eventually pinned || fail "PIN did not pin the window at the top right: editor ${ew}x$eh, window $geometry"
-[ "$(pref pinned)" = 1 ] || fail "PIN did not write the pin: $(cat "$prefs" 2>&1)"
+eventually pin_kept 1 || fail "PIN did not write the pin: $(cat "$prefs" 2>&1)"
 shoot pinned
 echo "ok: PIN gives a 560 x 320 editor at the top right ($geometry)"
 quit_app first
@@ -72,15 +73,15 @@ quit_app first
 # ---- Run 2 ----
 start_app second
 eventually pinned || fail "the window did not come up pinned: editor ${ew}x$eh, window $geometry"
-shoot pinned-again
-read -r unpin_x _ <<<"$(bar_word 80 300 2)"
-[ -n "$unpin_x" ] || fail "no UNPIN in the bar (see $shot)"
+# The window can be pinned before its bar is first drawn (a busy machine): wait for the word.
+unpin_shown() { shoot pinned-again && read -r unpin_x _ <<<"$(bar_word 80 300 2)" && [ -n "$unpin_x" ]; }
+eventually unpin_shown || fail "no UNPIN in the bar (see $shot)"
 click_at "$unpin_x" 17
 eventually editor_is "$before_ew" "$before_eh" ||
     fail "UNPIN after the restart gave an editor of ${ew}x$eh, not ${before_ew}x$before_eh as before the pin"
 eventually window_at $before ||
     fail "UNPIN after the restart put the window at $geometry, not at $before as before the pin"
-[ "$(pref pinned)" = 0 ] || fail "UNPIN did not write the pin off"
+eventually pin_kept 0 || fail "UNPIN did not write the pin off"
 shoot unpinned
 echo "ok: UNPIN after the restart gives back the size and place before the pin ($geometry)"
 quit_app second

@@ -148,7 +148,7 @@ film=$(ls "$films"/*.mp4 2>/dev/null | sed -n 1p)
 [ -f "$film" ] || fail "no film in $films"
 # Away from the edges, where the encoder's priming and the last block lie.
 rms=$(ffmpeg -nostats -hide_banner -ss 1 -t 8 -i "$film" -vn -af astats=measure_perchannel=none -f null - 2>&1 |
-    awk '/RMS level dB/ { print $NF; exit }')
+    awk '! done && /RMS level dB/ { print $NF; done = 1 }')
 within "$rms" "$tone_db" 0.5 || fail "the tone's level in the film is $rms dB RMS, $tone_db was played"
 echo "ok: with ZIVU_SOURCE=1 the film holds the system's tone at $rms dB RMS ($tone_db played)"
 quit_app "the film run"

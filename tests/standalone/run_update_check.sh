@@ -9,8 +9,9 @@
 #        panel opens the product page and CHECK FOR UPDATES asks once and closes it.
 # Run 2: hostile links in a reply never reach xdg-open and run nothing.
 # Run 3: a reply naming our own version; a second start within six hours asks nothing.
-# Run 4: a 500 reply, a 1 MiB reply and one trickling a byte a second change nothing; the
-#        window answers keys while the request runs and closes while it runs.
+# Run 4: a 500 reply, a 1 MiB reply, a reply holding an integer of twenty digits and one
+#        trickling a byte a second change nothing; the window answers keys while the
+#        request runs and closes while it runs.
 # Run 5: the offline render asks nothing.
 set -uo pipefail
 app="$1"
@@ -225,9 +226,13 @@ quit_app current-again
 # ---- Run 4 ----
 python3 -c 'import sys; open(sys.argv[1], "w").write("{\"ok\": true, \"version\": \"1.2.0\", \"notes\": \"%s\"}" % ("x" * 1048576))' \
     "$work/huge.json"
-for failure in 500 huge; do
+printf '{"ok": true, "version": "1.2.0", "build": 12345678901234567890}' >"$work/number.json"
+for failure in 500 huge number; do
     use_home "failure-$failure"
-    if [ "$failure" = 500 ]; then reply 500 "$work/newer.json"; else reply 200 "$work/huge.json"; fi
+    case "$failure" in
+        500) reply 500 "$work/newer.json" ;;
+        *) reply 200 "$work/$failure.json" ;;
+    esac
     asked=$(events request)
     ended=$(($(events done) + $(events closed)))
     start_app "$failure"
@@ -239,7 +244,7 @@ for failure in 500 huge; do
     update_hidden "$failure" || fail "UPDATE shows after the $failure reply (see $shot)"
     quit_app "$failure"
 done
-echo "ok: a 500 reply and a 1 MiB reply change nothing"
+echo "ok: a 500 reply, a 1 MiB reply and a reply of too large a number change nothing"
 
 # The request's own 15 s deadline ends a trickle; on a machine so busy that the keys take
 # longer than that, the attempt shows nothing and is made again.

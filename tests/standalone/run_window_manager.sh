@@ -34,8 +34,7 @@ app_pid=$!
 window_or_end() { editor_area || ! kill -0 "$app_pid" 2>/dev/null; }
 eventually window_or_end
 kill -0 "$app_pid" 2>/dev/null || fail "the application ended before its window opened"
-# The framework re-creates its first window (for the title-bar buttons), so the window
-# found first may be gone a moment later: look it up anew once it has settled.
+# The window is looked up anew once it has settled (pinning, for one, replaces it).
 sleep 2
 eventually editor_area || fail "no window"
 # The pointer stays away from the window: only the window manager gives it the focus.

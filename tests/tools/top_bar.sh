@@ -5,8 +5,7 @@
 bar=34
 
 # shoot NAME: the screen into SHOTS/NAME.png (shot); sets ex ey ew eh to the editor's area.
-# The window is given a few seconds to be found: the framework replaces its first window
-# soon after the start, and pinning replaces it too.
+# The window is given a few seconds to be found: pinning replaces it.
 shoot() {
     local found=0
     for _ in $(seq 40); do

@@ -67,8 +67,9 @@ quit_app() {
 }
 
 # close_until_ended CLOSE_TOOL PID: asks every window named "ZIVU" to close, and asks again
-# every 5 s (on a busy machine the framework may still be replacing its first window, which
-# then never hears the request), until the process ends. False if it still runs after a minute.
+# every 5 s (a window that pinning or unpinning is replacing never hears the request), until
+# the process ends. False if it still runs after a minute. (A single request at start-up is
+# tested on its own: run_early_close.sh.)
 close_until_ended() {
     local close_tool="$1" pid="$2" attempt window
     for attempt in $(seq 0 599); do

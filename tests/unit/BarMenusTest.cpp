@@ -225,6 +225,39 @@ TEST(PresetMenu, ASectionTallerThanAColumnFlowsOnBesideTheOthers)
     EXPECT_EQ(columns[1].rows.front()->text, "live");
 }
 
+// The "delete" sub-menu: every name of one's own, in order, in columns no taller than asked.
+TEST(PresetMenu, TheDeleteSubMenuKeepsToItsColumnHeight)
+{
+    const MenuColumns metrics { 22, 33, 2, 600 };
+    for (const int count : { 1, 13, 14, 50, 150 })
+    {
+        SCOPED_TRACE(juce::String(count) + " presets of one's own");
+        const auto names = userNames(count);
+        const auto menu = buildPresetMenu("session", names, metrics, 292);
+        const juce::PopupMenu* remove = nullptr;
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+            if (it.getItem().text == "delete")
+                remove = it.getItem().subMenu.get();
+        ASSERT_NE(remove, nullptr);
+
+        const auto columns = columnsOf(*remove, metrics);
+        EXPECT_EQ(columns.size(), (size_t) (count + 12) / 13); // 13 rows of 22 in 292
+        const auto ids = PresetMenuIds::forUserPresets(count);
+        int j = 0;
+        for (const auto& column : columns)
+        {
+            EXPECT_LE(column.height, 292);
+            for (const auto* row : column.rows)
+            {
+                EXPECT_EQ(row->text, names[j]);
+                EXPECT_EQ(row->itemID, ids.deleteBase + j);
+                ++j;
+            }
+        }
+        EXPECT_EQ(j, count);
+    }
+}
+
 TEST(GridMenu, ItemsNameTheGridAndItsTileCount)
 {
     EXPECT_EQ(gridItemText(0), "single   (1)");

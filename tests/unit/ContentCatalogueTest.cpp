@@ -50,7 +50,7 @@ const std::vector<Expectation> expectations {
     { 37, { "Broadcast R128  -23 LUFS", "INTEGRATED -" } },
     { 38, { "0 dBTP", "-1 CEILING", "TRUE PEAK MAX" } },
     { 39, { "Broadcast R128  -23", "SHORT TERM" } },
-    { 40, { "+0." } }, // the correlation: about 0 in silence, near 1 with the music
+    { 40, { "." } }, // the correlation: dashes in silence, near +1 with the music
     { 41, { "TO TARGET", "TO CEILING", " LU", " dB" } },
     { 103, { "LOUDNESS", "LAST ", "-36", "TARGET" } },
     { 104, { "SPECTRUM", "4.5 DB/OCT", "1k", "-72" }, 1 },

@@ -39,6 +39,7 @@ EditorLook unusualLook()
     look.loudnessTarget = 6;
     look.autoCycleBars = 16;
     look.presetName = "my look, \"quoted\"";
+    look.presetFile = "my look, quoted (2).json";
     look.tiles = { 104, 0, 77, 55, 3, 113 };
     look.overlay.templateIndex = 2;
     look.overlay.title = "A title";
@@ -68,6 +69,7 @@ TEST(EditorState, EveryKeyRoundTrips)
     EXPECT_EQ(read->loudnessTarget, written.loudnessTarget);
     EXPECT_EQ(read->autoCycleBars, written.autoCycleBars);
     EXPECT_EQ(read->presetName, written.presetName);
+    EXPECT_EQ(read->presetFile, written.presetFile);
     EXPECT_EQ(read->tiles, written.tiles);
     EXPECT_EQ(read->overlay.templateIndex, written.overlay.templateIndex);
     EXPECT_EQ(read->overlay.title, written.overlay.title);
@@ -94,7 +96,7 @@ TEST(EditorState, WritesTheKeysInOrderWithTheirTypes)
 
     const char* const order[] = { "layout", "palette", "glow", "speed", "sens", "lineW", "stars", "target", "auto",
                                   "preset", "tiles", "filmTemplate", "filmTitle", "filmArtist", "filmArt",
-                                  "filmMark", "filmArtAlpha" };
+                                  "filmMark", "filmArtAlpha", "presetFile" };
     ASSERT_EQ(tree.getNumProperties(), (int) std::size(order));
     for (int i = 0; i < tree.getNumProperties(); ++i)
         EXPECT_EQ(tree.getPropertyName(i).toString(), juce::String(order[i]));
@@ -103,7 +105,7 @@ TEST(EditorState, WritesTheKeysInOrderWithTheirTypes)
         EXPECT_TRUE(tree[key].isInt()) << key;
     for (const char* key : { "glow", "speed", "sens", "lineW", "stars", "filmArtAlpha" })
         EXPECT_TRUE(tree[key].isDouble()) << key;
-    for (const char* key : { "preset", "tiles", "filmTitle", "filmArtist", "filmArt" })
+    for (const char* key : { "preset", "tiles", "filmTitle", "filmArtist", "filmArt", "presetFile" })
         EXPECT_TRUE(tree[key].isString()) << key;
     EXPECT_TRUE(tree["filmMark"].isBool());
     EXPECT_EQ(tree["tiles"].toString(), "104,0,77,55,3,113");
@@ -140,6 +142,7 @@ TEST(EditorState, MissingKeysTakeTheirDefaults)
     EXPECT_EQ(look->loudnessTarget, 0);
     EXPECT_EQ(look->autoCycleBars, 0);
     EXPECT_EQ(look->presetName, "custom");
+    EXPECT_FALSE(look->presetFile.has_value()); // a state kept before the file was kept
     EXPECT_EQ(look->tiles, std::vector<int> { 1 });
     EXPECT_EQ(look->overlay.templateIndex, 0);
     EXPECT_TRUE(look->overlay.title.isEmpty());

@@ -63,3 +63,13 @@ TEST(FilmOutcome, SavedFilmNameIsTheFileName)
     ASSERT_TRUE(file.replaceWithData(data.getData(), data.getSize()));
     EXPECT_EQ(filmFinishedOutcome({}, file).message, "saved back\\slash film.mp4");
 }
+
+TEST(FilmOutcome, WhereTheFilmIsWhenNoProgramShowsItsFolder)
+{
+    const juce::File home("/home/ada");
+    EXPECT_EQ(savedFilmPlaceText(juce::File("/home/ada/Videos/ZIVU/ZIVU 2025-01-02 03.04.05.mp4"), home),
+              "saved ~/Videos/ZIVU/ZIVU 2025-01-02 03.04.05.mp4");
+    EXPECT_EQ(savedFilmPlaceText(juce::File("/media/films/take one.mp4"), home), "saved /media/films/take one.mp4");
+    // A folder that only begins like the home folder is not under it.
+    EXPECT_EQ(savedFilmPlaceText(juce::File("/home/adam/film.mp4"), home), "saved /home/adam/film.mp4");
+}

@@ -24,9 +24,9 @@ protected:
         delete fonts;
     }
 
-    static const Glyph& glyph(int font, int character, int level = 0)
+    static const Glyph& glyph(int font, int character)
     {
-        return layout->face(font, level).glyphs[(size_t) (character - firstGlyphChar)];
+        return layout->faces[(size_t) font].glyphs[(size_t) (character - firstGlyphChar)];
     }
 
     static inline std::array<juce::Font, fontCount>* fonts = nullptr;
@@ -47,74 +47,42 @@ TEST_F(GfxFontAtlas, FacesHaveTheirRasterHeights)
     }
 }
 
-// Each face is rasterised again at heights 1/sqrt(2) apart, down to the last of at least
-// 5 pixels: 88 down to 5.5 for the monospaced face, 44 down to 5.5 for the others.
-TEST_F(GfxFontAtlas, SmallerRastersStepDownBySqrtTwo)
-{
-    const size_t counts[] = { 8, 6, 6 };
-    for (int k = 0; k < fontCount; ++k)
-    {
-        SCOPED_TRACE(k);
-        const auto& smaller = layout->smallerFaces[(size_t) k];
-        ASSERT_EQ(smaller.size(), counts[k]);
-        float previous = layout->faces[(size_t) k].rasterHeight;
-        for (const FontFace& face : smaller)
-        {
-            EXPECT_NEAR(face.rasterHeight, previous / std::sqrt(2.0f), 1.0e-4f * previous);
-            EXPECT_EQ(face.lineHeight, face.rasterHeight);
-            EXPECT_NEAR(face.ascent / face.rasterHeight, layout->faces[(size_t) k].ascent / layout->faces[(size_t) k].rasterHeight, 1.0e-3f);
-            previous = face.rasterHeight;
-        }
-        EXPECT_NEAR(previous, 5.5f, 1.0e-4f);
-    }
-}
-
 TEST_F(GfxFontAtlas, EveryCharacterHasAPaddedCellAroundItsAdvance)
 {
-    size_t faceCount = fontCount;
-    for (const auto& smaller : layout->smallerFaces)
-        faceCount += smaller.size();
-    ASSERT_EQ(layout->cells.size(), faceCount * 95);
+    ASSERT_EQ(layout->cells.size(), (size_t) (fontCount * 95));
     for (const AtlasCell& cell : layout->cells)
     {
-        SCOPED_TRACE(testing::Message() << "font " << cell.font << " level " << cell.level << " char " << cell.character);
-        const Glyph& g = glyph(cell.font, cell.character, cell.level);
+        SCOPED_TRACE(testing::Message() << "font " << cell.font << " char " << cell.character);
+        const Glyph& g = glyph(cell.font, cell.character);
         EXPECT_GT(g.advance, 0.0f); // the space included
         EXPECT_EQ(g.cellWidth, std::ceil(g.advance) + 6.0f);
-        EXPECT_EQ(g.cellHeight, std::ceil(layout->face(cell.font, cell.level).rasterHeight) + 2.0f);
+        EXPECT_EQ(g.cellHeight, std::ceil(layout->faces[(size_t) cell.font].rasterHeight) + 2.0f);
         EXPECT_EQ(g.leftMargin, 3.0f);
         EXPECT_EQ((float) cell.width, g.cellWidth);
-        // A picture that starts part of a row into its cell has a row more below it.
-        EXPECT_GE(cell.pictureTop, 0.0f);
-        EXPECT_LT(cell.pictureTop, 1.0f);
-        EXPECT_EQ((float) cell.height, g.cellHeight + (cell.pictureTop > 0.0f ? 1.0f : 0.0f));
+        EXPECT_EQ((float) cell.height, g.cellHeight);
         EXPECT_FLOAT_EQ(g.uLeft, (float) cell.x / 1024.0f);
         EXPECT_FLOAT_EQ(g.uRight, (float) (cell.x + cell.width) / 1024.0f);
-        EXPECT_FLOAT_EQ(g.vTop, ((float) cell.y + cell.pictureTop) / (float) layout->height);
-        EXPECT_FLOAT_EQ(g.vBottom, ((float) cell.y + cell.pictureTop + g.cellHeight) / (float) layout->height);
+        EXPECT_FLOAT_EQ(g.vTop, (float) cell.y / (float) layout->height);
+        EXPECT_FLOAT_EQ(g.vBottom, (float) (cell.y + cell.height) / (float) layout->height);
     }
     EXPECT_EQ(glyph(fontMono, 127).advance, 0.0f); // 127 has a record but no cell
 }
 
-// Drawn at one size, a glyph from any raster has the pen position and baseline of the face's
-// own: its advance scales with the raster's height, and its baseline sits where the face's
-// does below the top of the picture, in units of the raster's height.
-TEST_F(GfxFontAtlas, EveryRasterKeepsThePenAndBaselineOfItsFace)
+// The outlines small text is rasterised from: every character but the space has one, in
+// units of the font height (a capital's top about five eighths of it above the baseline).
+TEST_F(GfxFontAtlas, EveryCharacterHasItsOutlineInUnitsOfTheHeight)
 {
-    for (const AtlasCell& cell : layout->cells)
+    ASSERT_NE(layout->outlines, nullptr);
+    for (int k = 0; k < fontCount; ++k)
     {
-        SCOPED_TRACE(testing::Message() << "font " << cell.font << " level " << cell.level << " char " << cell.character);
-        const FontFace& own = layout->faces[(size_t) cell.font];
-        const float height = layout->face(cell.font, cell.level).rasterHeight;
-        const float ownBaseline = std::round(own.ascent) + 1.0f;
-        EXPECT_NEAR(((float) cell.baseline - cell.pictureTop) / height, ownBaseline / own.rasterHeight, 1.0e-5f);
-        EXPECT_NEAR(glyph(cell.font, cell.character, cell.level).advance / height,
-                    glyph(cell.font, cell.character).advance / own.rasterHeight, 0.01f / height);
-        if (cell.level == 0)
-        {
-            EXPECT_EQ(cell.pictureTop, 0.0f);
-            EXPECT_EQ((float) cell.baseline, ownBaseline);
-        }
+        SCOPED_TRACE(k);
+        const FaceOutlines& face = (*layout->outlines)[(size_t) k];
+        for (int c = firstGlyphChar; c <= lastGlyphChar; ++c)
+            EXPECT_EQ(face.glyphs[(size_t) (c - firstGlyphChar)].isEmpty(), c == ' ') << c;
+        const auto capital = face.outlineFor('H').getBounds();
+        EXPECT_NEAR(capital.getY(), -0.63f, 0.08f);
+        EXPECT_NEAR(capital.getBottom(), 0.0f, 0.01f);
+        EXPECT_EQ(&face.outlineFor('\x01'), &face.outlineFor('?'));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "visual/gfx/Gfx.h"
+#include "visual/gfx/GfxFontAtlas.h"
 #include "visual/gfx/GfxRecord.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,50 @@ TEST(GfxRecord, TexturesMadeWhileRecordingGetRecordedNamesAndTheirPixelsAreCopie
     EXPECT_TRUE(record.entries.empty());
     EXPECT_FALSE(record.changesTextures());
     EXPECT_EQ(gfx.createTexture(1, 1), GfxRecord::firstTextureName + 2) << "names go on from record to record";
+}
+
+// Small text's glyphs are made as it is drawn: the rows of the glyph texture they changed go
+// into the record ahead of the batch that draws from them, once.
+TEST(GfxRecord, NewGlyphsAreWrittenIntoTheRecordBeforeTheBatchThatDrawsThem)
+{
+    Gfx gfx;
+    GfxRecord record;
+    gfx.fonts = layoutFontAtlas(atlasFonts()).faces;
+    gfx.glyphOutlines = outlineFaces(atlasFonts());
+    gfx.glyphTexture = 9;
+    gfx.recording = &record;
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        record.clear();
+        gfx.beginFrame(100, 50);
+        gfx.drawText("+1.0", 2.0f, 3.0f, 10.0f, red, 1.0f, 0, fontMono, 0.0f);
+        gfx.flush();
+        EXPECT_EQ(record.glyphTexture, 9u);
+        if (frame == 0)
+        {
+            ASSERT_EQ(kindsOf(record), (std::vector<Kind> { Kind::beginFrame, Kind::writeTexture, Kind::batch }));
+            const auto& write = record.entries[1];
+            EXPECT_EQ(write.texture, 9u);
+            EXPECT_EQ(write.a, 0);
+            EXPECT_EQ(write.c, GlyphCache::width);
+            EXPECT_GT(write.d, 8) << "the rows of the glyphs' cells";
+            const auto& pixels = record.pixelLists[write.index];
+            ASSERT_EQ(pixels.size(), (size_t) write.c * (size_t) write.d * 4);
+            int inked = 0;
+            for (size_t alpha = 3; alpha < pixels.size(); alpha += 4)
+                inked += pixels[alpha] > 0 ? 1 : 0;
+            EXPECT_GT(inked, 20);
+            EXPECT_TRUE(record.changesTextures());
+        }
+        else
+        {
+            EXPECT_EQ(kindsOf(record), (std::vector<Kind> { Kind::beginFrame, Kind::batch })) << "nothing new";
+        }
+        const auto& runs = record.commandLists[record.entries.back().index];
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].texture, 9u);
+    }
 }
 
 TEST(GfxRecord, ARendererThatDoesNotDrawMakesNoGlCallAndNoTexture)

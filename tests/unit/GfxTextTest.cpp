@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
 #include <string>
 
 namespace zivu
@@ -123,48 +125,130 @@ TEST(GfxText, GlyphQuadsUseTheirAtlasCells)
     EXPECT_FLOAT_EQ(question.u, 0.5f);
 }
 
-// Small text takes its glyph pictures from the raster nearest its size; its pen positions and
-// width stay those of the face's own raster.
-TEST(GfxText, SmallTextDrawsFromTheNearestRaster)
+// Outlines for the test face: 'A' (and with everyCharacter every character
+// but the space) a square half the font height on a side standing on the baseline, 'B' a bar
+// a tenth of it thick.
+std::shared_ptr<const GlyphOutlineSet> squareOutlines(bool everyCharacter = false)
 {
-    // Rasters of 20 (the face), 14, 10 and 7 pixels; 'A' advances half its height in each,
-    // its cell is as wide as the raster is tall and sits at u = the height / 100.
-    const auto raster = [](float height)
+    auto set = std::make_shared<GlyphOutlineSet>();
+    for (FaceOutlines& face : *set)
     {
-        FontFace face = testFace();
-        face.rasterHeight = height;
-        Glyph& a = face.glyphs[(size_t) ('A' - firstGlyphChar)];
-        a = { height / 100.0f, 0.0f, height / 100.0f + 0.05f, 0.1f, height, height + 2.0f, 0.5f * height, 3.0f };
-        return face;
-    };
+        for (int c = firstGlyphChar + 1; c <= lastGlyphChar; ++c)
+            if (everyCharacter || c == 'A')
+                face.glyphs[(size_t) (c - firstGlyphChar)].addRectangle(0.0f, -0.5f, 0.5f, 0.5f);
+        face.glyphs[(size_t) ('B' - firstGlyphChar)].clear();
+        face.glyphs[(size_t) ('B' - firstGlyphChar)].addRectangle(0.0f, -0.3f, 0.6f, 0.1f);
+    }
+    return set;
+}
+
+// Text up to the cache's largest size is drawn from glyphs made at its size, texel for pixel:
+// each quad is its cell, on whole pixels, the pen on the pixel nearest its own and the
+// baseline on the row nearest the atlas's; the pen moves and the width is measured as before.
+TEST(GfxText, SmallTextDrawsGlyphsMadeAtItsSizeOnWholePixels)
+{
     struct Case
     {
-        float size, rasterHeight;
+        float x, y;
+        int left, baseline; // the first pen's pixel, the baseline's row
     };
-    const Case cases[] = {
-        { 40.0f, 20.0f }, { 20.0f, 20.0f }, { 17.0f, 20.0f }, // within 2^(1/4) of the face: the face
-        { 16.5f, 14.0f }, { 14.0f, 14.0f }, { 12.0f, 14.0f }, { 11.8f, 10.0f },
-        { 10.0f, 10.0f }, { 8.0f, 7.0f }, { 3.0f, 7.0f }, // below the smallest: the smallest
-    };
-
+    // Size 20 (scale 1): the atlas's baseline is round(16) + 1 = 17 rows below the top.
+    const Case cases[] = { { 50.0f, 8.0f, 50, 25 }, { 50.3f, 7.6f, 50, 25 }, { 50.6f, 8.4f, 51, 25 },
+                           { 49.5f, 8.5f, 50, 26 } };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "size " << c.size);
+        SCOPED_TRACE(testing::Message() << "at " << c.x << ", " << c.y);
         GfxBatch batch;
-        batch.fonts[fontSans] = raster(20.0f);
-        batch.fonts[fontSans].glyphs[(size_t) ('A' - firstGlyphChar)].advance = 10.0f;
-        batch.smallerFonts[fontSans] = { raster(14.0f), raster(10.0f), raster(7.0f) };
-        const float width = batch.drawText("AA", 50.0f, 0.0f, c.size, white, 1.0f, 0, fontSans, 1.0f);
-        ASSERT_EQ(vertexCount(batch), 12);
+        withTestFaces(batch);
+        batch.glyphOutlines = squareOutlines();
+        batch.glyphTexture = 77;
+        const float width = batch.drawText("A B", c.x, c.y, 20.0f, white, 0.5f, 0, fontSans, 0.4f);
+        EXPECT_FLOAT_EQ(width, 10.0f + 12.0f + 3.0f * 0.4f) << "the test face's space does not advance";
+        ASSERT_EQ(batch.commands.size(), 1u);
+        EXPECT_EQ(batch.commands[0].mode, gfxText);
+        EXPECT_EQ(batch.commands[0].texture, 77u);
+        ASSERT_EQ(vertexCount(batch), 12) << "the space draws nothing";
 
-        const float pictureScale = c.size / c.rasterHeight, penStep = c.size / 20.0f * 10.0f + 1.0f;
-        EXPECT_FLOAT_EQ(width, 2.0f * penStep);
-        EXPECT_FLOAT_EQ(vertexAt(batch, 0).u, c.rasterHeight / 100.0f);
-        EXPECT_FLOAT_EQ(vertexAt(batch, 0).x, 50.0f - pictureScale * 3.0f);
-        EXPECT_FLOAT_EQ(vertexAt(batch, 1).x - vertexAt(batch, 0).x, pictureScale * c.rasterHeight);
-        EXPECT_FLOAT_EQ(vertexAt(batch, 2).y, pictureScale * (c.rasterHeight + 2.0f));
-        EXPECT_FLOAT_EQ(vertexAt(batch, 6).x - vertexAt(batch, 0).x, penStep);
+        // 'A': 10 x 10 pixels standing on the baseline, in a cell of 14 x 12 (the framework's
+        // column each side and a border pixel all round).
+        const auto a0 = vertexAt(batch, 0), a2 = vertexAt(batch, 2);
+        EXPECT_EQ(a0.x, (float) (c.left - 2));
+        EXPECT_EQ(a0.y, (float) (c.baseline - 11));
+        EXPECT_EQ(a2.x - a0.x, 14.0f);
+        EXPECT_EQ(a2.y - a0.y, 12.0f);
+        EXPECT_EQ(a2.u - a0.u, 14.0f / GlyphCache::width);
+        EXPECT_EQ(a2.v - a0.v, 12.0f / GlyphCache::height);
+        EXPECT_EQ(a0.a, 0.5f);
+        // 'B' after the advances of 'A' and the space, with tracking, on its own nearest pixel.
+        const float penB = c.x + 10.0f + 0.4f + 0.4f;
+        EXPECT_EQ(vertexAt(batch, 6).x, std::floor(penB + 0.5f) - 2.0f);
+        EXPECT_EQ(vertexAt(batch, 6).y, (float) (c.baseline - 7)) << "its bar 4 to 6 rows above the baseline";
+        for (int i = 0; i < vertexCount(batch); ++i)
+        {
+            EXPECT_EQ(vertexAt(batch, i).x, std::floor(vertexAt(batch, i).x)) << i;
+            EXPECT_EQ(vertexAt(batch, i).y, std::floor(vertexAt(batch, i).y)) << i;
+        }
     }
+}
+
+TEST(GfxText, TextAboveTheCachesSizesIsScaledFromTheAtlas)
+{
+    GfxBatch batch;
+    withTestFaces(batch);
+    batch.glyphOutlines = squareOutlines();
+    batch.glyphTexture = 77;
+    batch.drawText("A", 0.0f, 0.0f, GlyphCache::largestSize, white, 1.0f, 0, fontSans, 0.0f);
+    batch.drawText("A", 0.0f, 0.0f, GlyphCache::largestSize + 1.0f, white, 1.0f, 0, fontSans, 0.0f);
+    batch.drawText("A", 0.0f, 0.0f, 0.5f, white, 1.0f, 0, fontSans, 0.0f);
+    ASSERT_EQ(batch.commands.size(), 2u);
+    EXPECT_EQ(batch.commands[0].texture, 77u);
+    EXPECT_EQ(batch.commands[1].texture, 42u);
+    EXPECT_EQ(batch.commands[1].count, 12 * floatsPerVertex);
+    EXPECT_FLOAT_EQ(vertexAt(batch, 6).u, 0.1f) << "the atlas cell of 'A'";
+}
+
+// When the glyphs of a frame outgrow the cache, what was drawn from it so far is flushed
+// before it starts again, and every glyph is still drawn from a cell that holds it.
+TEST(GfxText, AFullCacheIsFlushedAndStartedAgain)
+{
+    test::RecordingBatch batch;
+    withTestFaces(batch);
+    batch.glyphOutlines = squareOutlines(true);
+    batch.glyphTexture = 77;
+    std::string text;
+    for (int c = firstGlyphChar + 1; c <= lastGlyphChar; ++c)
+        text += (char) c;
+
+    // Squares of 30 px and more, in cells of at least 34 x 32: some 900 fit.
+    int drawn = 0;
+    for (float size = 60.0f; batch.flushes.empty() && size <= GlyphCache::largestSize; size += GlyphCache::sizeStep)
+    {
+        batch.drawText(text, 0.0f, 0.0f, size, white, 1.0f, 0, fontMono, 0.0f);
+        drawn += (int) text.size();
+    }
+    ASSERT_EQ(batch.flushes.size(), 1u) << "one flush, when the cache filled";
+    const int flushed = (int) batch.flushes[0].vertices.size() / (6 * floatsPerVertex);
+    EXPECT_EQ(flushed + vertexCount(batch) / 6, drawn) << "every glyph drawn once";
+    EXPECT_GT(flushed, 500);
+    // The glyph that found no room takes the first cell again.
+    EXPECT_EQ(vertexAt(batch, 0).u, 0.0f);
+    EXPECT_EQ(vertexAt(batch, 0).v, 0.0f);
+    ASSERT_EQ(batch.commands.size(), 1u);
+    EXPECT_EQ(batch.commands[0].texture, 77u);
+}
+
+TEST(GfxText, TextThroughMoreSizesThanTheCacheKeepsIsStillDrawn)
+{
+    test::RecordingBatch batch;
+    withTestFaces(batch);
+    batch.glyphOutlines = squareOutlines();
+    batch.glyphTexture = 77;
+    const int sizes = GlyphCache::maxStrikes + 20;
+    for (int i = 0; i < sizes; ++i)
+        batch.drawText("A", 0.0f, 0.0f, 8.0f + (float) i * GlyphCache::sizeStep, white, 1.0f, 0, fontSans, 0.0f);
+    ASSERT_EQ(batch.flushes.size(), 1u);
+    EXPECT_EQ((int) batch.flushes[0].vertices.size() / (6 * floatsPerVertex), GlyphCache::maxStrikes);
+    EXPECT_EQ(vertexCount(batch) / 6, 20);
 }
 
 TEST(GfxText, TextRunsJoinAndEmptyTextDrawsNothing)

@@ -27,8 +27,9 @@ TEST(HistoryMeters, PointsShownFollowThePlotWidthWithin12And300Seconds)
         int points;
         const char* title;
     };
+    // A tile 48 pixels wide has no room for its corner text: it is left out.
     const Case cases[] = { { 100, 120, "LAST 12 S" },   { 119.9f, 120, "LAST 12 S" }, { 450.5f, 450, "LAST 45 S" },
-                           { 3000, 3000, "LAST 300 S" }, { 3500, 3000, "LAST 300 S" }, { -50, 120, "LAST 12 S" } };
+                           { 3000, 3000, "LAST 300 S" }, { 3500, 3000, "LAST 300 S" }, { -50, 120, nullptr } };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.plotWidth);
@@ -36,6 +37,11 @@ TEST(HistoryMeters, PointsShownFollowThePlotWidthWithin12And300Seconds)
         test::MeterRig rig;
         M_LoudHist meter;
         const DrawnFrame frame = rig.draw(meter, 0, 0, c.plotWidth + 98.0f, 300, 1.0f);
+        if (c.title == nullptr)
+        {
+            EXPECT_FALSE(frame.anyTextContaining("LAST"));
+            continue;
+        }
         const DrawnText* title = frame.text(c.title);
         ASSERT_NE(title, nullptr);
         expectText(title, title->x, 16, 10, fontSans, inkColour, 0.35f);
@@ -120,18 +126,25 @@ TEST(HistoryMeters, CorrelationShowsTheNegativeHalfValueAndMinimum)
     struct Case
     {
         float correlation, minimum;
+        bool measured, minimumMeasured;
         const char* value;
         const char* minText;
         bool alert;
     };
-    const Case cases[] = { { 0.5f, 1.0f, "+0.50", "MIN +1.00", false }, { -0.25f, -0.75f, "-0.25", "MIN -0.75", true },
-                           { 0.0f, 0.0f, "+0.00", "MIN +0.00", false } };
+    // With nothing measured (no signal now, none since the reset) both read as dashes.
+    const Case cases[] = { { 0.5f, 1.0f, true, true, "+0.50", "MIN +1.00", false },
+                           { -0.25f, -0.75f, true, true, "-0.25", "MIN -0.75", true },
+                           { 0.0f, 0.0f, true, true, "+0.00", "MIN +0.00", false },
+                           { 0.0f, 1.0f, false, false, "--.--", "MIN --.--", false },
+                           { -0.2f, -0.9f, false, true, "--.--", "MIN -0.90", false } };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.value);
+        SCOPED_TRACE(::testing::Message() << c.value << " " << c.minText);
         test::MeterRig rig;
         rig.meters.correlation = c.correlation;
         rig.meters.minCorrelation = c.minimum;
+        rig.meters.correlationMeasured = c.measured;
+        rig.meters.minCorrelationMeasured = c.minimumMeasured;
         M_CorrHist meter;
         const DrawnFrame frame = rig.draw(meter, X, Y, W, H, S);
         expectRect(frame.rectsColoured(alertColour, 0.05f).at(0), 67, 171.5f, 229, 103.5f);
@@ -146,42 +159,64 @@ TEST(HistoryMeters, CorrelationShowsTheNegativeHalfValueAndMinimum)
     }
 }
 
-// The numbers of the dynamics meter's value line, left to right: PSR, PLR, crest.
+// The numbers of the dynamics meter's value lines, in reading order: PSR, PLR, crest.
 std::vector<const DrawnText*> dynamicsValues(const DrawnFrame& frame)
 {
     std::vector<const DrawnText*> values;
     for (const auto& t : frame.texts)
-        if (t.font == fontMono && std::abs(t.y - (Y + 28 * S)) < tol)
+        if (t.font == fontMono && std::abs(t.size - 24 * S) < tol)
             values.push_back(&t);
     return values;
 }
 
 TEST(HistoryMeters, DynamicsAfterAResetShowsZeroDashesAndZero)
 {
-    test::MeterRig rig;
-    rig.meters.resetValues();
-    M_Dynamics meter;
-    const DrawnFrame frame = rig.draw(meter, X, Y, W, H, S);
-    const auto values = dynamicsValues(frame);
-    ASSERT_EQ(values.size(), 3u);
-    EXPECT_EQ(values[0]->text, "0.0");
-    EXPECT_EQ(values[1]->text, "--.-");
-    EXPECT_EQ(values[2]->text, "0.0");
+    // 600 wide the three values and their names share one line; 400 wide (these fonts are
+    // wide) the crest and its name go onto a second line and the plot starts that much lower.
+    struct Case
+    {
+        float w;
+        float crestLine; // 0 or 1
+    };
+    for (const Case c : { Case { 600, 0 }, Case { W, 1 } })
+    {
+        SCOPED_TRACE(c.w);
+        test::MeterRig rig;
+        rig.meters.resetValues();
+        M_Dynamics meter;
+        const DrawnFrame frame = rig.draw(meter, X, Y, c.w, H, S);
+        const auto values = dynamicsValues(frame);
+        ASSERT_EQ(values.size(), 3u);
+        EXPECT_EQ(values[0]->text, "0.0");
+        EXPECT_EQ(values[1]->text, "--.-");
+        EXPECT_EQ(values[2]->text, "0.0");
 
-    // Each text starts after the one before it and its gap.
-    expectText(values[0], X + 16 * S, Y + 28 * S, 24 * S, fontMono, rig.paletteColour(0.5f), 0.95f);
-    const DrawnText* psr = frame.text("PSR");
-    expectText(psr, values[0]->right() + 6 * S, Y + 40 * S, 10 * S, fontSans, inkColour, 0.45f);
-    expectText(values[1], psr->right() + 18 * S, Y + 28 * S, 24 * S, fontMono, inkColour, 0.92f);
-    const DrawnText* plr = frame.text("PLR");
-    expectText(plr, values[1]->right() + 6 * S, Y + 40 * S, 10 * S, fontSans, inkColour, 0.45f);
-    expectText(values[2], plr->right() + 18 * S, Y + 28 * S, 24 * S, fontMono, inkColour, 0.92f);
-    expectText(frame.text("CREST"), values[2]->right() + 6 * S, Y + 40 * S, 10 * S, fontSans, inkColour, 0.45f);
+        // Each text starts after the one before it and its gap; a new line starts at the left.
+        expectText(values[0], X + 16 * S, Y + 28 * S, 24 * S, fontMono, rig.paletteColour(0.5f), 0.95f);
+        const DrawnText* psr = frame.text("PSR");
+        expectText(psr, values[0]->right() + 6 * S, Y + 40 * S, 10 * S, fontSans, inkColour, 0.45f);
+        expectText(values[1], psr->right() + 18 * S, Y + 28 * S, 24 * S, fontMono, inkColour, 0.92f);
+        const DrawnText* plr = frame.text("PLR");
+        expectText(plr, values[1]->right() + 6 * S, Y + 40 * S, 10 * S, fontSans, inkColour, 0.45f);
+        const float crestY = Y + 28 * S + c.crestLine * 28 * S;
+        expectText(values[2], c.crestLine > 0 ? X + 16 * S : plr->right() + 18 * S, crestY, 24 * S, fontMono,
+                   inkColour, 0.92f);
+        expectText(frame.text("CREST"), values[2]->right() + 6 * S, crestY + 12 * S, 10 * S, fontSans, inkColour,
+                   0.45f);
+        for (const auto* value : values)
+            EXPECT_LE(value->right(), X + c.w - 16 * S) << value->text;
 
-    // The caption under the plot (bottom at Y + 62 s + H - 92 s).
-    const DrawnText* caption = frame.text("PEAK TO SHORT-TERM, LU");
-    expectText(caption, caption->x, Y + H - 30 * S + 6 * S, 8 * S, fontSans, inkColour, 0.3f);
-    EXPECT_NEAR(caption->right(), X + W - 16 * S, tol);
+        // The grid's top label sits 5 s over the plot's top (Y + 62 s, lower by a line when
+        // the values take two); the caption under the plot, whose bottom stays at Y + H - 30 s.
+        EXPECT_NE(frame.text("24"), nullptr);
+        if (frame.text("24") != nullptr)
+        {
+            EXPECT_NEAR(frame.text("24")->y, Y + 62 * S + c.crestLine * 28 * S - 5 * S, tol);
+        }
+        const DrawnText* caption = frame.text("PEAK TO SHORT-TERM, LU");
+        expectText(caption, caption->x, Y + H - 30 * S + 6 * S, 8 * S, fontSans, inkColour, 0.3f);
+        EXPECT_NEAR(caption->right(), X + c.w - 16 * S, tol);
+    }
 }
 
 TEST(HistoryMeters, CrestFactorIsTakenPerChannelAndTheLargerShown)

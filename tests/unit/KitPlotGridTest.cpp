@@ -110,7 +110,9 @@ TEST(KitPlotGrid, GridLinesSpanThePlotWithLabelsBesideThem)
         test::MeterRig rig;
         Probe probe;
         probe.body = [&](const DrawContext& ctx) {
-            drawLevelGrid(ctx, plot, c.scale, c.values, c.format, c.lineAlpha, c.zeroAlpha, c.side);
+            TextRoom room;
+            room.begin(ctx);
+            drawLevelGrid(ctx, room, plot, c.scale, c.values, c.format, c.lineAlpha, c.zeroAlpha, c.side);
         };
         const DrawnFrame frame = rig.draw(probe, X, Y, W, H, S);
         ASSERT_EQ(frame.rects.size(), c.values.size()) << c.name;
@@ -143,7 +145,9 @@ TEST(KitPlotGrid, AnEmptyPlotDrawsNoMirroredLines)
     probe.body = [&](const DrawContext& ctx) {
         const PlotRect plot = plotRect(ctx.x + 38 * ctx.scale, ctx.y + 32 * ctx.scale, ctx.w - 98 * ctx.scale,
                                        ctx.h - 62 * ctx.scale);
-        drawLevelGrid(ctx, plot, { -42, 0 }, values, "%.0f", 0.08f, 0.08f);
+        TextRoom room;
+        room.begin(ctx);
+        drawLevelGrid(ctx, room, plot, { -42, 0 }, values, "%.0f", 0.08f, 0.08f);
     };
     const DrawnFrame frame = rig.draw(probe, X, Y, 40, 60, 1.0f);
     ASSERT_EQ(frame.rects.size(), 3u);

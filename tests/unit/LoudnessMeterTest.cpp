@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace zivu
 {
 namespace
@@ -16,8 +18,19 @@ constexpr float tol = test::drawnTolerance;
 
 using namespace test::tile;
 
-// Loudness: margin 27; the target line at y 272.
-constexpr float loudMargin = 27.0f, targetLineY = 272.0f;
+// Loudness: margin 27; the target line at y 272. A tile 600 wide holds every text of the
+// meter whole in these wide fonts (0.6 of the size and 1.2 s of tracking a character).
+constexpr float loudMargin = 27.0f, targetLineY = 272.0f, loudW = 600.0f;
+
+// The value size the tile's shape asks for, no larger than lets "-00.0" (five characters 0.6
+// of the size wide) fit its column less 8 s, or its row, and the three rows (or the columns'
+// line) fit the height.
+float fittedValueSize(float size, float w, float h, bool wide)
+{
+    const float room = wide ? (w - 2 * loudMargin) / 3 - 8 * S : w - 2 * loudMargin;
+    const float tall = wide ? h - loudMargin - 18 * S : (h - loudMargin - 61 * S) / 3.1f;
+    return std::min({ size, room / 3.0f, tall });
+}
 
 TEST(LoudnessMeter, ColumnsFromExactly1Point1TimesAsWideAsHighElseRows)
 {
@@ -27,8 +40,12 @@ TEST(LoudnessMeter, ColumnsFromExactly1Point1TimesAsWideAsHighElseRows)
         bool wide;
         float valueSize;
     };
-    const Case cases[] = { { 330, 300, true, 36.3f }, { 329, 300, false, 48.0f }, { 600, 200, true, 60.0f },
-                           { 200, 400, false, 44.0f }, { 120, 120, false, 21.0f } };
+    const auto fitted = fittedValueSize;
+    const Case cases[] = { { 660, 600, true, fitted(72.6f, 660, 600, true) },
+                           { 659, 600, false, fitted(96.0f, 659, 600, false) },
+                           { 1200, 400, true, fitted(120.0f, 1200, 400, true) },
+                           { 400, 800, false, fitted(88.0f, 400, 800, false) },
+                           { 240, 240, false, fitted(38.4f, 240, 240, false) } };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
@@ -52,7 +69,14 @@ TEST(LoudnessMeter, ColumnsFromExactly1Point1TimesAsWideAsHighElseRows)
             expectText(frame.text(values[i]), x, labelY + (c.wide ? 14 : 13) * S, c.valueSize, fontMono,
                        integrated ? rig.paletteColour(0.5f) : inkColour, integrated ? 1.0f : 0.9f);
         }
+        // The second line, where it ends above the target line (in the smallest tile the rows
+        // leave it no room: it is left out).
         const float secondLine = c.wide ? Y + loudMargin + 14 * S + 1.25f * c.valueSize : Y + loudMargin + 3 * rowStep;
+        if (secondLine + 12 * S > Y + c.h - loudMargin - 14 * S - 4 * S)
+        {
+            EXPECT_EQ(frame.text("LRA"), nullptr);
+            continue;
+        }
         expectText(frame.text("LRA"), X + loudMargin, secondLine + 2 * S, 10 * S, fontSans, inkColour, 0.45f);
     }
 }
@@ -83,10 +107,10 @@ TEST(LoudnessMeter, SecondLinePlacesEachTextAfterThePreviousOne)
     rig.meters.plr = 9.5f;
     rig.meters.maxShortTerm = -8.0f;
     M_Loudness meter;
-    const DrawnFrame frame = rig.draw(meter, X, Y, W, H, S);
+    const DrawnFrame frame = rig.draw(meter, X, Y, loudW, H, S);
 
-    // 400 x 300 is wide: value size min(90, 44) = 44.
-    const float line = Y + loudMargin + 14 * S + 1.25f * 44.0f;
+    // 600 x 300 is wide: value size min(90, 66), held to its column.
+    const float line = Y + loudMargin + 14 * S + 1.25f * fittedValueSize(66.0f, loudW, H, true);
     float x = X + loudMargin;
     for (auto [name, value] : { std::pair { "LRA", "6.5" }, std::pair { "PLR", "9.5" }, std::pair { "MAX S", "-8.0" } })
     {
@@ -127,7 +151,7 @@ TEST(LoudnessMeter, TargetLineShowsNameTargetAndDeviationWithItsHotSpots)
         rig.meters.targetIndex = c.targetIndex;
         rig.meters.integrated = c.integrated;
         M_Loudness meter;
-        const DrawnFrame frame = rig.draw(meter, X, Y, W, H, S);
+        const DrawnFrame frame = rig.draw(meter, X, Y, loudW, H, S);
 
         const DrawnText* name = frame.text(c.name);
         ASSERT_NE(name, nullptr);
@@ -147,10 +171,13 @@ TEST(LoudnessMeter, TargetLineShowsNameTargetAndDeviationWithItsHotSpots)
             for (const auto& t : frame.texts)
                 EXPECT_FALSE(t.text.ends_with(" LU"));
 
-        expectCornerText(frame.text("RESET"), loudMargin / S, 0.35f);
+        const DrawnText* reset = frame.text("RESET");
+        ASSERT_NE(reset, nullptr);
+        expectText(reset, reset->x, Y + loudMargin, 10 * S, fontSans, inkColour, 0.35f);
+        EXPECT_NEAR(reset->right(), X + loudW - loudMargin, tol);
         ASSERT_EQ(frame.hotSpots.size(), 2u);
-        EXPECT_TRUE(test::sameHotSpot(frame.hotSpots[0], X, targetLineY - 8 * S, W, 30 * S, 2, 3));
-        EXPECT_TRUE(isCornerBox(frame.hotSpots[1], 68));
+        EXPECT_TRUE(test::sameHotSpot(frame.hotSpots[0], X, targetLineY - 8 * S, loudW, 30 * S, 2, 3));
+        EXPECT_TRUE(test::sameHotSpot(frame.hotSpots[1], X + loudW - 68 * S, Y, 68 * S, 30 * S, 1, 3));
     }
 }
 

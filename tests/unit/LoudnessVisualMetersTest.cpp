@@ -21,6 +21,17 @@ namespace
 {
 // The renderer's half-width of a stroke of this width (line weight 1).
 float halfWidthOf(float width) { return width * 0.5f + 0.75f; }
+
+// The first vertex of the target's short-term ring: its strokes alone have alpha 0.9 (the
+// scale rings and ticks before it break around the texts, so their count varies).
+int shortTermRingStart(const GfxBatch& gfx)
+{
+    const auto strokes = verticesOfMode(gfx, gfxStroke);
+    for (size_t i = 0; i < strokes.size(); ++i)
+        if (std::abs(strokes[i].a - 0.9f) < 1e-6f)
+            return firstVertexOfRun(gfx, gfxStroke) + (int) i;
+    return -1;
+}
 } // namespace
 
 TEST(VisualMeterBase, NoTargetReadsAsMinus14LufsAndMinus1DbtpForTheVisualMetersOnly)
@@ -66,7 +77,9 @@ TEST(VisualMeterBase, LabelsAreNinePointSansInThePalettesSeventyPercentColour)
         rig.gfx.vertices.clear();
         rig.gfx.commands.clear();
         const DrawContext ctx = rig.context(0, 0, 760, 760); // scale 2
-        VMeterBase::drawLabel(ctx, "GAIN", 300, 40, 0.4f, align);
+        V_River meter;
+        meter.beginTexts(ctx);
+        EXPECT_GT(meter.drawLabel(ctx, "GAIN", 300, 40, 0.4f, align), 0.0f);
         const DrawnFrame frame = readFrame(rig.gfx, ctx.scale);
         const DrawnText* label = frame.text("GAIN");
         ASSERT_NE(label, nullptr);
@@ -74,32 +87,42 @@ TEST(VisualMeterBase, LabelsAreNinePointSansInThePalettesSeventyPercentColour)
         EXPECT_NEAR(label->tracking, 2.8f, 1e-4f);
         const float anchor = align == Align::left ? label->x : align == Align::centre ? label->centre() : label->right();
         EXPECT_NEAR(anchor, 300, 1e-3f);
+
+        // A second label over the first gives way; one beside it does not.
+        EXPECT_EQ(meter.drawLabel(ctx, "GAIN", 300, 44, 0.4f, align), 0.0f);
+        EXPECT_GT(meter.drawLabel(ctx, "GAIN", 300, 62, 0.4f, align), 0.0f);
+        EXPECT_EQ(readFrame(rig.gfx, ctx.scale).textsReading("GAIN").size(), 2u);
     }
 }
 
 // ---- target ----
 
-TEST(VisualTarget, InSilenceShowsTwentyBelowTheTargetAndItsRingTendsToAQuarter)
+TEST(VisualTarget, InSilenceShowsDashesAndItsRingTendsToAQuarter)
 {
     struct Case
     {
         int row;
+        float shortTerm, integrated;
         const char* number;
         const char* label;
-        const char* integrated;
+        const char* integratedText;
     };
+    // Below -60 LUFS the rings rest at 20 LU under the target; the numbers read what was
+    // measured, dashes for nothing.
     const Case cases[] = {
-        { spotify, "-34.0", "Spotify  -14 LUFS", "INTEGRATED -34.0" },
-        { 1, "-36.0", "Apple Music  -16 LUFS", "INTEGRATED -36.0" },
-        { club, "-27.0", "Club  -7 LUFS", "INTEGRATED -27.0" },
-        { broadcast, "-43.0", "Broadcast R128  -23 LUFS", "INTEGRATED -43.0" },
-        { noTarget, "-34.0", "NO TARGET  -14 LUFS", "INTEGRATED -34.0" },
+        { spotify, -120, -120, "--.-", "Spotify  -14 LUFS", "INTEGRATED --.-" },
+        { 1, -120, -120, "--.-", "Apple Music  -16 LUFS", "INTEGRATED --.-" },
+        { club, -120, -120, "--.-", "Club  -7 LUFS", "INTEGRATED --.-" },
+        { broadcast, -120, -120, "--.-", "Broadcast R128  -23 LUFS", "INTEGRATED --.-" },
+        { noTarget, -120, -120, "--.-", "NO TARGET  -14 LUFS", "INTEGRATED --.-" },
+        { spotify, -70, -120, "-70.0", "Spotify  -14 LUFS", "INTEGRATED --.-" },
+        { broadcast, -64.5f, -20, "-64.5", "Broadcast R128  -23 LUFS", "INTEGRATED -20.0" },
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.label);
         Rig rig;
-        rig.setLoudness(c.row, -120.0f, -120.0f);
+        rig.setLoudness(c.row, c.shortTerm, c.integrated);
         V_Target target;
         DrawnFrame frame;
         for (int f = 0; f < 600; ++f)
@@ -117,7 +140,7 @@ TEST(VisualTarget, InSilenceShowsTwentyBelowTheTargetAndItsRingTendsToAQuarter)
         }
         const DrawnText* label = frame.text(c.label);
         expectText(label, label ? label->x : 0, cy + 14 * s, 9 * s, fontSans, rig.colour(0.7f), 0.5f);
-        const DrawnText* integrated = frame.text(c.integrated);
+        const DrawnText* integrated = frame.text(c.integratedText);
         expectText(integrated, integrated ? integrated->x : 0, Rig::Y + Rig::H - 18 * s, 9 * s, fontSans,
                    rig.colour(0.7f), 0.35f);
     }
@@ -149,8 +172,9 @@ TEST(VisualTarget, EveryTenLuDoublesTheRadiusAndOnTargetMeansWithinOneLu)
         EXPECT_NEAR(target.ringRadius, c.radiusOfR * R, 1e-3f);
         EXPECT_EQ(target.onTarget, c.hit ? 1.0f : 0.0f);
 
-        // The ring comes after 13 scale rings of 160 segments and 48 ticks.
-        const int ring = 13 * 160 * quad + 48 * quad;
+        // The ring comes after the 13 scale rings and 48 ticks.
+        const int ring = shortTermRingStart(rig.gfx);
+        ASSERT_GE(ring, 0);
         shapes::expectColour(vertexAt(rig.gfx, ring), rig.colour(c.colourAt), 0.9f, "short-term ring");
     }
 }
@@ -166,7 +190,8 @@ TEST(VisualTarget, ShortTermRingHas257PointsTheLastOnTheFirstAndNoSeam)
     rig.draw(target, 0.0f, 0.5f);
 
     const float cx = 210, cy = 170, R = 90, radius = target.ringRadius;
-    const int first = 13 * 160 * quad + 48 * quad;
+    const int first = shortTermRingStart(rig.gfx);
+    ASSERT_GE(first, 0);
     const auto ring = strokeLine(rig.gfx, first, 257, false);
     ASSERT_EQ(ring.size(), 257u);
     EXPECT_NEAR(ring[256].x, ring[0].x, 1e-3f);
@@ -194,12 +219,13 @@ TEST(VisualTarget, ShortTermRingHas257PointsTheLastOnTheFirstAndNoSeam)
 TEST(VisualTarget, IntegratedRingIsThirtyDashesAtItsLoudness)
 {
     Rig rig;
-    rig.setLoudness(spotify, -20.0f, -24.0f);
+    rig.setLoudness(spotify, -16.0f, -4.0f);
     V_Target target;
     rig.draw(target, 0.0f, 0.5f); // off target: no glow
-    const int dashes = 13 * 160 * quad + 48 * quad + 256 * quad;
-    EXPECT_EQ(verticesOfRun(rig.gfx, gfxStroke), dashes + 30 * 4 * quad);
-    const float rI = 90.0f / 2.0f; // 10 LU below the target
+    // After the short-term ring's 256 segments (the ring and the dashes clear of the texts).
+    const int dashes = shortTermRingStart(rig.gfx) + 256 * quad;
+    EXPECT_EQ(firstVertexOfRun(rig.gfx, gfxStroke) + verticesOfRun(rig.gfx, gfxStroke), dashes + 30 * 4 * quad);
+    const float rI = 90.0f * 2.0f; // 10 LU above the target
     for (int j = 0; j < 30; ++j)
     {
         const auto dash = strokeLine(rig.gfx, dashes + j * 4 * quad, 5, false);
@@ -293,9 +319,12 @@ TEST(VisualRiver, DrawsTheNewest900PointsWithItsNumber)
     expectText(frame.text("-9.5"), Rig::X + 12 * s, Rig::Y + 10 * s, 16 * s, fontMono, rig.colour(0.95f), 0.85f);
     expectText(frame.text("SHORT TERM"), Rig::X + 12 * s, Rig::Y + 30 * s, 9 * s, fontSans, rig.colour(0.7f), 0.35f);
 
-    // In silence the number reads the floor, 18 below the target.
+    // Below -60 LUFS the river rests on its floor, 18 below the target, while the number
+    // reads what was measured, or dashes for nothing.
     rig.meters.shortTerm = -70.0f;
-    EXPECT_NE(rig.draw(river).text("-32.0"), nullptr);
+    EXPECT_NE(rig.draw(river).text("-70.0"), nullptr);
+    rig.meters.shortTerm = -120.0f;
+    EXPECT_NE(rig.draw(river).text("--.-"), nullptr);
 }
 
 // ---- headroom ----
@@ -335,9 +364,11 @@ TEST(VisualHeadroom, ReadsLoudnessToTheTargetAndTruePeakToTheCeiling)
         bool targetOver, ceilingOver;
     };
     const Case cases[] = {
-        { "silence, Spotify", spotify, -120, -120, -120, -120, "-18.0 LU", "+23.0 dB", false, false },
-        { "silence, no target", noTarget, -70, -20, -3, -3, "-18.0 LU", "+23.0 dB", false, false },
-        { "silence, Amazon", amazon, -120, -120, -120, -120, "-18.0 LU", "+22.0 dB", false, false },
+        { "silence, Spotify", spotify, -120, -120, -120, -120, "--.- LU", "--.- dB", false, false },
+        // The gauges rest on their floors below -60 LUFS; the numbers read what was measured.
+        { "quiet, no target", noTarget, -70, -20, -3, -3, "-6.0 LU", "+2.0 dB", false, false },
+        { "quiet, nothing integrated", spotify, -70, -120, -80, -120, "-56.0 LU", "+79.0 dB", false, false },
+        { "silence, Amazon", amazon, -120, -120, -120, -120, "--.- LU", "--.- dB", false, false },
         { "no target: -14 LUFS, -1 dBTP", noTarget, -15, -16, -3, -4, "-2.0 LU", "+2.0 dB", false, false },
         { "broadcast", broadcast, -15, -16, -3, -4, "+7.0 LU", "+2.0 dB", true, false },
         { "club", club, -15, -16, -3, -4, "-9.0 LU", "+2.7 dB", false, false },

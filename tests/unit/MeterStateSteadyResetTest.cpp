@@ -41,7 +41,7 @@ void play(MeterStateRig& rig, const std::vector<float>& signal, int from, int to
 enum class ResetKind
 {
     request, // RESET: the meters and the engine start over
-    newFile, // the engine alone, as after loading a file: the meters' maximum carries on
+    newFile, // the engine alone, as when the device restarts: the meters' maximum carries on
 };
 
 struct SteadyCase

@@ -190,7 +190,7 @@ TEST(MeterState, MinimumCorrelationOnlyCountsFramesWithSignal)
         rig.frame(1.0 / 60.0);
         ASSERT_EQ(rig.state.minCorrelation, 1.0f) << frame;
     }
-    // A new file resets the engine: correlation 0 again until its first block.
+    // An engine reset: correlation 0 again until its first block.
     rig.engine->resetPending.exchange(true);
     for (int frame = 0; frame < 12; ++frame)
     {
@@ -204,6 +204,46 @@ TEST(MeterState, MinimumCorrelationOnlyCountsFramesWithSignal)
         rig.frame(1.0 / 60.0);
     }
     EXPECT_EQ(rig.state.minCorrelation, -1.0f);
+}
+
+// The correlation is a measurement only while a signal is measured, its minimum once one
+// has been since the reset: before, neither has a value to show.
+TEST(MeterState, CorrelationIsMeasuredOnlyOnASignal)
+{
+    MeterStateRig rig;
+    const auto tone = testing::sine(800, 48000.0, 1000.0, 0.5); // a 60 fps frame of audio
+    const std::vector<float> silence(tone.size(), 0.0f);
+    const auto play = [&](const std::vector<float>& left, const std::vector<float>& right, int frames) {
+        for (int frame = 0; frame < frames; ++frame)
+        {
+            rig.feed(left, right);
+            rig.frame(1.0 / 60.0);
+        }
+    };
+
+    play(silence, silence, 30);
+    EXPECT_FALSE(rig.state.correlationMeasured);
+    EXPECT_FALSE(rig.state.minCorrelationMeasured);
+
+    play(tone, tone, 30);
+    EXPECT_TRUE(rig.state.correlationMeasured);
+    EXPECT_TRUE(rig.state.minCorrelationMeasured);
+    EXPECT_GT(rig.state.correlation, 0.95f);
+
+    // One channel alone still measures: the other is silent, not missing.
+    play(tone, silence, 30);
+    EXPECT_TRUE(rig.state.correlationMeasured);
+    EXPECT_EQ(rig.state.minCorrelation, 0.0f);
+
+    // Silence again: the correlation has no value, the minimum keeps the one measured.
+    play(silence, silence, 30);
+    EXPECT_FALSE(rig.state.correlationMeasured);
+    EXPECT_TRUE(rig.state.minCorrelationMeasured);
+
+    rig.meterResetRequest = true;
+    play(silence, silence, 2);
+    EXPECT_FALSE(rig.state.correlationMeasured);
+    EXPECT_FALSE(rig.state.minCorrelationMeasured);
 }
 
 TEST(MeterState, LoudnessTargetIsClampedToTheTable)

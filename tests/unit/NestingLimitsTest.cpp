@@ -44,13 +44,66 @@ TEST(JsonNesting, TextNestedTooDeepIsRefusedBeforeTheParserSeesIt)
                               nested("{\"a\":", "1", "}", 100000),
                               "['\"'," + nested("[", "", "]", 100000) + "]",
                               "[\"'\"," + nested("['", "'", "]", 100000) + "]" })
-        EXPECT_TRUE(parseJsonWithinDepth(deep).isVoid()) << deep.substring(0, 40);
+        EXPECT_TRUE(parseJsonWithinLimits(deep).isVoid()) << deep.substring(0, 40);
 
     const auto deepest = nested("[", "7", "]", maxNestingDepth);
-    EXPECT_TRUE(parseJsonWithinDepth(deepest).isArray());
-    EXPECT_TRUE(parseJsonWithinDepth(nested("[", "7", "]", maxNestingDepth + 1)).isVoid());
-    EXPECT_TRUE(parseJsonWithinDepth(R"({"layout": 3})").isObject());
-    EXPECT_TRUE(parseJsonWithinDepth("{\"layout\": ").isVoid());
+    EXPECT_TRUE(parseJsonWithinLimits(deepest).isArray());
+    EXPECT_TRUE(parseJsonWithinLimits(nested("[", "7", "]", maxNestingDepth + 1)).isVoid());
+    EXPECT_TRUE(parseJsonWithinLimits(R"({"layout": 3})").isObject());
+    EXPECT_TRUE(parseJsonWithinLimits("{\"layout\": ").isVoid());
+}
+
+TEST(JsonNumbers, NumbersTheParserCannotHoldAreRefusedBeforeItSeesThem)
+{
+    // The framework's parser gathers an integer's digits in 64 bits (an exponent's in 32),
+    // so these would overflow inside it.
+    const char* const outside[] = {
+        R"({"build": 12345678901234567890})",
+        R"({"build": 9223372036854775808})",
+        R"({"build": -9223372036854775808})",
+        R"({"build": - 99999999999999999999})",
+        R"({"tiles": [1, 2, 99999999999999999999999999]})",
+        R"([12345678901234567890.5])",
+        R"([1e99999999999])",
+        R"([1.5E-12345678901])",
+        R"([1e+9999999999])",
+        // A minus sign that no digit follows: the parser would take the next character
+        // itself as the first digit.
+        R"([-x99999999999999999])",
+        R"([-])",
+    };
+    for (const char* text : outside)
+    {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(jsonNumbersWithinRange(text));
+        EXPECT_TRUE(parseJsonWithinLimits(text).isVoid());
+    }
+
+    // Numbers the parser holds, and digits that are no numbers of its.
+    const struct
+    {
+        const char* text;
+        juce::var value;
+    } inside[] = {
+        { R"([9223372036854775807])", (juce::int64) 9223372036854775807LL },
+        { R"([-9223372036854775807])", (juce::int64) -9223372036854775807LL },
+        { R"([00000000000000000000000000042])", 42 },
+        { R"([0.12345678901234567890123456789])", 0.12345678901234567890123456789 },
+        { R"([1e308])", 1e308 },
+        { R"([2.5E-999999999])", 0.0 },
+        { R"([- 7])", -7 },
+        { R"(["12345678901234567890"])", "12345678901234567890" },
+        { R"(['-x 99999999999999999999'])", "-x 99999999999999999999" },
+        { R"(["a\"99999999999999999999"])", "a\"99999999999999999999" },
+    };
+    for (const auto& c : inside)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_TRUE(jsonNumbersWithinRange(c.text));
+        const auto parsed = parseJsonWithinLimits(c.text);
+        ASSERT_TRUE(parsed.isArray());
+        EXPECT_EQ(parsed[0], c.value);
+    }
 }
 
 namespace

@@ -64,11 +64,13 @@ TEST(Goniometer, SilenceDrivesTheGainTo6WithTheDotsAtTheCentre)
     EXPECT_NEAR(dots.front().alpha, 0.0f, 1e-6f) << "the oldest dot has faded out";
     EXPECT_NEAR(dots.back().alpha, 0.6f * (2499.0f / 2500) * (2499.0f / 2500), 1e-6f);
 
-    // The correlation bar is empty at 0: its value rectangle has no width.
+    // The correlation bar is empty at 0: its value rectangle has no width; with no signal
+    // there is no correlation to read.
     const auto value = frame.rectsColoured(rig.paletteColour(0.6f), 0.9f);
     ASSERT_EQ(value.size(), 1u);
     EXPECT_NEAR(value[0]->w, 0.0f, tol);
-    EXPECT_NE(frame.text("+0.00"), nullptr);
+    EXPECT_NE(frame.text("--.--"), nullptr);
+    EXPECT_EQ(frame.text("+0.00"), nullptr);
 }
 
 TEST(Goniometer, DotsOfMonoOppositeAndOneSidedSignalsFallOnTheirLines)
@@ -112,6 +114,7 @@ TEST(Goniometer, NegativeCorrelationBarAndTheMeanWidth)
 {
     test::MeterRig rig;
     rig.meters.correlation = -0.5f;
+    rig.meters.correlationMeasured = true;
     rig.analysis.bandWidths.fill(0.5f);
     M_Gonio meter;
     const DrawnFrame frame = rig.draw(meter, X, Y, W, H, S);

@@ -48,7 +48,7 @@ TEST(StatusMeter, AfterAResetShowsDashesZerosAndNoHostRow)
     const DrawnFrame frame = rig.draw(meter, X, Y, W, tallH, S);
     const std::vector<std::pair<std::string, std::string>> expected {
         { "SAMPLE PEAK", "--" },     { "TRUE PEAK", "--" },       { "OVERS L / R", "0 / 0" },
-        { "DC OFFSET", "0.000% / 0.000%" }, { "MONO SUM", "+0.0 dB" }, { "MIN CORRELATION", "+1.00" },
+        { "DC OFFSET", "0.000% / 0.000%" }, { "MONO SUM", "+0.0 dB" }, { "MIN CORRELATION", "--" },
         { "BALANCE", "+0%" },        { "RATE / BUFFER", "48000 Hz / 0" }, { "INPUT", "STEREO" },
         { "SINCE RESET", "00:00:00" },
     };
@@ -112,6 +112,7 @@ TEST(StatusMeter, ValuesThatRoundToZeroShowNoMinus)
     rig.meters.dcOffset[0] = -0.000004f;
     rig.meters.dcOffset[1] = -0.0002f;
     rig.meters.minCorrelation = -0.001f;
+    rig.meters.minCorrelationMeasured = true;
     M_Status meter;
     const auto rows = statusRows(rig.draw(meter, X, Y, W, tallH, S), S);
     ASSERT_GE(rows.size(), 7u);
@@ -165,7 +166,13 @@ TEST(StatusMeter, AlertColours)
         { "DC offset of 1 %", [](MeterState& m, float&) { m.dcOffset[0] = 0.01f; }, 3, false },
         { "mono sum below -3 dB", [](MeterState&, float& mono) { mono = -3.1f; }, 4, true },
         { "mono sum at -3 dB", [](MeterState&, float& mono) { mono = -3.0f; }, 4, false },
-        { "negative minimum correlation", [](MeterState& m, float&) { m.minCorrelation = -0.01f; }, 5, true },
+        { "negative minimum correlation",
+          [](MeterState& m, float&) {
+              m.minCorrelation = -0.01f;
+              m.minCorrelationMeasured = true;
+          },
+          5, true },
+        { "no minimum correlation", [](MeterState& m, float&) { m.minCorrelation = -0.01f; }, 5, false },
         { "balance never", [](MeterState& m, float&) { m.balance = -1.0f; }, 6, false },
     };
     for (const Case& c : cases)
@@ -228,7 +235,7 @@ TEST(NumbersMeter, GridFollowsTheTileShape)
         const float cw = (c.w - 32 * S) / (float) c.columns, ch = (c.h - 32 * S) / (float) c.rows;
         const float v = std::min(0.28f * cw, 0.45f * ch);
         const char* labels[] = { "SHORT TERM LUFS", "INTEGRATED LUFS", "TRUE PEAK dBTP", "PLR", "CORRELATION", "LRA" };
-        const char* values[] = { "--.-", "--.-", "--.--", "--.-", "+0.00", "0.0" };
+        const char* values[] = { "--.-", "--.-", "--.--", "--.-", "--.--", "0.0" };
         std::vector<const DrawnText*> numbers;
         for (const auto& t : frame.texts)
             if (t.font == fontMono)
@@ -242,7 +249,17 @@ TEST(NumbersMeter, GridFollowsTheTileShape)
             const Rgb colour = i == 1 ? rig.paletteColour(0.5f) : inkColour;
             EXPECT_EQ(numbers[(size_t) i]->text, values[i]);
             expectText(numbers[(size_t) i], x, y, v, fontMono, colour, 0.95f);
-            expectText(frame.text(labels[i]), x, y - 14 * S, 9 * S, fontSans, inkColour, 0.4f);
+            // The label's leading words that fit the cell (less 4 s): every character of these
+            // fonts is 0.6 of the size wide, and 1.2 s of tracking follows it.
+            std::string shown = labels[i];
+            while (shown.size() * (0.6f * 9 * S + 1.2f * S) > cw - 4 * S && shown.find(' ') != std::string::npos)
+                shown = shown.substr(0, shown.rfind(' '));
+            if (shown.size() * (0.6f * 9 * S + 1.2f * S) > cw - 4 * S)
+            {
+                EXPECT_FALSE(frame.anyTextContaining(shown)) << "a word wider than its cell is left out";
+                continue;
+            }
+            expectText(frame.text(shown), x, y - 14 * S, 9 * S, fontSans, inkColour, 0.4f);
         }
         EXPECT_TRUE(frame.hotSpots.empty());
     }
@@ -256,6 +273,7 @@ TEST(NumbersMeter, MeasuredValuesAndTheirColours)
     rig.meters.truePeakMax = -0.04f;
     rig.meters.plr = 14.5f;
     rig.meters.correlation = -0.3f;
+    rig.meters.correlationMeasured = true;
     rig.meters.loudnessRange = 7.25f;
     M_Numbers meter;
     const DrawnFrame frame = rig.draw(meter, X, Y, W, H, S);

@@ -177,9 +177,23 @@ TEST(VisualHorizon, BandLabelsStayInsideTheTileAtEverySizeFrom120Pixels)
         setSpectrum(rig.analysis, 48000.0, pink);
         V_Horizon horizon;
         const DrawContext ctx = rig.steppedContext(30, 50, size.w, size.h, 0.1f);
+        std::vector<TextBox> boxes;
+        rig.gfx.textLog = &boxes;
         rig.draw(horizon, ctx);
+        rig.gfx.textLog = nullptr;
+        // Where the seven names have no room, the ends stay; no two names touch.
         const auto glyphs = verticesOfMode(rig.gfx, gfxText);
-        ASSERT_EQ(glyphs.size(), (size_t) (3 + 3 + 6 + 3 + 6 + 4 + 3) * quad) << "seven labels";
+        ASSERT_GE(boxes.size(), 2u);
+        EXPECT_NEAR(boxes[0].x, ctx.x + 0.06f * ctx.w, 1e-3f) << "SUB at the left";
+        EXPECT_NEAR(boxes[1].x + boxes[1].w, ctx.x + 0.94f * ctx.w, 1e-3f) << "AIR at the right";
+        if (size.w >= 500)
+        {
+            EXPECT_EQ(boxes.size(), 7u) << "all seven from 500 pixels";
+        }
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j)
+                EXPECT_TRUE(boxes[i].x + boxes[i].w <= boxes[j].x || boxes[j].x + boxes[j].w <= boxes[i].x)
+                    << i << " and " << j;
         for (const BatchVertex& v : glyphs)
         {
             EXPECT_GE(v.x, ctx.x);
@@ -316,7 +330,7 @@ TEST(VisualTrail, WithoutTwoHistoryPointsDrawsEverythingButTheTrail)
         EXPECT_NE(frame.text(c.ceiling), nullptr);
         EXPECT_NE(frame.text("TRUE PEAK MAX"), nullptr);
         const float s = tileScale(Rig::W, Rig::H);
-        expectText(frame.text("-18.00"), Rig::X + 0.06f * Rig::W, Rig::Y + 0.03f * Rig::H, 14 * s, fontMono,
+        expectText(frame.text("--.--"), Rig::X + 0.06f * Rig::W, Rig::Y + 0.03f * Rig::H, 14 * s, fontMono,
                    rig.colour(0.9f), 0.8f);
         EXPECT_EQ(verticesOfMode(rig.gfx, gfxDisc).size(), (size_t) (7 * quad)) << "the head";
 
@@ -351,7 +365,7 @@ TEST(VisualTrail, TheNumberTurnsToTheAlertEndAboveTheCeiling)
     const Case cases[] = { { spotify, -0.5f, "-0.50", true },  { spotify, -1.0f, "-1.00", false },
                            { amazon, -1.5f, "-1.50", true },   { noTarget, -0.99f, "-0.99", true },
                            { club, -0.4f, "-0.40", false },    { spotify, 0.3f, "+0.30", true },
-                           { spotify, -40.0f, "-18.00", false } };
+                           { spotify, -40.0f, "-40.00", false }, { spotify, -120.0f, "--.--", false } };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.number);
@@ -386,8 +400,11 @@ TEST(VisualBreath, ANewBreathSaysNearlyMonoUntilItsSmoothedCorrelationFallsToPoi
 {
     Rig rig;
     rig.meters.correlation = 0.0f;
+    rig.meters.rmsDb[0] = rig.meters.rmsDb[1] = -20.0f;
+    rig.meters.correlationMeasured = true;
     V_Breath breath;
-    // At 0.01 s a frame the smoothed correlation is 0.98^n: above 0.9 for five frames.
+    // At 0.01 s a frame the smoothed correlation is 0.98^n: above 0.9 for five frames. The
+    // number is the meters' reading all along.
     for (int f = 1; f <= 8; ++f)
     {
         SCOPED_TRACE(f);
@@ -395,9 +412,36 @@ TEST(VisualBreath, ANewBreathSaysNearlyMonoUntilItsSmoothedCorrelationFallsToPoi
         const float c = std::pow(0.98f, (float) f);
         EXPECT_NEAR(breath.smoothCorrelation, c, 1e-5f);
         EXPECT_NE(frame.text(f <= 5 ? "NEARLY MONO" : "CORRELATION"), nullptr);
-        char number[16];
-        std::snprintf(number, sizeof number, "%+.2f", c);
-        EXPECT_NE(frame.text(number), nullptr) << number;
+        EXPECT_NE(frame.text("+0.00"), nullptr);
+    }
+}
+
+TEST(VisualBreath, WithoutAMeasuredCorrelationShowsDashesAndNoVerdict)
+{
+    struct Case
+    {
+        bool measured;
+        float correlation;
+        const char* number;
+        const char* label;
+    };
+    const Case cases[] = {
+        { false, 0.0f, "--.--", "CORRELATION" },
+        { false, -0.8f, "--.--", "CORRELATION" },
+        { true, -0.8f, "-0.80", "PHASE TROUBLE" },
+        { true, 0.95f, "+0.95", "NEARLY MONO" },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.number);
+        Rig rig;
+        rig.meters.correlation = c.correlation;
+        rig.meters.correlationMeasured = c.measured;
+        V_Breath breath;
+        const DrawnFrame frame = rig.draw(breath, 0.0f, 0.5f); // a half-second step lands on the value
+        EXPECT_NE(frame.text(c.number), nullptr);
+        EXPECT_NE(frame.text(c.label), nullptr);
+        EXPECT_EQ(frame.texts.size(), 2u);
     }
 }
 
@@ -417,6 +461,8 @@ TEST(VisualBreath, CorrelationStretchesTheRingsAndAntiPhaseTurnsThemToTheAlertEn
         SCOPED_TRACE(c.correlation);
         Rig rig;
         rig.meters.correlation = c.correlation;
+        rig.meters.rmsDb[0] = rig.meters.rmsDb[1] = -20.0f;
+        rig.meters.correlationMeasured = true;
         V_Breath breath;
         const DrawnFrame frame = rig.draw(breath, 0.0f, 0.5f); // a half-second step lands on the value
         ASSERT_EQ(breath.smoothCorrelation, c.correlation);

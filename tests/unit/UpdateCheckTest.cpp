@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cstdlib>
 #include <string>
 
@@ -69,7 +71,10 @@ TEST(UpdateDue, AsksEverySixHoursWhenForcedWhenNewerIsStoredAndAfterTheClockWent
                            Case { "a stored newer reply", false, true, now - 60000, true },
                            Case { "forced", true, false, now, true },
                            Case { "a last check in the future", false, false, now + hour, true },
-                           Case { "just now", false, false, now, false } })
+                           Case { "just now", false, false, now, false },
+                           // So long ago that now minus it is beyond 64 bits.
+                           Case { "ages ago", false, false, -9223000000000000000LL, true },
+                           Case { "the earliest time", false, false, std::numeric_limits<juce::int64>::min(), true } })
         EXPECT_EQ(isUpdateCheckDue(c.force, c.storedNewer, now, c.last), c.due) << c.what;
 }
 
@@ -94,6 +99,17 @@ TEST(UpdateDue, BeginningACheckWritesTheTimeOrHandsBackTheStoredReply)
     EXPECT_TRUE(beginUpdateCheck(false, now + 1000, prefs).sendRequest);
     EXPECT_EQ(prefs.getValue("lastUpdateCheck"), juce::String(now + 1000));
 
+    // Times that no 64-bit integer holds count as never checked.
+    for (const char* text : { "-9223372036854775808", "-9223372036854775809", "99999999999999999999",
+                              "-27670116110564327424" })
+    {
+        juce::PropertySet outside;
+        outside.setValue("updateJson", R"({"ok": true, "version": "1.1.2"})");
+        outside.setValue("lastUpdateCheck", text);
+        EXPECT_TRUE(beginUpdateCheck(false, now, outside).sendRequest) << text;
+        EXPECT_EQ(outside.getValue("lastUpdateCheck"), juce::String(now)) << text;
+    }
+
     // Unreadable memory counts as never checked.
     juce::PropertySet garbled;
     garbled.setValue("lastUpdateCheck", "soon");
@@ -114,6 +130,23 @@ TEST(UpdateReplies, OnlyJsonObjectsAreStoredUnchanged)
         EXPECT_FALSE(isJsonObject(storeUpdateReply(other, prefs))) << other;
         EXPECT_EQ(prefs.getValue("updateJson"), body) << other;
     }
+}
+
+TEST(UpdateReplies, NumbersThatWouldOverflowTheParserAreRefused)
+{
+    juce::PropertySet prefs;
+    for (const char* reply : { "{\"ok\": true, \"version\": \"1.2.0\", \"build\": 12345678901234567890}",
+                               "{\"ok\": true, \"version\": \"1.2.0\", \"size\": 1e12345678901}" })
+    {
+        SCOPED_TRACE(reply);
+        EXPECT_TRUE(parseUpdateJson(reply).isVoid());
+        EXPECT_TRUE(storeUpdateReply(reply, prefs).isVoid());
+        EXPECT_FALSE(prefs.containsKey("updateJson"));
+    }
+    // A stored reply holding one is not applied again.
+    prefs.setValue("updateJson", "{\"ok\": true, \"version\": \"1.1.2\", \"build\": 12345678901234567890}");
+    prefs.setValue("lastUpdateCheck", "1000");
+    EXPECT_TRUE(beginUpdateCheck(false, 2000, prefs).storedReply.isVoid());
 }
 
 TEST(UpdateReplies, DeeplyNestedTextIsRefusedBeforeTheParserRecursesThroughIt)

@@ -173,6 +173,25 @@ TEST(UserPresetList, ListsTheFilesThemselvesSortedWithoutRegardToCase)
     EXPECT_TRUE(listUserPresetFiles(temp.file("missing")).empty());
 }
 
+TEST(UserPresetList, NumbersGoByTheirValueAndEqualNamesByTheirFiles)
+{
+    TempFolder temp;
+    for (const char* name : { "preset 10.json", "preset 2.json", "Preset 1.json", "preset 1b.json", "mix 9.json" })
+        ASSERT_TRUE(temp.file(name).replaceWithText("{}"));
+    // Two files that store the same name, and one whose file name gives it.
+    ASSERT_TRUE(writeUserPresetFile(temp.file("same z.json"), PresetLook(), "same"));
+    ASSERT_TRUE(writeUserPresetFile(temp.file("same a.json"), PresetLook(), "same"));
+    ASSERT_TRUE(writeUserPresetFile(temp.file("same.json"), PresetLook(), "same"));
+
+    std::vector<std::string> listed;
+    for (const auto& entry : listUserPresetFiles(temp.folder))
+        listed.push_back((entry.name + " | " + entry.file.getFileName()).toStdString());
+    EXPECT_EQ(listed, (std::vector<std::string> { "mix 9 | mix 9.json", "Preset 1 | Preset 1.json",
+                                                  "preset 1b | preset 1b.json", "preset 2 | preset 2.json",
+                                                  "preset 10 | preset 10.json", "same | same a.json",
+                                                  "same | same z.json", "same | same.json" }));
+}
+
 namespace
 {
 // A look told apart from others by its grid and palette.
@@ -260,12 +279,78 @@ TEST(UserPresetNames, FilesOfOrdinaryNamesStayAsTheyWere)
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_EQ(listed[1].name, "old one");
 
+    // A stored name keeps a character beyond 16 bits, which JSON writes as two halves.
+    const auto emoji = juce::String::fromUTF8("a/🎛 b");
+    const auto stored = saveInto(temp.folder, emoji, lookOf(9, 5));
+    EXPECT_EQ(stored.file, temp.file(juce::String::fromUTF8("a🎛 b.json")));
+    EXPECT_EQ(listedPalette(temp.folder, emoji), 5);
+    ASSERT_TRUE(stored.file.deleteFile());
+
     // A name that needs numbering stores itself, after the eight keys.
     ASSERT_TRUE(temp.file("ab.json").replaceWithText("{}"));
     const auto numbered = saveInto(temp.folder, "a/b", lookOf(9, 3));
     EXPECT_EQ(numbered.file, temp.file("ab (2).json"));
     const auto text = numbered.file.loadFileAsString();
     EXPECT_GT(text.indexOf("\"name\": \"a/b\""), text.indexOf("\"stars\"")) << text;
+}
+
+TEST(UserPresetNames, LongNamesKeep128CharactersAndFitAFileName)
+{
+    const auto repeated = [](const char* text, int times) {
+        return juce::String::repeatedString(juce::String::fromUTF8(text), times);
+    };
+    const struct
+    {
+        const char* what;
+        juce::String typed;
+    } cases[] = {
+        { "300 letters", repeated("a", 300) },
+        { "300 of two bytes", repeated("é", 300) },
+        { "200 of three bytes", repeated("日", 200) },
+        { "100 of four bytes", repeated("🎛", 100) },
+        { "one byte, then three", "x" + repeated("日", 150) },
+        { "two bytes, then one", repeated("é", 120) + repeated("b", 50) },
+        { "a short one", "my look" },
+    };
+    EXPECT_EQ(userPresetNameFor(juce::String::repeatedString("a", 127) + " b"), juce::String::repeatedString("a", 127));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempFolder temp;
+        const auto name = userPresetNameFor(c.typed);
+        EXPECT_EQ(name, c.typed.substring(0, 128));
+
+        // The file holds as much of the name as fits, whole characters only: 255 bytes
+        // hold it with the number that another name of the same file would get (" (9999)")
+        // and its temporary file ("." and "_temp" with eight hex digits).
+        const auto file = userPresetFileFor(temp.folder, name);
+        const auto stem = file.getFileNameWithoutExtension();
+        const size_t extra = 7 + 14;
+        EXPECT_TRUE(name.startsWith(stem));
+        EXPECT_LE(file.getFileName().getNumBytesAsUTF8() + extra, 255u);
+        if (stem != name)
+        {
+            const auto next = juce::String::charToString(name[stem.length()]);
+            EXPECT_GT(file.getFileName().getNumBytesAsUTF8() + next.getNumBytesAsUTF8() + extra, 255u);
+        }
+
+        const auto first = saveInto(temp.folder, name, lookOf(9, 3));
+        EXPECT_EQ(first.file, file);
+        EXPECT_TRUE(first.file.existsAsFile());
+        ASSERT_EQ(listUserPresetFiles(temp.folder).size(), 1u);
+        EXPECT_EQ(listUserPresetFiles(temp.folder)[0].name, name);
+
+        // Another name whose file would be the same is numbered, and fits too.
+        if (stem != name)
+        {
+            const auto other = name.dropLastCharacters(1) + "z";
+            const auto second = saveInto(temp.folder, other, lookOf(14, 7));
+            EXPECT_TRUE(second.file.existsAsFile());
+            EXPECT_NE(second.file, first.file);
+            EXPECT_EQ(listedPalette(temp.folder, name), 3);
+            EXPECT_EQ(listedPalette(temp.folder, other), 7);
+        }
+    }
 }
 
 TEST(UserPresetFile, FilesThatCouldHangOrCrashTheReaderAreRefused)

@@ -34,6 +34,8 @@ struct MeterState
     float maxShortTerm = -120.0f;
     float correlation = 0.0f;                     // smoothed, -1..1
     float minCorrelation = 1.0f;                  // smallest correlation measured on a signal
+    bool correlationMeasured = false;             // the newest published values came from a signal
+    bool minCorrelationMeasured = false;          // a signal was measured since the reset
     float balance = 0.0f;                         // smoothed, -1..1, positive when right is louder
     float dcOffset[2] { 0.0f, 0.0f };             // linear, mean sample value of the last block
     float samplePeakMax = -120.0f;                // largest block sample peak since the reset

@@ -84,11 +84,16 @@ void updateSmoothed(MeterState& state, const MeterEngine& engine, float dt)
     state.shortTerm = engine.shortTermLufs.load();
 
     // The engine publishes correlation 0 when there is no signal (at the start, after a
-    // reset, in silence); only a frame with signal says anything about the minimum.
+    // reset, in silence): that is no measurement, and only a frame with signal says
+    // anything about the minimum.
     const float correlation = engine.correlation.load();
     easeToward(state.correlation, correlation, correlationRate, dt);
-    if (rms[0] > silentDb || rms[1] > silentDb)
+    state.correlationMeasured = rms[0] > silentDb || rms[1] > silentDb;
+    if (state.correlationMeasured)
+    {
         state.minCorrelation = std::min(state.minCorrelation, correlation);
+        state.minCorrelationMeasured = true;
+    }
 
     easeToward(state.balance, engine.balance.load(), balanceRate, dt);
     for (int c = 0; c < 2; ++c)
@@ -141,7 +146,7 @@ void copyStats(MeterState& state)
 MeterHostValues meterHostValuesOf(const ZivuProcessor& processor) noexcept
 {
     return { processor.currentBlockSize.load(), processor.hostBpm.load(), processor.hostPlaying.load(),
-             processor.hostInfoValid.load() };
+             processor.hostInfoValid.load(), processor.fileLoadCount() };
 }
 
 void updateMeters(MeterState& state, MeterEngine& engine, HistoryConsumer& historyConsumer,

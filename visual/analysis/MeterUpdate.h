@@ -11,16 +11,19 @@ namespace zivu
 {
 class ZivuProcessor;
 
-// The processor's block size and host transport as the meters show them.
+// The processor's block size and host transport as the meters show them, and how many
+// files it has loaded (a new file starts the readings again).
 struct MeterHostValues
 {
     int32_t bufferSize = 0; // samples
     double bpm = 120.0;
     bool playing = false;
     bool valid = false;     // the host has reported transport information
+    uint32_t fileLoads = 0;
 };
 
-// Reads the processor's published block size and host values (single atomic loads).
+// Reads the processor's published block size, host values and file count (single atomic
+// loads).
 MeterHostValues meterHostValuesOf(const ZivuProcessor& processor) noexcept;
 
 // The canvas's once-per-frame meter update, on the render thread, after the frame's

@@ -265,6 +265,9 @@ bool Canvas::startOfflineFilm()
     const unsigned cores = std::thread::hardware_concurrency();
     if (const int wanted = offlineFramePlayers(software, cores); wanted > 0)
     {
+        // The players' glyph textures start empty: every glyph the film draws is made, and
+        // recorded for them, from its first frame on.
+        gfx.glyphs.clear();
         players = std::make_unique<FilmFramePlayers>();
         FilmFramePlayers::Setup setup { filmWidth, filmHeight, wanted, offlinePlayerRasterThreads(cores, wanted), &gfx,
                                         {}, {} };

@@ -14,6 +14,8 @@
 
 #include <juce_opengl/juce_opengl.h>
 
+#include <cstdint>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -126,6 +128,7 @@ private:
     AnalyserSnapshot analyser;
     MeterState meters;
     HistoryConsumer historyConsumer;
+    std::optional<uint32_t> fileLoadsSeen; // the processor's file count at the last frame
     FrameClock clock;
     LookValues look;
     std::vector<TextBox> tileTextLog; // the texts of the tile being drawn

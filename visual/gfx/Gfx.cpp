@@ -121,23 +121,37 @@ void Gfx::buildFontAtlas()
     if (pixels.empty())
         return;
     fonts = layout.faces;
-    smallerFonts = layout.smallerFaces;
+    glyphOutlines = layout.outlines;
 
-    if (fontAtlas != 0)
-        glDeleteTextures(1, &fontAtlas);
-    glGenTextures(1, &fontAtlas);
-    glBindTexture(GL_TEXTURE_2D, fontAtlas);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const auto makeTexture = [](unsigned& texture, int width, int height, GLint filter, const std::uint8_t* rgba)
+    {
+        if (texture != 0)
+            glDeleteTextures(1, &texture);
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        GLint previousAlignment = 4;
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
+    };
+    makeTexture(fontAtlas, FontAtlasLayout::width, layout.height, GL_LINEAR, pixels.data());
+    // Glyphs made at their size are drawn texel for pixel: sampled as they are.
+    const std::vector<std::uint8_t> clearGlyphs((size_t) GlyphCache::width * GlyphCache::height * 4, 0);
+    makeTexture(glyphTexture, GlyphCache::width, GlyphCache::height, GL_NEAREST, clearGlyphs.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glyphs.clear();
+}
 
-    GLint previousAlignment = 4;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, FontAtlasLayout::width, layout.height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, pixels.data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
+void Gfx::sendGlyphs()
+{
+    const auto rows = glyphs.takeRows(recording != nullptr ? GlyphCache::Reader::recording : GlyphCache::Reader::texture);
+    if (! rows.empty())
+        writeTexture(glyphTexture, 0, rows.top, GlyphCache::width, rows.bottom - rows.top, glyphs.pixelRow(rows.top));
 }
 
 void Gfx::releasePrograms()
@@ -161,8 +175,12 @@ void Gfx::destroyGL()
         glDeleteBuffers(1, &vertexBuffer);
     if (fontAtlas != 0)
         glDeleteTextures(1, &fontAtlas);
+    if (glyphTexture != 0)
+        glDeleteTextures(1, &glyphTexture);
     vertexBuffer = 0;
     fontAtlas = 0;
+    glyphTexture = 0;
+    glyphs.clear();
     for (const auto& played : playedTextures)
         deleteTexture(played.second);
     playedTextures.clear();
@@ -183,6 +201,7 @@ void Gfx::beginFrame(int width, int height)
     if (recording != nullptr)
     {
         recording->fontAtlas = fontAtlas;
+        recording->glyphTexture = glyphTexture;
         recording->beginFrame(width, height);
     }
     else if (drawing)
@@ -235,9 +254,15 @@ void Gfx::beginTargets(int width, int height)
 void Gfx::drawBatch()
 {
     if (recording != nullptr)
+    {
+        sendGlyphs();
         recording->takeBatch(vertices, commands);
+    }
     else if (drawing)
+    {
+        sendGlyphs();
         drawLists(vertices, commands);
+    }
 }
 
 void Gfx::drawLists(const std::vector<float>& batchVertices, const std::vector<DrawCommand>& runs)

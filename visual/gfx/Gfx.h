@@ -42,7 +42,7 @@ public:
     // two threads at once.
     void prepareFontAtlas();
     // Fills `fonts` and uploads `fontAtlas` from the prepared atlas (preparing it here when
-    // that was not done).
+    // that was not done); makes `glyphTexture` anew, with no glyph in it.
     void buildFontAtlas();
     // Frees every GL object; the next beginFrame re-creates the framebuffers.
     void destroyGL();
@@ -193,7 +193,9 @@ private:
     // Draws a batch's vertices and runs with the batch programs.
     void drawLists(const std::vector<float>& batchVertices, const std::vector<DrawCommand>& runs);
     // This context's texture for a texture name of a played record.
-    unsigned playedTexture(unsigned recordedName, unsigned recordedFontAtlas) const;
+    unsigned playedTexture(unsigned recordedName, const GfxRecord& record) const;
+    // Writes the glyph rows made since the last batch into glyphTexture (or the recording).
+    void sendGlyphs();
     // beginFrame's GL side: the frame's targets (re-created when the size changed) bound
     // and cleared.
     void beginTargets(int width, int height);

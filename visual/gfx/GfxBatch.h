@@ -1,10 +1,12 @@
 #pragma once
 
 #include "visual/gfx/GfxFont.h"
+#include "visual/gfx/GlyphCache.h"
 #include "visual/Rgb.h"
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -82,8 +84,10 @@ public:
     // Text: size is the line height in pixels, y the top of the line, tracking pixels added
     // after every character (the last included), font 0..2 (clamped), align 0 left,
     // 1 centre, 2 right of x. Both return the width in pixels. Text is measured and its pen
-    // advanced with the face in `fonts`; its glyphs are drawn from the face's raster nearest
-    // to size (that face, or one of `smallerFonts` for text under 1/rasterReach of its height).
+    // advanced with the face in `fonts`. With `glyphOutlines`, text of GlyphCache's sizes
+    // is drawn from `glyphs`, each glyph rasterised at the drawn size and put on whole pixels
+    // (its baseline on the row nearest the face's, its pen on the pixel nearest its own);
+    // other text is drawn from the face's raster in the atlas, scaled.
     float textWidth(std::string_view text, float size, int font, float tracking) const;
     float drawText(std::string_view text, float x, float y, float size, Rgb colour, float alpha,
                    int align, int font, float tracking);
@@ -105,8 +109,11 @@ public:
     unsigned currentTexture = 0;
     unsigned fontAtlas = 0; // GL texture name of the font atlas, 0 = none
     std::array<FontFace, fontCount> fonts {};
-    // Each face of `fonts` rasterised smaller, tallest first (empty until the atlas is built).
-    std::array<std::vector<FontFace>, fontCount> smallerFonts;
+    // The faces' outlines (none until the atlas is built), the glyphs made from them, and
+    // the GL texture they are drawn from (its pixels are `glyphs`', 0 = none).
+    std::shared_ptr<const GlyphOutlineSet> glyphOutlines;
+    GlyphCache glyphs;
+    unsigned glyphTexture = 0;
 
 protected:
     // Draws vertices and commands; called by flush only when vertices is not empty.
@@ -116,7 +123,10 @@ private:
     void pushQuad(float x, float y, float width, float height, float uLeft, float vTop,
                   float uRight, float vBottom, Rgb colour, float alpha);
     const FontFace& faceFor(int font) const;
-    // The raster that text of font drawn at size takes its glyph pictures from.
-    const FontFace& rasterFor(int font, float size) const;
+    // drawText's glyphs: from the face's raster in the atlas, or made at the drawn size.
+    void drawAtlasGlyphs(std::string_view text, float x, float y, float size, Rgb colour, float alpha, int font,
+                         float tracking);
+    void drawSizedGlyphs(std::string_view text, float x, float y, float size, Rgb colour, float alpha, int font,
+                         float tracking);
 };
 } // namespace zivu

@@ -34,15 +34,6 @@ struct FontFace
     std::array<Glyph, glyphRecordCount> glyphs {};
 };
 
-// Each face is also rasterised smaller, every raster 1/sqrt(2) of the height of the one
-// before, down to the last at least smallestRasterHeight tall. Text takes its glyph
-// pictures from the raster nearest its size (at most a quarter octave away, so at most
-// rasterReach raster pixels a screen pixel): linear sampling then reaches every raster row
-// and column, and no thin stroke (a minus sign, a plus sign's bar) falls between the
-// samples, as it does when the big raster is minified several times over.
-inline constexpr float smallestRasterHeight = 5.0f;
-inline constexpr float rasterReach = 1.18920712f; // 2^(1/4)
-
 // The glyph drawn for an 8-bit character: its own for 32..126, '?' otherwise.
 inline const Glyph& glyphFor(const FontFace& face, char c)
 {

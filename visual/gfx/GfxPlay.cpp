@@ -6,12 +6,14 @@ namespace zivu
 {
 using namespace juce::gl;
 
-unsigned Gfx::playedTexture(unsigned recordedName, unsigned recordedFontAtlas) const
+unsigned Gfx::playedTexture(unsigned recordedName, const GfxRecord& record) const
 {
     if (recordedName == 0)
         return 0;
-    if (recordedName == recordedFontAtlas)
+    if (recordedName == record.fontAtlas)
         return fontAtlas;
+    if (recordedName == record.glyphTexture)
+        return glyphTexture;
     for (const auto& [recorded, own] : playedTextures)
         if (recorded == recordedName)
             return own;
@@ -34,7 +36,7 @@ void Gfx::play(const GfxRecord& record, bool draw, unsigned targetFramebuffer)
                 {
                     playedRuns = record.commandLists[entry.index];
                     for (DrawCommand& run : playedRuns)
-                        run.texture = playedTexture(run.texture, record.fontAtlas);
+                        run.texture = playedTexture(run.texture, record);
                     drawLists(record.vertexLists[entry.index], playedRuns);
                 }
                 break;
@@ -55,7 +57,7 @@ void Gfx::play(const GfxRecord& record, bool draw, unsigned targetFramebuffer)
                 playedTextures.emplace_back(entry.texture, createTexture(entry.a, entry.b));
                 break;
             case Kind::writeTexture:
-                writeTexture(playedTexture(entry.texture, record.fontAtlas), entry.a, entry.b, entry.c, entry.d,
+                writeTexture(playedTexture(entry.texture, record), entry.a, entry.b, entry.c, entry.d,
                              record.pixelLists[entry.index].data());
                 break;
             case Kind::deleteTexture:

@@ -15,7 +15,8 @@ namespace zivu
 // another context can draw the same frame later (Gfx::play).
 //
 // Textures made while recording get names of their own (from firstTextureName up), which a
-// player maps to textures of its context; fontAtlas is the recording renderer's atlas.
+// player maps to textures of its context; fontAtlas and glyphTexture are the recording
+// renderer's own (a player's own stand for them).
 // Filled on one thread, then read by players on others (never both at once). clear keeps
 // every list's storage, so a record reused frame after frame allocates nothing once grown.
 class GfxRecord
@@ -76,7 +77,7 @@ public:
     std::vector<std::vector<DrawCommand>> commandLists; // the batches' runs, by index
     std::vector<std::vector<std::uint8_t>> pixelLists;  // written texture pixels, by index
     FrameEnd end;
-    unsigned fontAtlas = 0;
+    unsigned fontAtlas = 0, glyphTexture = 0;
 
 private:
     std::size_t batches = 0, pixelBlocks = 0;

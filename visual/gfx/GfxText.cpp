@@ -1,21 +1,13 @@
 #include "visual/gfx/GfxBatch.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zivu
 {
 const FontFace& GfxBatch::faceFor(int font) const
 {
     return fonts[(size_t) std::clamp(font, 0, fontCount - 1)];
-}
-
-const FontFace& GfxBatch::rasterFor(int font, float size) const
-{
-    const auto& smaller = smallerFonts[(size_t) std::clamp(font, 0, fontCount - 1)];
-    for (auto face = smaller.rbegin(); face != smaller.rend(); ++face)
-        if (face->rasterHeight * rasterReach >= size)
-            return *face;
-    return faceFor(font);
 }
 
 float GfxBatch::textWidth(std::string_view text, float size, int font, float tracking) const
@@ -39,19 +31,69 @@ float GfxBatch::drawText(std::string_view text, float x, float y, float size, Rg
     if (textLog != nullptr)
         textLog->push_back({ x, y, width, size });
 
+    if (glyphOutlines != nullptr && size >= GlyphCache::smallestSize && size <= GlyphCache::largestSize)
+        drawSizedGlyphs(text, x, y, size, colour, alpha, std::clamp(font, 0, fontCount - 1), tracking);
+    else
+        drawAtlasGlyphs(text, x, y, size, colour, alpha, font, tracking);
+    return width;
+}
+
+void GfxBatch::drawAtlasGlyphs(std::string_view text, float x, float y, float size, Rgb colour, float alpha,
+                               int font, float tracking)
+{
     setMode(gfxText, fontAtlas);
     const FontFace& face = faceFor(font);
-    const FontFace& raster = rasterFor(font, size);
-    const float scale = size / face.rasterHeight, rasterScale = size / raster.rasterHeight;
+    const float scale = size / face.rasterHeight;
+    for (char c : text)
+    {
+        const Glyph& g = glyphFor(face, c);
+        pushQuad(x - scale * g.leftMargin, y, scale * g.cellWidth, scale * g.cellHeight, g.uLeft, g.vTop, g.uRight,
+                 g.vBottom, colour, alpha);
+        x += scale * g.advance + tracking;
+    }
+}
+
+void GfxBatch::drawSizedGlyphs(std::string_view text, float x, float y, float size, Rgb colour, float alpha,
+                               int font, float tracking)
+{
+    setMode(gfxText, glyphTexture);
+    const FontFace& face = faceFor(font);
+    const FaceOutlines& outlines = (*glyphOutlines)[(size_t) font];
+    const float scale = size / face.rasterHeight;
+    // Where the atlas puts the baseline below the line's top (a row of margin, then the
+    // ascent on whole raster rows), on the nearest whole row.
+    const float baseline = std::floor(y + scale * (std::round(face.ascent) + 1.0f) + 0.5f);
+    constexpr float toU = 1.0f / (float) GlyphCache::width, toV = 1.0f / (float) GlyphCache::height;
+    int strike = glyphs.strike(font, size);
+    bool cleared = false;
 
     for (char c : text)
     {
-        const Glyph& picture = glyphFor(raster, c);
-        pushQuad(x - rasterScale * picture.leftMargin, y, rasterScale * picture.cellWidth,
-                 rasterScale * picture.cellHeight, picture.uLeft, picture.vTop, picture.uRight, picture.vBottom,
-                 colour, alpha);
+        const GlyphCache::Entry* entry = glyphs.glyph(strike, c, outlines);
+        if (entry == nullptr && ! cleared)
+        {
+            // No room left: draw what was made from the glyphs so far, then start again.
+            flush();
+            glyphs.clear();
+            cleared = true;
+            strike = glyphs.strike(font, size);
+            setMode(gfxText, glyphTexture);
+            entry = glyphs.glyph(strike, c, outlines);
+        }
+        if (entry == nullptr)
+        {
+            // More glyphs at once than the texture holds: this one from the atlas.
+            drawAtlasGlyphs(std::string_view(&c, 1), x, y, size, colour, alpha, font, 0.0f);
+            setMode(gfxText, glyphTexture);
+        }
+        else if (entry->width > 0)
+        {
+            const float left = std::floor(x + 0.5f) + (float) entry->left, top = baseline + (float) entry->top;
+            pushQuad(left, top, (float) entry->width, (float) entry->height, (float) entry->x * toU,
+                     (float) entry->y * toV, (float) (entry->x + entry->width) * toU,
+                     (float) (entry->y + entry->height) * toV, colour, alpha);
+        }
         x += scale * glyphFor(face, c).advance + tracking;
     }
-    return width;
 }
 } // namespace zivu

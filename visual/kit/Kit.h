@@ -14,6 +14,10 @@
 //   LogFrequencyAxis.h LogFrequencyAxis, audibleAxis, frequencyGridTicks: frequency <-> fraction on a log axis
 //   TonalBands.h       measureTonalBands: SUB..AIR power per octave relative to LOW..HIGH, floor -40
 //   ZeroCrossing.h     risingZeroCrossing(wave, start, window): the oscilloscopes' trigger
+//   TextRoom.h         TextRoom, TextStyle, PlacedText: a tile's texts kept as boxes; texts that fit,
+//                      shortened at a word or left out; numbers sized to fit
+//   TextFlow.h         flowText: label-and-value groups along lines, wrapping whole onto the next
+//   StrokeAround.h     strokeAround, strokeCircleAround: figures that break where they would cross a text
 //
 // A helper that one content alone uses stays in that content's file. The easing that the
 // meter values share with the contents, easeToward(value, target, rate, dt), lies below the
@@ -28,5 +32,8 @@
 #include "visual/kit/MeterColours.h"
 #include "visual/kit/PlotGrid.h"
 #include "visual/kit/RisingEdge.h"
+#include "visual/kit/StrokeAround.h"
+#include "visual/kit/TextFlow.h"
+#include "visual/kit/TextRoom.h"
 #include "visual/kit/TonalBands.h"
 #include "visual/kit/ZeroCrossing.h"

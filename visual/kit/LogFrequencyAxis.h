@@ -38,4 +38,8 @@ inline constexpr std::array<FrequencyTick, 8> frequencyGridTicks { { { 50.0f, "5
                                                                       { 2000.0f, "2k" },
                                                                       { 5000.0f, "5k" },
                                                                       { 10000.0f, "10k" } } };
+// The order in which the grid's labels claim room where not all of them fit: the decades
+// (100, 1k, 10k), then the halves (50, 500, 5k), then 200 and 2k. Indices into
+// frequencyGridTicks.
+inline constexpr std::array<int, 8> frequencyLabelOrder { 1, 4, 7, 0, 3, 6, 2, 5 };
 } // namespace zivu

@@ -12,7 +12,7 @@ PlotRect plotRect(float x, float y, float w, float h)
     return { x, y, nonNegative(w), nonNegative(h) };
 }
 
-void drawLevelGrid(const DrawContext& ctx, const PlotRect& plot, const LevelScale& scale,
+void drawLevelGrid(const DrawContext& ctx, TextRoom& room, const PlotRect& plot, const LevelScale& scale,
                    std::span<const float> values, const char* labelFormat, float lineAlpha, float zeroLineAlpha,
                    GridLabelSide side)
 {
@@ -26,7 +26,7 @@ void drawLevelGrid(const DrawContext& ctx, const PlotRect& plot, const LevelScal
         const float y = plot.yOf(scale, v);
         ctx.gfx.fillRect(plot.x, y, plot.w, 1.0f, inkColour, v == 0.0f ? zeroLineAlpha : lineAlpha);
         formatInto(text, sizeof text, labelFormat, (double) v);
-        ctx.gfx.drawText(text, labelX, y - 5.0f * s, 9.0f * s, inkColour, 0.4f, (int) align, 0, 0.0f);
+        room.drawIfFits(ctx, text, labelX, y - 5.0f * s, { 9.0f * s, inkColour, 0.4f, fontMono, 0.0f }, align);
     }
 }
 } // namespace zivu

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "visual/Content.h"
+#include "visual/kit/TextRoom.h"
 
 #include <span>
 
@@ -47,8 +48,9 @@ enum class GridLabelSide { left, right };
 
 // For each value v: the line fillRect(x, yOf(v), w, 1) in ink at lineAlpha (zeroLineAlpha for
 // the line at 0), then v formatted with labelFormat (one double, e.g. "%.0f", "%+.1f") at
-// y = yOf(v) - 5s, size 9s, ink alpha 0.4, font 0 (s the context's scale).
-void drawLevelGrid(const DrawContext& ctx, const PlotRect& plot, const LevelScale& scale,
+// y = yOf(v) - 5s, size 9s, ink alpha 0.4, font 0 (s the context's scale), where it fits in
+// the room: in a short plot the labels drawn first stand and every other one gives way.
+void drawLevelGrid(const DrawContext& ctx, TextRoom& room, const PlotRect& plot, const LevelScale& scale,
                    std::span<const float> values, const char* labelFormat, float lineAlpha, float zeroLineAlpha,
                    GridLabelSide side = GridLabelSide::left);
 } // namespace zivu

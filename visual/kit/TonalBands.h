@@ -25,6 +25,9 @@ inline constexpr std::array<float, tonalBandCount + 1> tonalBandEdgesHz { 20.0f,
                                                                           1500.0f, 4000.0f, 10000.0f, 20000.0f };
 inline constexpr std::array<const char*, tonalBandCount> tonalBandNames { "SUB",    "LOW",  "LO MID", "MID",
                                                                           "HI MID", "HIGH", "AIR" };
+// The order in which the band names claim room where not all of them fit: the ends, the
+// middle, then the bands between.
+inline constexpr std::array<int, tonalBandCount> tonalBandLabelOrder { 0, 6, 3, 1, 5, 2, 4 };
 // The lowest relative level shown.
 inline constexpr float tonalBandFloorDb = -40.0f;
 

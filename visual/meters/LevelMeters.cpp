@@ -4,6 +4,7 @@
 #include "visual/gfx/Gfx.h"
 #include "visual/kit/DbText.h"
 #include "visual/kit/PlotGrid.h"
+#include "visual/kit/TextFlow.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,7 +23,7 @@ void M_Level::draw(const DrawContext& ctx)
     GfxBatch& gfx = ctx.gfx;
     const MeterState& meters = ctx.meters;
     setAdditive(gfx, false);
-    beginTexts();
+    beginTexts(ctx);
 
     const float X = ctx.x, Y = ctx.y, W = ctx.w, H = ctx.h, s = ctx.scale;
     const float b = std::min(42.0f * s, std::max(0.13f * W, 8.0f * s));
@@ -34,11 +35,7 @@ void M_Level::draw(const DrawContext& ctx)
     const auto yOf = [&](float level) { return yB + scale.fraction(level) * (yT - yB); };
 
     for (float tick : { 0.0f, -6.0f, -12.0f, -18.0f, -24.0f, -36.0f, -48.0f, -60.0f })
-    {
         gfx.fillRect(xL - 6.0f * s, yOf(tick), 2.0f * b + 14.0f * s, 1.0f, inkColour, 0.1f);
-        number(ctx, format("%.0f", tick), xL - 10.0f * s, yOf(tick) - 5.0f * s, 9.0f * s, inkColour, 0.4f,
-               Align::right);
-    }
 
     // The two holds share the bars' pitch: in a narrow tile they get smaller rather than
     // run into each other.
@@ -74,6 +71,12 @@ void M_Level::draw(const DrawContext& ctx)
             gfx.fillRect(xc, yT - 4.0f * s, b, 2.0f * s, alertColour, 0.9f);
     }
 
+    // Every tick keeps its line; its number shows where it has room, the ends and the round
+    // ones first.
+    for (float tick : { 0.0f, -60.0f, -24.0f, -12.0f, -48.0f, -36.0f, -6.0f, -18.0f })
+        room.drawIfFits(ctx, format("%.0f", tick), xL - 10.0f * s, yOf(tick) - 5.0f * s,
+                        numberStyle(9.0f * s, inkColour, 0.4f), Align::right);
+
     // Summed as doubles: the counts are whatever the engine reported.
     const double overs = (double) meters.clipCount[0] + (double) meters.clipCount[1];
     if (overs >= 1.0)
@@ -102,7 +105,7 @@ void M_TruePeak::draw(const DrawContext& ctx)
     GfxBatch& gfx = ctx.gfx;
     const MeterState& meters = ctx.meters;
     setAdditive(gfx, false);
-    beginTexts();
+    beginTexts(ctx);
 
     const float X = ctx.x, Y = ctx.y, W = ctx.w, H = ctx.h, s = ctx.scale;
     const float m = 16.0f * s;
@@ -179,11 +182,17 @@ void M_Loudness::draw(const DrawContext& ctx)
 {
     const MeterState& meters = ctx.meters;
     setAdditive(ctx.gfx, false);
+    beginTexts(ctx);
 
     const float X = ctx.x, Y = ctx.y, W = ctx.w, H = ctx.h, s = ctx.scale;
     const float m = 18.0f * s;
     const bool wide = W >= 1.1f * H;
-    const float vs = std::max(14.0f * s, wide ? std::min(0.3f * H, 0.11f * W) : std::min(0.22f * W, 0.16f * H));
+    // The values are as large as the tile's shape asks, and no larger than their column (or
+    // row) and the tile's height leave room for: the widest, "-00.0", fits whole.
+    float vs = std::max(14.0f * s, wide ? std::min(0.3f * H, 0.11f * W) : std::min(0.22f * W, 0.16f * H));
+    const float valueRoom = wide ? (W - 2.0f * m) / 3.0f - 8.0f * s : W - 2.0f * m;
+    vs = std::min(vs, TextRoom::sizeToFit(ctx, "-00.0", numberStyle(vs, inkColour, 1.0f), valueRoom));
+    vs = std::max(std::min(vs, wide ? H - m - 18.0f * s : (H - m - 61.0f * s) / 3.1f), 0.0f);
     const float rowStep = 1.05f * vs + 22.0f * s;
 
     struct Entry
@@ -194,48 +203,72 @@ void M_Loudness::draw(const DrawContext& ctx)
     const Entry entries[3] = { { "MOMENTARY", meters.momentary },
                                { "SHORT TERM", meters.shortTerm },
                                { "INTEGRATED", meters.integrated } };
+    const auto entryX = [&](int i) { return wide ? X + m + (float) i * (W - 2.0f * m) / 3.0f : X + m; };
+    const auto entryY = [&](int i) { return wide ? Y + m : Y + m + (float) i * rowStep; };
     for (int i = 0; i < 3; ++i)
     {
-        const float x = wide ? X + m + (float) i * (W - 2.0f * m) / 3.0f : X + m;
-        const float labelY = wide ? Y + m : Y + m + (float) i * rowStep;
-        const float valueY = labelY + (wide ? 14.0f : 13.0f) * s;
         const bool isIntegrated = i == 2;
-        label(ctx, entries[i].name, x, labelY, 10.0f * s, inkColour, 0.45f);
-        number(ctx, formatDb("%.1f", entries[i].value, "--.-"), x, valueY, vs,
+        number(ctx, formatDb("%.1f", entries[i].value, "--.-"), entryX(i), entryY(i) + (wide ? 14.0f : 13.0f) * s, vs,
                isIntegrated ? colourAt(ctx, 0.5f) : inkColour, isIntegrated ? 1.0f : 0.9f);
     }
+    for (int i = 0; i < 3; ++i)
+        label(ctx, entries[i].name, entryX(i), entryY(i), 10.0f * s, inkColour, 0.45f);
 
+    // The target line at the bottom, its name shortened at a word when the tile is narrow;
+    // what does not fit beside the name goes on lines above it.
     const bool measured = hasDbValue(meters.integrated);
-    const float yL = wide ? Y + m + 14.0f * s + 1.25f * vs : Y + m + 3.0f * rowStep;
-    float x = X + m;
-    const auto pair = [&](const char* name, const char* value) {
-        x += label(ctx, name, x, yL + 2.0f * s, 10.0f * s, inkColour, 0.45f) + 5.0f * s;
-        x += number(ctx, value, x, yL, 11.0f * s, inkColour, 0.92f) + 14.0f * s;
-    };
-    pair("LRA", format("%.1f", meters.loudnessRange));
-    pair("PLR", measured ? format("%.1f", meters.plr) : "--.-");
-    pair("MAX S", formatDb("%.1f", meters.maxShortTerm, "--.-"));
-
     const LoudnessTarget& target = loudnessTarget(ctx);
-    const float yT = Y + H - m - 14.0f * s;
     char name[48] {};
     for (size_t i = 0; i + 1 < sizeof name && target.name[i] != '\0'; ++i)
         name[i] = (char) std::toupper((unsigned char) target.name[i]);
-    x = X + m + label(ctx, name, X + m, yT + 2.0f * s, 10.0f * s, inkColour, 0.6f);
+    char targetText[24] {}, deviationText[24] {};
+    const float deviation = meters.integrated - target.target;
+    formatInto(targetText, sizeof targetText, "%.0f LUFS", target.target);
+    formatInto(deviationText, sizeof deviationText, "%+.1f LU", deviation);
+    const Rgb deviationColour = std::abs(deviation) <= 1.0f ? colourAt(ctx, 0.5f)
+                                : deviation > 0.0f         ? alertColour
+                                                           : inkColour;
+    const TextStyle nameStyle = labelStyle(ctx, 10.0f * s, inkColour, 0.6f);
+    FlowGroup targetLine[3];
+    targetLine[0] = { { FlowPiece { TextRoom::leadingWordsWithin(ctx, name, nameStyle, W - 2.0f * m), nameStyle,
+                                    2.0f * s } },
+                      1 };
     if (target.target != 0.0f)
     {
-        x += 8.0f * s;
-        x += number(ctx, format("%.0f LUFS", target.target), x, yT, 11.0f * s, inkColour, 0.6f);
+        targetLine[1] = { { FlowPiece { targetText, numberStyle(11.0f * s, inkColour, 0.6f) } }, 1, 8.0f * s };
         if (measured)
-        {
-            const float deviation = meters.integrated - target.target;
-            const Rgb colour = std::abs(deviation) <= 1.0f ? colourAt(ctx, 0.5f)
-                               : deviation > 0.0f         ? alertColour
-                                                          : inkColour;
-            number(ctx, format("%+.1f LU", deviation), x + 12.0f * s, yT, 11.0f * s, colour, 1.0f);
-        }
+            targetLine[2] = { { FlowPiece { deviationText, numberStyle(11.0f * s, deviationColour, 1.0f) } }, 1,
+                              12.0f * s };
     }
-    addHotSpot(ctx, X, yT - 8.0f * s, W, 30.0f * s, 2);
+    const float lineStep = 16.0f * s;
+    TextFlow flow { X + m, X + W - m, 0.0f, lineStep, 1.0e9f };
+    const int targetLines = std::max(flowText(ctx, room, flow, targetLine, true), 1);
+    const float yT = Y + H - m - 14.0f * s - (float) (targetLines - 1) * lineStep;
+    flow.top = yT;
+    flow.bottom = Y + H;
+    flowText(ctx, room, flow, targetLine);
+    addHotSpot(ctx, X, yT - 8.0f * s, W, 30.0f * s + (float) (targetLines - 1) * lineStep, 2);
+
+    // The second line between the values and the target line: each label with its value,
+    // on further lines when the tile is narrow.
+    char lra[16] {}, plr[16] {}, maxShort[16] {};
+    formatInto(lra, sizeof lra, "%.1f", meters.loudnessRange);
+    if (measured)
+        formatInto(plr, sizeof plr, "%.1f", meters.plr);
+    else
+        formatInto(plr, sizeof plr, "--.-");
+    zivu::formatDb(maxShort, "%.1f", meters.maxShortTerm, "--.-");
+    const TextStyle pairLabel = labelStyle(ctx, 10.0f * s, inkColour, 0.45f);
+    const TextStyle pairValue = numberStyle(11.0f * s, inkColour, 0.92f);
+    const auto pair = [&](const char* labelText, const char* value) {
+        return FlowGroup {
+            { FlowPiece { labelText, pairLabel, 2.0f * s }, FlowPiece { value, pairValue, 0.0f, 5.0f * s } }, 2,
+            14.0f * s
+        };
+    };
+    const FlowGroup secondLine[3] = { pair("LRA", lra), pair("PLR", plr), pair("MAX S", maxShort) };
+    const float yL = wide ? Y + m + 14.0f * s + 1.25f * vs : Y + m + 3.0f * rowStep;
+    flowText(ctx, room, { X + m, X + W - m, yL, lineStep, yT - 4.0f * s }, secondLine);
 
     label(ctx, "RESET", X + W - m, Y + m, 10.0f * s, inkColour, 0.35f, Align::right);
     addCornerHotSpot(ctx, 68.0f);

@@ -24,56 +24,41 @@ const char* MBase::formatDb(const char* pattern, double value, const char* dashe
     return zivu::formatDb(text, pattern, value, dashes);
 }
 
-namespace
+TextStyle MBase::labelStyle(const DrawContext& ctx, float size, Rgb colour, float alpha)
 {
-float leftOf(float x, float width, Align align)
-{
-    return align == Align::left ? x : align == Align::centre ? x - 0.5f * width : x - width;
+    return { size, colour, alpha, fontSans, 1.2f * ctx.scale };
 }
-} // namespace
+
+TextStyle MBase::numberStyle(float size, Rgb colour, float alpha)
+{
+    return { size, colour, alpha, fontMono, 0.0f };
+}
 
 float MBase::label(const DrawContext& ctx, std::string_view label, float x, float y, float size, Rgb colour,
                    float alpha, Align align)
 {
-    const float width = ctx.gfx.drawText(label, x, y, size, colour, alpha, (int) align, 1, 1.2f * ctx.scale);
-    keepBox(x, y, width, size, align);
-    return width;
+    return room.drawIfFits(ctx, label, x, y, labelStyle(ctx, size, colour, alpha), align);
 }
 
 float MBase::number(const DrawContext& ctx, std::string_view value, float x, float y, float size, Rgb colour,
                     float alpha, Align align)
 {
-    const float width = ctx.gfx.drawText(value, x, y, size, colour, alpha, (int) align, 0, 0.0f);
-    keepBox(x, y, width, size, align);
-    return width;
+    return room.draw(ctx, value, x, y, numberStyle(size, colour, alpha), align);
 }
 
 float MBase::labelWidth(const DrawContext& ctx, std::string_view text, float size)
 {
-    return ctx.gfx.textWidth(text, size, 1, 1.2f * ctx.scale);
+    return ctx.gfx.textWidth(text, size, fontSans, 1.2f * ctx.scale);
 }
 
 float MBase::numberWidth(const DrawContext& ctx, std::string_view text, float size)
 {
-    return ctx.gfx.textWidth(text, size, 0, 0.0f);
+    return ctx.gfx.textWidth(text, size, fontMono, 0.0f);
 }
 
-void MBase::keepBox(float x, float y, float width, float size, Align align)
+bool MBase::fits(const DrawContext&, float x, float y, float width, float size, Align align) const
 {
-    if (! keepingBoxes)
-        return;
-    const float left = leftOf(x, width, align);
-    textBoxes.push_back({ left, y, left + width, y + size });
-}
-
-bool MBase::fits(const DrawContext& ctx, float x, float y, float width, float size, Align align) const
-{
-    const float left = leftOf(x, width, align), right = left + width, bottom = y + size;
-    if (left < ctx.x || right > ctx.x + ctx.w || y < ctx.y || bottom > ctx.y + ctx.h)
-        return false;
-    return std::none_of(textBoxes.begin(), textBoxes.end(), [&](const TextBox& b) {
-        return left < b.right && b.left < right && y < b.bottom && b.top < bottom;
-    });
+    return room.fits(TextRoom::boxOf(x, y, width, size, align));
 }
 
 void MBase::overflowCount(const DrawContext& ctx, const std::string& count, float y, float size, float alpha)
@@ -82,18 +67,19 @@ void MBase::overflowCount(const DrawContext& ctx, const std::string& count, floa
     // its row allows, against the tile's right edge.
     const float right = ctx.x + ctx.w - 2.0f * ctx.scale;
     float left = ctx.x + 2.0f * ctx.scale;
-    for (const auto& box : textBoxes)
-        if (box.top < y + size && y < box.bottom && box.right < right)
-            left = std::max(left, box.right + ctx.scale);
+    for (const auto& box : room.kept())
+        if (box.y < y + size && y < box.y + box.h && box.x + box.w < right)
+            left = std::max(left, box.x + box.w + ctx.scale);
     const float width = labelWidth(ctx, count, size);
     const float fitted = width > right - left ? size * std::max(right - left, 1.0f) / width : size;
-    label(ctx, count, right, y + 0.5f * (size - fitted), fitted, inkColour, alpha, Align::right);
+    room.draw(ctx, count, right, y + 0.5f * (size - fitted), labelStyle(ctx, fitted, inkColour, alpha), Align::right);
 }
 
 float MBase::title(const DrawContext& ctx, std::string_view text, float inset)
 {
     const float s = ctx.scale;
-    return label(ctx, text, ctx.x + inset * s, ctx.y + inset * s, 10.0f * s, inkColour, 0.45f);
+    return room.drawShortened(ctx, text, ctx.x + inset * s, ctx.y + inset * s,
+                              labelStyle(ctx, 10.0f * s, inkColour, 0.45f), Align::left);
 }
 
 float MBase::cornerLabel(const DrawContext& ctx, std::string_view text, float inset, float alpha)

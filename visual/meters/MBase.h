@@ -4,6 +4,7 @@
 #include "visual/Content.h"
 #include "visual/kit/DrawHelpers.h"
 #include "visual/kit/MeterColours.h"
+#include "visual/kit/TextRoom.h"
 #include "visual/LoudnessTarget.h"
 #include "visual/Rgb.h"
 
@@ -28,31 +29,35 @@ public:
     // A decibel value with pattern, or the dashes when it is -99 or below (no value).
     const char* formatDb(const char* pattern, double value, const char* dashes);
 
-    // A label: sans font 1, tracking 1.2 s. Returns the width.
+    // The styles of a label (sans font 1, tracking 1.2 s) and of a number (monospaced font
+    // 0, no tracking).
+    static TextStyle labelStyle(const DrawContext& ctx, float size, Rgb colour, float alpha);
+    static TextStyle numberStyle(float size, Rgb colour, float alpha);
+
+    // A label, drawn only where it fits (see `room`). Returns the width, or 0 when it was
+    // left out.
     float label(const DrawContext& ctx, std::string_view text, float x, float y, float size, Rgb colour,
                 float alpha, Align align = Align::left);
-    // A number: monospaced font 0, no tracking. Returns the width.
+    // A number, always drawn whole: the meter sizes and places it so that it fits. Returns
+    // the width.
     float number(const DrawContext& ctx, std::string_view text, float x, float y, float size, Rgb colour,
                  float alpha, Align align = Align::left);
 
     // The meter's title at the top-left corner, inset * s in from both edges: size 10 s,
-    // ink alpha 0.45. Returns the width.
+    // ink alpha 0.45, shortened at a word or left out when it does not fit. Returns the width.
     float title(const DrawContext& ctx, std::string_view text, float inset);
     // A label right-aligned at the top-right corner, inset * s in from both edges: size
-    // 10 s, ink at alpha. Returns the width.
+    // 10 s, ink at alpha; left out when it does not fit. Returns the width.
     float cornerLabel(const DrawContext& ctx, std::string_view text, float inset, float alpha);
 
-    // Room for texts in small tiles. Every label and number drawn since beginTexts is kept as
-    // a box (its width by the size's height); a text fits where its box lies inside the tile
-    // and touches none of them. Meters draw their numbers first and give way with labels:
-    // a label that does not fit is left out, a number never loses a character.
-    void beginTexts()
-    {
-        textBoxes.clear();
-        keepingBoxes = true;
-    }
+    // Room for texts in small tiles: every label and number drawn since beginTexts is kept,
+    // and a label fits where it lies inside the tile and clear of them. Meters call
+    // beginTexts first in every frame, draw their numbers first and give way with labels: a
+    // label that does not fit is left out, a number never loses a character.
+    void beginTexts(const DrawContext& ctx) { room.begin(ctx); }
     static float labelWidth(const DrawContext& ctx, std::string_view text, float size);
     static float numberWidth(const DrawContext& ctx, std::string_view text, float size);
+    // Whether a box of width and size at (x, y) lies inside the tile and touches no kept text.
     bool fits(const DrawContext& ctx, float x, float y, float width, float size, Align align) const;
     // An over count that fits nowhere at its size: drawn whole at the right of its row, as
     // large as the row's free width allows.
@@ -75,13 +80,6 @@ public:
     char text[64] {};
     std::vector<float> points;
 
-private:
-    struct TextBox
-    {
-        float left, top, right, bottom;
-    };
-    void keepBox(float x, float y, float width, float size, Align align);
-    std::vector<TextBox> textBoxes;
-    bool keepingBoxes = false; // only meters that lay out their texts keep boxes
+    TextRoom room;
 };
 } // namespace zivu

@@ -50,6 +50,7 @@ void M_Spectrogram::draw(const DrawContext& ctx)
 {
     Gfx& gfx = ctx.gfx;
     setAdditive(gfx, false);
+    beginTexts(ctx);
 
     if (texture == 0 && gfx.makesTextures())
         texture = gfx.createTexture(columns, rows);
@@ -81,11 +82,15 @@ void M_Spectrogram::draw(const DrawContext& ctx)
     gfx.drawTexture(texture, plot.x + (1.0f - u) * plot.w, plot.y, u * plot.w, plot.h, 0.0f, 1.0f, u, 0.0f, white,
                     1.0f);
 
+    const auto tickY = [&](const FrequencyTick& tick) {
+        return plot.y + (1.0f - audibleAxis.fractionOf(tick.hz)) * plot.h;
+    };
     for (const FrequencyTick& tick : frequencyGridTicks)
+        gfx.fillRect(plot.right(), tickY(tick), 4.0f * s, 1.0f, inkColour, 0.4f);
+    for (const int i : frequencyLabelOrder)
     {
-        const float y = plot.y + (1.0f - audibleAxis.fractionOf(tick.hz)) * plot.h;
-        gfx.fillRect(plot.right(), y, 4.0f * s, 1.0f, inkColour, 0.4f);
-        label(ctx, tick.label, plot.right() + 7.0f * s, y - 5.0f * s, 9.0f * s, inkColour, 0.4f);
+        const FrequencyTick& tick = frequencyGridTicks[(size_t) i];
+        label(ctx, tick.label, plot.right() + 7.0f * s, tickY(tick) - 5.0f * s, 9.0f * s, inkColour, 0.4f);
     }
     title(ctx, "SPECTROGRAM", 14.0f);
 }

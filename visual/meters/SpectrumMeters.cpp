@@ -38,19 +38,22 @@ void M_Spectrum::draw(const DrawContext& ctx)
     GfxBatch& gfx = ctx.gfx;
     const AnalyserSnapshot& analysis = ctx.analysis;
     setAdditive(gfx, false);
+    beginTexts(ctx);
 
     const float X = ctx.x, Y = ctx.y, W = ctx.w, H = ctx.h, s = ctx.scale;
     const PlotRect plot = plotRect(X + 14.0f * s, Y + 28.0f * s, W - 54.0f * s, H - 56.0f * s);
     const LevelScale scale { -84.0f, 6.0f };
 
+    const auto tickX = [&](const FrequencyTick& tick) { return plot.x + plot.w * audibleAxis.fractionOf(tick.hz); };
     for (const FrequencyTick& tick : frequencyGridTicks)
+        gfx.fillRect(tickX(tick), plot.y, 1.0f, plot.h, inkColour, 0.08f);
+    for (const int i : frequencyLabelOrder)
     {
-        const float x = plot.x + plot.w * audibleAxis.fractionOf(tick.hz);
-        gfx.fillRect(x, plot.y, 1.0f, plot.h, inkColour, 0.08f);
-        label(ctx, tick.label, x, plot.bottom() + 6.0f * s, 9.0f * s, inkColour, 0.4f, Align::centre);
+        const FrequencyTick& tick = frequencyGridTicks[(size_t) i];
+        label(ctx, tick.label, tickX(tick), plot.bottom() + 6.0f * s, 9.0f * s, inkColour, 0.4f, Align::centre);
     }
     constexpr float levels[] = { -72.0f, -60.0f, -48.0f, -36.0f, -24.0f, -12.0f, 0.0f };
-    drawLevelGrid(ctx, plot, scale, levels, "%.0f", 0.08f, 0.08f, GridLabelSide::right);
+    drawLevelGrid(ctx, room, plot, scale, levels, "%.0f", 0.08f, 0.08f, GridLabelSide::right);
 
     constexpr int count = AnalyserSnapshot::spectrumPoints;
     collectCurve(ctx, analysis.spectrumDb, plot.x, plot.w, plot.y, plot.bottom());
@@ -75,6 +78,7 @@ void M_Balance::draw(const DrawContext& ctx)
 {
     GfxBatch& gfx = ctx.gfx;
     setAdditive(gfx, false);
+    beginTexts(ctx);
 
     const TonalBandLevels bands = measureTonalBands(ctx.analysis);
     for (int i = 0; i < tonalBandCount; ++i)
@@ -88,17 +92,19 @@ void M_Balance::draw(const DrawContext& ctx)
 
     const float X = ctx.x, Y = ctx.y, W = ctx.w, H = ctx.h, s = ctx.scale;
     const int shown = std::clamp(genre, 0, genreCount - 1);
-    title(ctx, "TONAL BALANCE", 16.0f);
+    // The genre first (a click on it changes it), then the title and the word before the genre.
     const float nameWidth = cornerLabel(ctx, genreNames[(size_t) shown], 16.0f, 0.6f);
-    label(ctx, "GUIDE", X + W - 16.0f * s - nameWidth - 8.0f * s, Y + 16.0f * s, 8.0f * s, inkColour, 0.3f,
-          Align::right);
+    title(ctx, "TONAL BALANCE", 16.0f);
+    if (nameWidth > 0.0f)
+        label(ctx, "GUIDE", X + W - 16.0f * s - nameWidth - 8.0f * s, Y + 16.0f * s, 8.0f * s, inkColour, 0.3f,
+              Align::right);
     addCornerHotSpot(ctx, 136.0f);
 
     const PlotRect plot = plotRect(X + 36.0f * s, Y + 40.0f * s, W - 52.0f * s, H - 72.0f * s);
     const LevelScale scale { -18.0f, 18.0f };
     const float y0 = plot.yOf(scale, 0.0f);
     constexpr float grid[] = { -12.0f, -6.0f, 0.0f, 6.0f, 12.0f };
-    drawLevelGrid(ctx, plot, scale, grid, "%+.0f", 0.07f, 0.2f);
+    drawLevelGrid(ctx, room, plot, scale, grid, "%+.0f", 0.07f, 0.2f);
 
     const float c = plot.w / (float) tonalBandCount;
     for (int i = 0; i < tonalBandCount; ++i)
@@ -115,8 +121,10 @@ void M_Balance::draw(const DrawContext& ctx)
         gfx.fillRect(x + c / 4.0f, std::min(y0, y), c / 2.0f, std::abs(y - y0), colourAt(ctx, 0.6f),
                      onGuide ? 0.85f : 0.45f);
         gfx.fillRect(x + c / 4.0f, y - s, c / 2.0f, 2.0f * s, colourAt(ctx, 0.95f), 1.0f);
-        label(ctx, tonalBandNames[(size_t) i], x + c / 2.0f, plot.bottom() + 6.0f * s, 8.0f * s, inkColour, 0.45f,
-              Align::centre);
     }
+    const TextStyle bandStyle = labelStyle(ctx, 8.0f * s, inkColour, 0.45f);
+    for (const int i : tonalBandLabelOrder)
+        room.drawIfFits(ctx, tonalBandNames[(size_t) i], plot.x + ((float) i + 0.5f) * c, plot.bottom() + 6.0f * s,
+                        bandStyle, Align::centre, TextRoom::wordGapOf(bandStyle));
 }
 } // namespace zivu

@@ -18,6 +18,7 @@ void M_Gonio::draw(const DrawContext& ctx)
     GfxBatch& gfx = ctx.gfx;
     const AnalyserSnapshot& analysis = ctx.analysis;
     setAdditive(gfx, false);
+    beginTexts(ctx);
 
     const float X = ctx.x, Y = ctx.y, W = ctx.w, H = ctx.h, s = ctx.scale;
     const float R = 0.47f * nonNegative(std::min(H - 84.0f * s, W - 28.0f * s));
@@ -61,8 +62,9 @@ void M_Gonio::draw(const DrawContext& ctx)
     gfx.fillRect(xc, bar.y - 3.0f * s, 1.0f, bar.h + 6.0f * s, inkColour, 0.3f);
     number(ctx, "-1", bar.x - 6.0f * s, bar.y - 3.0f * s, 9.0f * s, inkColour, 0.4f, Align::right);
     number(ctx, "+1", bar.right() + 6.0f * s, bar.y - 3.0f * s, 9.0f * s, inkColour, 0.4f);
-    number(ctx, format("%+.2f", correlation), xc, bar.bottom() + 6.0f * s, 11.0f * s,
-           correlation >= 0.0f ? inkColour : alertColour, 0.9f, Align::centre);
+    const bool measured = ctx.meters.correlationMeasured;
+    number(ctx, measured ? format("%+.2f", correlation) : "--.--", xc, bar.bottom() + 6.0f * s, 11.0f * s,
+           ! measured || correlation >= 0.0f ? inkColour : alertColour, 0.9f, Align::centre);
 
     const auto& widths = analysis.bandWidths;
     const float meanWidth = std::accumulate(widths.begin(), widths.end(), 0.0f) / (float) widths.size();
@@ -75,6 +77,7 @@ void M_Width::draw(const DrawContext& ctx)
     GfxBatch& gfx = ctx.gfx;
     const AnalyserSnapshot& analysis = ctx.analysis;
     setAdditive(gfx, false);
+    beginTexts(ctx);
 
     const float X = ctx.x, Y = ctx.y, W = ctx.w, H = ctx.h, s = ctx.scale;
     title(ctx, "STEREO WIDTH", 16.0f);
@@ -116,6 +119,7 @@ void M_Scope::draw(const DrawContext& ctx)
     GfxBatch& gfx = ctx.gfx;
     const AnalyserSnapshot& analysis = ctx.analysis;
     setAdditive(gfx, false);
+    beginTexts(ctx);
 
     const float X = ctx.x, Y = ctx.y, W = ctx.w, s = ctx.scale;
     const PlotRect plot = plotRect(X + 14.0f * s, Y + 28.0f * s, W - 28.0f * s, ctx.h - 42.0f * s);

@@ -39,20 +39,18 @@ void M_Status::draw(const DrawContext& ctx)
     GfxBatch& gfx = ctx.gfx;
     const MeterState& m = ctx.meters;
     setAdditive(gfx, false);
+    beginTexts(ctx);
 
     const float X = ctx.x, Y = ctx.y, W = ctx.w, H = ctx.h, s = ctx.scale;
     title(ctx, "STATUS", 16.0f);
     cornerLabel(ctx, "RESET", 16.0f, 0.35f);
     addCornerHotSpot(ctx, 66.0f);
 
-    const float pitch = 17.0f * s;
     float y = Y + 40.0f * s;
     for (const StatusRow row : statusRows)
     {
         if (row == StatusRow::host && ! m.hostValid)
             continue;
-        if (! (y + pitch < Y + H - 16.0f * s))
-            break; // the rows that do not fit go from the end of the list
 
         const char* name = "";
         const char* value = "";
@@ -86,8 +84,8 @@ void M_Status::draw(const DrawContext& ctx)
             break;
         case StatusRow::minCorrelation:
             name = "MIN CORRELATION";
-            value = format("%+.2f", m.minCorrelation);
-            alert = m.minCorrelation < 0.0f;
+            value = m.minCorrelationMeasured ? format("%+.2f", m.minCorrelation) : "--";
+            alert = m.minCorrelationMeasured && m.minCorrelation < 0.0f;
             break;
         case StatusRow::balance:
             name = "BALANCE";
@@ -114,10 +112,23 @@ void M_Status::draw(const DrawContext& ctx)
         }
         }
 
-        label(ctx, name, X + 16.0f * s, y + 3.0f * s, 9.0f * s, inkColour, 0.4f);
-        number(ctx, std::string_view(value).substr(0, statusValueLength), X + W - 16.0f * s, y, 11.0f * s,
-               alert ? alertColour : inkColour, 0.9f, Align::right);
-        gfx.fillRect(X + 16.0f * s, y + 15.0f * s, nonNegative(W - 32.0f * s), 1.0f, inkColour, 0.06f);
+        // A row holds its name and value side by side, or, in a narrow tile, the value under
+        // its name (smaller when even alone it is wider than the row).
+        const std::string_view valueText = std::string_view(value).substr(0, statusValueLength);
+        const float rowWidth = nonNegative(W - 32.0f * s);
+        const TextStyle valueStyle = numberStyle(11.0f * s, alert ? alertColour : inkColour, 0.9f);
+        const float valueSize = std::min(valueStyle.size, TextRoom::sizeToFit(ctx, valueText, valueStyle, rowWidth));
+        const bool sideBySide = labelWidth(ctx, name, 9.0f * s) + 8.0f * s + numberWidth(ctx, valueText, valueSize)
+                             <= rowWidth;
+        const float pitch = (sideBySide ? 17.0f : 30.0f) * s;
+        if (! (y + pitch < Y + H - 16.0f * s))
+            break; // the rows that do not fit go from the end of the list
+
+        const float valueY = sideBySide ? y : y + 13.0f * s;
+        number(ctx, valueText, X + W - 16.0f * s, valueY + 0.5f * (11.0f * s - valueSize), valueSize,
+               valueStyle.colour, 0.9f, Align::right);
+        label(ctx, name, X + 16.0f * s, y + (sideBySide ? 3.0f : 1.0f) * s, 9.0f * s, inkColour, 0.4f);
+        gfx.fillRect(X + 16.0f * s, y + pitch - 2.0f * s, rowWidth, 1.0f, inkColour, 0.06f);
         y += pitch;
     }
 }
@@ -131,15 +142,21 @@ void M_Numbers::draw(const DrawContext& ctx)
 {
     const MeterState& m = ctx.meters;
     setAdditive(ctx.gfx, false);
+    beginTexts(ctx);
 
     const float X = ctx.x, Y = ctx.y, W = ctx.w, H = ctx.h, s = ctx.scale;
     const int columns = columnsFor(W, H);
     const int rows = (columns + 5) / columns;
     const float cw = nonNegative(W - 32.0f * s) / (float) columns;
     const float ch = nonNegative(H - 32.0f * s) / (float) rows;
-    const float v = std::min(0.28f * cw, 0.45f * ch);
+    // The value and its label (9 s above it, 5 s apart) share a cell.
+    const float v = nonNegative(std::min({ 0.28f * cw, 0.45f * ch, ch - 15.0f * s }));
     const bool measured = hasDbValue(m.integrated);
+    const auto cellX = [&](int i) { return X + 16.0f * s + (float) (i % columns) * cw; };
+    const auto cellY = [&](int i) { return Y + 16.0f * s + (float) (i / columns) * ch + ch / 2.0f - v / 2.0f; };
 
+    // The values first, whole; then the labels, shortened at a word to their cell.
+    const char* names[6] {};
     for (int i = 0; i < 6; ++i)
     {
         const char* name = "";
@@ -167,8 +184,8 @@ void M_Numbers::draw(const DrawContext& ctx)
             break;
         case 4:
             name = "CORRELATION";
-            value = format("%+.2f", m.correlation);
-            colour = m.correlation < 0.0f ? alertColour : inkColour;
+            value = m.correlationMeasured ? format("%+.2f", m.correlation) : "--.--";
+            colour = m.correlationMeasured && m.correlation < 0.0f ? alertColour : inkColour;
             break;
         default:
             name = "LRA";
@@ -176,10 +193,15 @@ void M_Numbers::draw(const DrawContext& ctx)
             break;
         }
 
-        const float x = X + 16.0f * s + (float) (i % columns) * cw;
-        const float y = Y + 16.0f * s + (float) (i / columns) * ch + ch / 2.0f - v / 2.0f;
-        label(ctx, name, x, y - 14.0f * s, 9.0f * s, inkColour, 0.4f);
-        number(ctx, std::string_view(value).substr(0, numberValueLength), x, y, v, colour, 0.95f);
+        number(ctx, std::string_view(value).substr(0, numberValueLength), cellX(i), cellY(i), v, colour, 0.95f);
+        names[i] = name;
+    }
+    for (int i = 0; i < 6; ++i)
+    {
+        const TextStyle style = labelStyle(ctx, 9.0f * s, inkColour, 0.4f);
+        const std::string_view name = TextRoom::leadingWordsWithin(ctx, names[i], style, cw - 4.0f * s);
+        if (! name.empty())
+            room.drawIfFits(ctx, name, cellX(i), cellY(i) - 14.0f * s, style, Align::left);
     }
 }
 } // namespace zivu

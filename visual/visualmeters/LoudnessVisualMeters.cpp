@@ -9,9 +9,11 @@
 #include "visual/Easing.h"
 #include "visual/gfx/Gfx.h"
 #include "visual/kit/DbText.h"
+#include "visual/kit/StrokeAround.h"
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace zivu
 {
@@ -24,6 +26,7 @@ constexpr float silentBelow = -60.0f;
 void V_Target::draw(const DrawContext& ctx)
 {
     setAdditive(ctx.gfx, true);
+    beginTexts(ctx);
     GfxBatch& gfx = ctx.gfx;
     const MeterState& meters = ctx.meters;
     const VisualTarget row = visualTarget(meters);
@@ -35,21 +38,44 @@ void V_Target::draw(const DrawContext& ctx)
     const float R = 0.3f * shortSide(ctx);
     const auto radiusOf = [&](float loudness) { return R * std::exp2((loudness - T0) / 10.0f); };
 
+    // The texts first: the rings break where they would cross them. The rings keep their
+    // floor in silence; the numbers read what was measured, or dashes.
+    char number[16], integrated[32];
+    formatDb(number, "%.1f", meters.shortTerm, "--.-");
+    TextStyle numberStyle { 22.0f * s, colourAt(ctx, 0.95f), 0.9f, fontMono, 0.0f };
+    numberStyle.size = TextRoom::sizeToFit(ctx, "-00.0", numberStyle, ctx.w - 8.0f * s);
+    PlacedText placedNumber { number, cx, cy - 12.0f * s, numberStyle, Align::centre };
+    room.place(ctx, placedNumber, true);
+    formatInto(text, sizeof text, "%s  %.0f LUFS", row.label, T0);
+    PlacedText targetLabel { text, cx, cy + 14.0f * s, labelStyle(ctx, 0.5f), Align::centre };
+    room.place(ctx, targetLabel, false, true);
+    char integratedValue[16];
+    formatDb(integratedValue, "%.1f", meters.integrated, "--.-");
+    formatInto(integrated, sizeof integrated, "INTEGRATED %s", integratedValue);
+    PlacedText integratedLabel { integrated, cx, ctx.y + ctx.h - 18.0f * s, labelStyle(ctx, 0.35f), Align::centre };
+    room.place(ctx, integratedLabel);
+    const auto texts = std::span<const TextBox>(room.kept());
+    const auto strokeAroundTexts = [&](float width) {
+        strokeAround(gfx, points.data(), colours.data(), (int) (points.size() / 2), width * lw, false, texts);
+    };
+
     easeToward(ringRadius, radiusOf(S), 4.0f, ctx.dt);
     const bool hit = std::abs(S - T0) <= 1.0f;
     easeToward(onTarget, hit ? 1.0f : 0.0f, 3.0f, ctx.dt);
 
     for (int k = -16; k <= 8; k += 2)
-        gfx.strokeCircle(cx, cy, R * std::exp2((float) k / 10.0f), lw, colourAt(ctx, 0.4f), k == 0 ? 0.35f : 0.06f,
-                         160);
+        strokeCircleAround(gfx, cx, cy, R * std::exp2((float) k / 10.0f), lw, colourAt(ctx, 0.4f),
+                           k == 0 ? 0.35f : 0.06f, 160, texts, points, colours);
 
+    const Rgb tickColour = colourAt(ctx, 0.9f);
+    const float tickAlpha = 0.6f * onTarget + 0.25f;
     for (int i = 0; i < 48; ++i)
     {
         const float a = (float) i / 48.0f * twoPi;
         clearPoints();
-        addPoint(cx + std::cos(a) * 0.97f * R, cy + std::sin(a) * 0.97f * R);
-        addPoint(cx + std::cos(a) * 1.03f * R, cy + std::sin(a) * 1.03f * R);
-        strokePoints(ctx, 1.2f, colourAt(ctx, 0.9f), 0.6f * onTarget + 0.25f, false);
+        addPoint(cx + std::cos(a) * 0.97f * R, cy + std::sin(a) * 0.97f * R, tickColour, tickAlpha);
+        addPoint(cx + std::cos(a) * 1.03f * R, cy + std::sin(a) * 1.03f * R, tickColour, tickAlpha);
+        strokeAroundTexts(1.2f);
     }
 
     // The short-term ring: every second sample of the newest 512, its 257th point on the
@@ -64,36 +90,35 @@ void V_Target::draw(const DrawContext& ctx)
         const float r = ringRadius + wobble * ctx.analysis.waveMid[(size_t) (1536 + 2 * (i % 256))];
         addPoint(cx + std::cos(a) * r, cy + std::sin(a) * r, ringColour, 0.9f);
     }
-    strokeColouredPoints(ctx, 3.0f * onTarget + 2.4f, false);
+    strokeAroundTexts(3.0f * onTarget + 2.4f);
 
     if (onTarget > 0.05f)
         for (int j = 1; j <= 3; ++j)
-            gfx.strokeCircle(cx, cy, ringRadius + 3.0f * (float) j * s, 1.5f * lw, colourAt(ctx, 0.8f),
-                             0.18f * onTarget / (float) j, 200);
+            strokeCircleAround(gfx, cx, cy, ringRadius + 3.0f * (float) j * s, 1.5f * lw, colourAt(ctx, 0.8f),
+                               0.18f * onTarget / (float) j, 200, texts, points, colours);
 
     const float rI = radiusOf(I);
+    const Rgb dashColour = colourAt(ctx, 0.6f);
     for (int j = 0; j < 60; j += 2)
     {
         clearPoints();
         for (int k = 0; k <= 4; ++k)
         {
             const float a = ((float) j + (float) k / 4.0f) * twoPi / 60.0f;
-            addPoint(cx + std::cos(a) * rI, cy + std::sin(a) * rI);
+            addPoint(cx + std::cos(a) * rI, cy + std::sin(a) * rI, dashColour, 0.45f);
         }
-        strokePoints(ctx, 1.0f, colourAt(ctx, 0.6f), 0.45f, false);
+        strokeAroundTexts(1.0f);
     }
 
-    formatInto(text, sizeof text, "%.1f", S);
-    gfx.drawText(text, cx, cy - 12.0f * s, 22.0f * s, colourAt(ctx, 0.95f), 0.9f, (int) Align::centre, fontMono, 0.0f);
-    formatInto(text, sizeof text, "%s  %.0f LUFS", row.label, T0);
-    drawLabel(ctx, text, cx, cy + 14.0f * s, 0.5f, Align::centre);
-    formatInto(text, sizeof text, "INTEGRATED %.1f", I);
-    drawLabel(ctx, text, cx, ctx.y + ctx.h - 18.0f * s, 0.35f, Align::centre);
+    TextRoom::drawPlaced(ctx, placedNumber);
+    TextRoom::drawPlaced(ctx, targetLabel);
+    TextRoom::drawPlaced(ctx, integratedLabel);
 }
 
 void V_River::draw(const DrawContext& ctx)
 {
     setAdditive(ctx.gfx, true);
+    beginTexts(ctx);
     GfxBatch& gfx = ctx.gfx;
     const MeterState& meters = ctx.meters;
     const VisualTarget row = visualTarget(meters);
@@ -101,16 +126,31 @@ void V_River::draw(const DrawContext& ctx)
     const float X = ctx.x, Y = ctx.y, W = ctx.w, H = ctx.h, T = ctx.time, s = ctx.scale;
     const float bottom = Y + 0.92f * H, top = Y + 0.08f * H;
     const auto yOf = [&](float v) { return bottom + std::clamp((std::max(v, F) - F) / 26.0f, 0.0f, 1.0f) * (top - bottom); };
+    const auto& history = meters.history;
+    const int n = (int) std::min(history.size(), (size_t) riverPoints);
+
+    // The number first, whole; then the target's name, shortened at a word when it must be;
+    // then the number's label where room is left.
+    char number[16];
+    formatDb(number, "%.1f", meters.shortTerm, "--.-");
+    TextStyle numberStyle { 16.0f * s, colourAt(ctx, 0.95f), 0.85f, fontMono, 0.0f };
+    numberStyle.size = TextRoom::sizeToFit(ctx, "-00.0", numberStyle, W - 24.0f * s);
+    PlacedText placedNumber { number, X + 12.0f * s, Y + 10.0f * s, numberStyle, Align::left };
+    PlacedText shortTermLabel { "SHORT TERM", X + 12.0f * s, Y + 30.0f * s, labelStyle(ctx, 0.35f), Align::left };
+    if (n >= 2)
+        room.place(ctx, placedNumber, true);
+    formatInto(text, sizeof text, "%s  %.0f", row.label, T0);
+    PlacedText targetLabel { text, X + W - 10.0f * s, yOf(T0) - 14.0f * s, labelStyle(ctx, 0.4f), Align::right };
+    room.place(ctx, targetLabel, false, true);
+    if (n >= 2)
+        room.place(ctx, shortTermLabel);
 
     clearPoints();
     for (int i = 0; i <= 60; ++i)
         addPoint(X + W * (float) i / 60.0f, yOf(T0));
     strokePoints(ctx, 1.0f, colourAt(ctx, 0.85f), 0.35f, false);
-    formatInto(text, sizeof text, "%s  %.0f", row.label, T0);
-    drawLabel(ctx, text, X + W - 10.0f * s, yOf(T0) - 14.0f * s, 0.4f, Align::right);
+    TextRoom::drawPlaced(ctx, targetLabel);
 
-    const auto& history = meters.history;
-    const int n = (int) std::min(history.size(), (size_t) riverPoints);
     if (n < 2)
         return;
     const auto point = [&](int i) -> const HistoryPoint& { return history[history.size() - (size_t) n + (size_t) i]; };
@@ -165,15 +205,14 @@ void V_River::draw(const DrawContext& ctx)
 
     gfx.glowDot(X + W - 1.0f, M(n - 1), 6.0f * s * ctx.analysis.kick + 3.0f * s, colourAt(ctx, 0.95f), 0.8f);
 
-    formatInto(text, sizeof text, "%.1f", meters.shortTerm < silentBelow ? F : meters.shortTerm);
-    gfx.drawText(text, X + 12.0f * s, Y + 10.0f * s, 16.0f * s, colourAt(ctx, 0.95f), 0.85f, (int) Align::left,
-                 fontMono, 0.0f);
-    drawLabel(ctx, "SHORT TERM", X + 12.0f * s, Y + 30.0f * s, 0.35f, Align::left);
+    TextRoom::drawPlaced(ctx, placedNumber);
+    TextRoom::drawPlaced(ctx, shortTermLabel);
 }
 
 void V_Headroom::draw(const DrawContext& ctx)
 {
     setAdditive(ctx.gfx, true);
+    beginTexts(ctx);
     const MeterState& meters = ctx.meters;
     const VisualTarget row = visualTarget(meters);
     const float T0 = row.target, C0 = row.ceiling;
@@ -192,17 +231,31 @@ void V_Headroom::draw(const DrawContext& ctx)
         }
     }
 
+    // The gauges rest on their floors in silence; the numbers read what was measured (the
+    // integrated loudness once there is one, else the short-term), or dashes.
+    const float loudness = meters.integrated > silentBelow ? meters.integrated : meters.shortTerm;
+    const float peak = std::max(meters.truePeakHoldDb[0], meters.truePeakHoldDb[1]);
     const bool silent = meters.shortTerm < silentBelow;
-    const float L = silent ? T0 - 18.0f : meters.integrated > silentBelow ? meters.integrated : meters.shortTerm;
-    const float P = silent ? -24.0f : std::max(meters.truePeakHoldDb[0], meters.truePeakHoldDb[1]);
-    formatInto(text, sizeof text, "%+.1f LU", L - T0);
+    const float L = silent ? T0 - 18.0f : loudness;
+    const float P = silent ? -24.0f : peak;
+    if (hasDbValue(loudness))
+        formatInto(text, sizeof text, "%+.1f LU", loudness - T0);
+    else
+        formatInto(text, sizeof text, "--.- LU");
     char ceilingText[32];
-    formatInto(ceilingText, sizeof ceilingText, "%+.1f dB", C0 - P);
+    if (hasDbValue(peak))
+        formatInto(ceilingText, sizeof ceilingText, "%+.1f dB", C0 - peak);
+    else
+        formatInto(ceilingText, sizeof ceilingText, "--.- dB");
 
+    // Both values at one size, no wider than the room between the gauges' centres leaves.
     const float x1 = ctx.x + 0.12f * ctx.w;
     const float x2 = x1 + gaugeWidth(ctx) + 0.1f * ctx.w;
-    drawGauge(ctx, { x1, (L - (T0 - 18.0f)) / 24.0f, 0.75f, L > T0 + 1.0f, "TO TARGET", text });
-    drawGauge(ctx, { x2, (P + 24.0f) / 26.0f, (C0 + 24.0f) / 26.0f, P > C0, "TO CEILING", ceilingText });
+    const TextStyle valueStyle { 13.0f * ctx.scale, {}, 0.85f, fontMono, 0.0f };
+    const float valueSize = TextRoom::sizeToFit(ctx, "+00.0 LU", valueStyle, x2 - x1 - 4.0f * ctx.scale);
+    drawGauge(ctx, { x1, (L - (T0 - 18.0f)) / 24.0f, 0.75f, L > T0 + 1.0f, "TO TARGET", "TARGET", text }, valueSize);
+    drawGauge(ctx, { x2, (P + 24.0f) / 26.0f, (C0 + 24.0f) / 26.0f, P > C0, "TO CEILING", "CEILING", ceilingText },
+              valueSize);
 }
 
 float V_Headroom::gaugeWidth(const DrawContext& ctx)
@@ -210,11 +263,23 @@ float V_Headroom::gaugeWidth(const DrawContext& ctx)
     return (ctx.w - 0.24f * ctx.w - 0.1f * ctx.w) / 2.0f;
 }
 
-void V_Headroom::drawGauge(const DrawContext& ctx, const Gauge& gauge)
+float V_Headroom::gaugeTop(const DrawContext& ctx)
+{
+    // Low enough for the value above it to stay in the tile.
+    return std::max(ctx.y + 0.12f * ctx.h, ctx.y + 23.0f * ctx.scale);
+}
+
+float V_Headroom::gaugeBottom(const DrawContext& ctx)
+{
+    // High enough for the label under it to stay in the tile.
+    return std::max(std::min(ctx.y + 0.86f * ctx.h, ctx.y + ctx.h - 20.0f * ctx.scale), gaugeTop(ctx));
+}
+
+void V_Headroom::drawGauge(const DrawContext& ctx, const Gauge& gauge, float valueSize)
 {
     GfxBatch& gfx = ctx.gfx;
     const float s = ctx.scale, T = ctx.time, x = gauge.x;
-    const float yT = ctx.y + 0.12f * ctx.h, yB = ctx.y + 0.86f * ctx.h, gh = yB - yT, gw = gaugeWidth(ctx);
+    const float yT = gaugeTop(ctx), yB = gaugeBottom(ctx), gh = yB - yT, gw = gaugeWidth(ctx);
     const float f = std::clamp(gauge.fill, 0.0f, 1.0f), k = std::clamp(gauge.mark, 0.0f, 1.0f);
     const float yF = yB - f * gh, yM = yB - k * gh;
     const Rgb markColour = colourAt(ctx, gauge.over ? 0.05f : 0.95f);
@@ -243,8 +308,10 @@ void V_Headroom::drawGauge(const DrawContext& ctx, const Gauge& gauge)
                         colourAt(ctx, 0.7f), alpha);
         }
 
-    drawLabel(ctx, gauge.label, x + gw / 2.0f, yB + 10.0f * s, 0.4f, Align::centre);
-    gfx.drawText(gauge.value, x + gw / 2.0f, yT - 22.0f * s, 13.0f * s, markColour, 0.85f, (int) Align::centre,
-                 fontMono, 0.0f);
+    // The value whole, centred over its gauge; the label under it, or its last word alone.
+    room.draw(ctx, gauge.value, x + gw / 2.0f, yT - 22.0f * s + 0.5f * (13.0f * s - valueSize),
+              { valueSize, markColour, 0.85f, fontMono, 0.0f }, Align::centre);
+    if (drawLabel(ctx, gauge.label, x + gw / 2.0f, yB + 10.0f * s, 0.4f, Align::centre) <= 0.0f)
+        drawLabel(ctx, gauge.shortLabel, x + gw / 2.0f, yB + 10.0f * s, 0.4f, Align::centre);
 }
 } // namespace zivu

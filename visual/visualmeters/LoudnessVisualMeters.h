@@ -68,9 +68,14 @@ private:
         float x, fill, mark;
         bool over;
         const char* label;
+        const char* shortLabel; // its last word, where the whole label has no room
         const char* value;
     };
     static float gaugeWidth(const DrawContext& ctx);
-    void drawGauge(const DrawContext& ctx, const Gauge& gauge);
+    // The gauges' top and bottom: 0.12 and 0.86 of the height, or as far in from the tile's
+    // edges as the value above and the label below need.
+    static float gaugeTop(const DrawContext& ctx);
+    static float gaugeBottom(const DrawContext& ctx);
+    void drawGauge(const DrawContext& ctx, const Gauge& gauge, float valueSize);
 };
 } // namespace zivu

@@ -38,6 +38,7 @@ float V_Horizon::waterLine(const DrawContext& ctx)
 void V_Horizon::draw(const DrawContext& ctx)
 {
     setAdditive(ctx.gfx, true);
+    beginTexts(ctx);
     GfxBatch& gfx = ctx.gfx;
     const AnalyserSnapshot& an = ctx.analysis;
     const float X = ctx.x, Y = ctx.y, W = ctx.w, H = ctx.h, T = ctx.time, s = ctx.scale;
@@ -95,14 +96,17 @@ void V_Horizon::draw(const DrawContext& ctx)
     gfx.fillDisc(centreX(ctx), yH - 0.15f * sp, (0.05f * an.kick + 0.02f) * shortSide(ctx), colourAt(ctx, 0.95f),
                  0.5f * an.kick + 0.25f, 64);
 
-    for (int b = 0; b < tonalBandCount; ++b)
-        drawLabel(ctx, tonalBandNames[(size_t) b], xl + (float) b * ww / 6.0f, Wl + 10.0f * s, 0.35f,
-                  b == 0 ? Align::left : b == 6 ? Align::right : Align::centre);
+    // Where the band names have no room for all, the ends and the middle stay.
+    const TextStyle bandStyle = labelStyle(ctx, 0.35f);
+    for (const int b : tonalBandLabelOrder)
+        room.drawIfFits(ctx, tonalBandNames[(size_t) b], xl + (float) b * ww / 6.0f, Wl + 10.0f * s, bandStyle,
+                        b == 0 ? Align::left : b == 6 ? Align::right : Align::centre, TextRoom::wordGapOf(bandStyle));
 }
 
 void V_Trail::draw(const DrawContext& ctx)
 {
     setAdditive(ctx.gfx, true);
+    beginTexts(ctx);
     GfxBatch& gfx = ctx.gfx;
     const MeterState& meters = ctx.meters;
     const float X = ctx.x, Y = ctx.y, W = ctx.w, H = ctx.h, T = ctx.time, s = ctx.scale, m = shortSide(ctx);
@@ -112,6 +116,27 @@ void V_Trail::draw(const DrawContext& ctx)
         return (Y + H - d) + std::clamp((v + 18.0f) / 20.0f, 0.0f, 1.0f) * ((Y + d) - (Y + H - d));
     };
 
+    // The texts laid out first: the number whole, its label after it (or only "MAX"), then
+    // the levels' labels beside the head, shortened to their numbers where the tile is narrow.
+    char number[16];
+    formatDb(number, "%+.2f", meters.truePeakMax, "--.--");
+    TextStyle numberStyle { 14.0f * s, colourAt(ctx, meters.truePeakMax > C0 ? 0.05f : 0.9f), 0.8f, fontMono, 0.0f };
+    numberStyle.size = TextRoom::sizeToFit(ctx, "+00.00", numberStyle, X + W - 2.0f * s - xl);
+    PlacedText placedNumber { number, xl, Y + 0.03f * H, numberStyle, Align::left };
+    room.place(ctx, placedNumber, true);
+    const float maxX = std::max(xl + 70.0f * s, xl + TextRoom::widthOf(ctx, number, numberStyle) + 6.0f * s);
+    PlacedText maxLabel { "TRUE PEAK MAX", maxX, Y + 0.03f * H + 4.0f * s, labelStyle(ctx, 0.35f), Align::left };
+    if (! room.place(ctx, maxLabel))
+    {
+        maxLabel.text = "MAX";
+        room.place(ctx, maxLabel);
+    }
+    formatInto(text, sizeof text, "%.0f CEILING", C0);
+    PlacedText ceilingLabel { text, xh + 6.0f * s, yOf(C0) - 5.0f * s, labelStyle(ctx, 0.35f), Align::left };
+    room.place(ctx, ceilingLabel, false, true);
+    PlacedText zeroLabel { "0 dBTP", xh + 6.0f * s, yOf(0.0f) - 5.0f * s, labelStyle(ctx, 0.35f), Align::left };
+    room.place(ctx, zeroLabel, false, true);
+
     // The 0 dBTP line, then the ceiling's, each with a slight shimmer.
     for (const auto& [level, shade, alpha] : { std::tuple { 0.0f, 0.1f, 0.3f }, std::tuple { C0, 0.6f, 0.2f } })
     {
@@ -120,9 +145,8 @@ void V_Trail::draw(const DrawContext& ctx)
             addPoint(xl + tw * (float) i / 40.0f + 0.5f * std::sin(0.9f * (float) i + T), yOf(level));
         strokePoints(ctx, 1.0f, colourAt(ctx, shade), alpha, false);
     }
-    drawLabel(ctx, "0 dBTP", xh + 6.0f * s, yOf(0.0f) - 5.0f * s, 0.35f, Align::left);
-    formatInto(text, sizeof text, "%.0f CEILING", C0);
-    drawLabel(ctx, text, xh + 6.0f * s, yOf(C0) - 5.0f * s, 0.35f, Align::left);
+    TextRoom::drawPlaced(ctx, zeroLabel);
+    TextRoom::drawPlaced(ctx, ceilingLabel);
 
     const auto& history = meters.history;
     const int n = (int) std::min(history.size(), (size_t) 600);
@@ -166,15 +190,14 @@ void V_Trail::draw(const DrawContext& ctx)
     while (! ripples.empty() && ripples.oldest().age > rippleRemoveSeconds)
         ripples.popOldest();
 
-    formatInto(text, sizeof text, "%+.2f", std::max(meters.truePeakMax, -18.0f));
-    gfx.drawText(text, xl, Y + 0.03f * H, 14.0f * s, colourAt(ctx, meters.truePeakMax > C0 ? 0.05f : 0.9f), 0.8f,
-                 (int) Align::left, fontMono, 0.0f);
-    drawLabel(ctx, "TRUE PEAK MAX", xl + 70.0f * s, Y + 0.03f * H + 4.0f * s, 0.35f, Align::left);
+    TextRoom::drawPlaced(ctx, placedNumber);
+    TextRoom::drawPlaced(ctx, maxLabel);
 }
 
 void V_Breath::draw(const DrawContext& ctx)
 {
     setAdditive(ctx.gfx, true);
+    beginTexts(ctx);
     const AnalyserSnapshot& an = ctx.analysis;
     const float cx = centreX(ctx), cy = centreY(ctx), T = ctx.time, s = ctx.scale;
 
@@ -212,10 +235,16 @@ void V_Breath::draw(const DrawContext& ctx)
     ctx.gfx.glowDot(cx - sx * r0, cy, 2.5f * s, colourAt(ctx, 0.9f), 0.7f);
     ctx.gfx.glowDot(cx + sx * r0, cy, 2.5f * s, colourAt(ctx, 0.9f), 0.7f);
 
-    formatInto(text, sizeof text, "%+.2f", c);
-    ctx.gfx.drawText(text, cx, ctx.y + ctx.h - 30.0f * s, 14.0f * s, colourAt(ctx, antiPhase ? 0.05f : 0.95f), 0.8f,
-                     (int) Align::centre, fontMono, 0.0f);
-    drawLabel(ctx, breathLabel(c), cx, ctx.y + ctx.h - 14.0f * s, 0.4f, Align::centre);
+    // The rings ease on their own; the number is the meters' reading, and without one the
+    // label only names what would be read.
+    const bool measured = ctx.meters.correlationMeasured;
+    if (measured)
+        formatInto(text, sizeof text, "%+.2f", ctx.meters.correlation);
+    else
+        formatInto(text, sizeof text, "--.--");
+    room.draw(ctx, text, cx, ctx.y + ctx.h - 30.0f * s, { 14.0f * s, colourAt(ctx, antiPhase ? 0.05f : 0.95f), 0.8f,
+                                                         fontMono, 0.0f }, Align::centre);
+    drawLabel(ctx, measured ? breathLabel(c) : "CORRELATION", cx, ctx.y + ctx.h - 14.0f * s, 0.4f, Align::centre);
 }
 
 const char* V_Breath::breathLabel(float correlation)

@@ -62,7 +62,8 @@ struct V_Trail : VMeterBase
 
 // "breath" (type 40): one ring per stereo-width band, wider bands deeper lobes; the rings
 // stretch sideways as the smoothed correlation falls and upright as it rises, and turn to
-// the palette's first colour below a correlation of -0.3.
+// the palette's first colour below a correlation of -0.3. The number reads the meters'
+// correlation while both channels carry a signal (above -99 dBFS RMS), else dashes.
 struct V_Breath : VMeterBase
 {
     void draw(const DrawContext& ctx) override;

@@ -13,9 +13,20 @@ VisualTarget visualTarget(const MeterState& meters)
     return { none ? "NO TARGET" : row.name, none ? -14.0f : row.target, row.ceiling == 0.0f ? -1.0f : row.ceiling };
 }
 
-void VMeterBase::drawLabel(const DrawContext& ctx, std::string_view label, float x, float y, float alpha, Align align)
+TextStyle VMeterBase::labelStyle(const DrawContext& ctx, float alpha)
 {
-    const float s = ctx.scale;
-    ctx.gfx.drawText(label, x, y, 9.0f * s, colourAt(ctx, 0.7f), alpha, (int) align, fontSans, 1.4f * s);
+    return { 9.0f * ctx.scale, colourAt(ctx, 0.7f), alpha, fontSans, 1.4f * ctx.scale };
+}
+
+float VMeterBase::drawLabel(const DrawContext& ctx, std::string_view label, float x, float y, float alpha,
+                            Align align)
+{
+    return room.drawIfFits(ctx, label, x, y, labelStyle(ctx, alpha), align);
+}
+
+float VMeterBase::drawShortLabel(const DrawContext& ctx, std::string_view label, float x, float y, float alpha,
+                                 Align align)
+{
+    return room.drawShortened(ctx, label, x, y, labelStyle(ctx, alpha), align);
 }
 } // namespace zivu

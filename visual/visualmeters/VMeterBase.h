@@ -1,5 +1,6 @@
 #pragma once
 
+#include "visual/kit/TextRoom.h"
 #include "visual/visuals/VBase.h"
 
 #include <string_view>
@@ -23,14 +24,24 @@ struct VisualTarget
 VisualTarget visualTarget(const MeterState& meters);
 
 // What every visual meter adds to a visual: one text buffer for the numbers and composed
-// labels of a frame, and the small label they all draw. Render thread only.
+// labels of a frame, the room its texts share, and the small label they all draw. Render
+// thread only.
 class VMeterBase : public VBase
 {
 public:
-    // A small label: size 9s, colourAt(0.7), sans font 1, tracking 1.4s.
-    static void drawLabel(const DrawContext& ctx, std::string_view label, float x, float y, float alpha, Align align);
+    // The style of the small label: size 9s, colourAt(0.7), sans font 1, tracking 1.4s.
+    static TextStyle labelStyle(const DrawContext& ctx, float alpha);
+    // A small label where it fits the room (see TextRoom), else left out. Returns its width,
+    // or 0.
+    float drawLabel(const DrawContext& ctx, std::string_view label, float x, float y, float alpha, Align align);
+    // The same, shortened at a word when it does not fit whole.
+    float drawShortLabel(const DrawContext& ctx, std::string_view label, float x, float y, float alpha, Align align);
+
+    // Every visual meter begins its frame's texts here: the room forgets the last frame's.
+    void beginTexts(const DrawContext& ctx) { room.begin(ctx); }
 
     // Filled with formatInto (visual/kit/DbText.h) just before each text is drawn.
     char text[64] {};
+    TextRoom room;
 };
 } // namespace zivu
