@@ -131,8 +131,10 @@ movie="${made[0]}"
 
 size=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$movie")
 duration=$(ffprobe -v error -select_streams v:0 -show_entries stream=duration -of default=nw=1:nk=1 "$movie")
-# Each decoded picture's time and checksum (framemd5: "stream, dts, pts, duration, size, md5").
-ffmpeg -v error -i "$movie" -an -fps_mode passthrough -f framemd5 "$work/frames.md5" ||
+# Each decoded picture's time and checksum (framemd5: "stream, dts, pts, duration, size, md5"),
+# the times in the film's own time base: rounded to the nominal 60 fps, gaps would look
+# like whole sixtieths.
+ffmpeg -v error -i "$movie" -an -fps_mode passthrough -enc_time_base -1 -f framemd5 "$work/frames.md5" ||
     { echo "could not decode the film"; exit 1; }
 timebase=$(sed -n 's/^#tb 0: //p' "$work/frames.md5")
 ticks=$(getconf CLK_TCK)
