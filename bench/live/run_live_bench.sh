@@ -45,11 +45,17 @@ here="$(dirname "$0")"
 source "$here/../offline/offline_bench_common.sh"
 source "$here/../../tests/tools/pulse.sh"
 open_bench_workspace || exit 1
-# Whatever ends the script: the application, the music player, the sound server, the
-# display and the work folder go.
+# Whatever ends the script: the application, the sound server, the display and the work
+# folder go. The sound server makes its runtime folder anew as it shuts down, so the folder
+# is removed once the server has gone.
 end_live_bench() {
     [ -n "${app_pid:-}" ] && kill -9 "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+    local server=""
+    [ -f "$work/pulse/run/pid" ] && server=$(cat "$work/pulse/run/pid")
     stop_pulse
+    if [ -n "$server" ]; then
+        for _ in $(seq 100); do kill -0 "$server" 2>/dev/null || break; sleep 0.05; done
+    fi
     stop_xvfb
     rm -rf "$work"
 }
