@@ -81,7 +81,7 @@ void ZivuEditor::resized()
     inputButton.setVisible(shown && isStandalone());
     pinButton.setVisible(shown && isStandalone());
 
-    updateTransport();
+    playbackController.updateTransport();
 
     canvas.settings.topInset.exchange(tileTopOffset());
     canvas.settings.chromeHidden.exchange(chromeHidden);

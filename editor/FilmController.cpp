@@ -2,10 +2,11 @@
 
 #include "editor/AppPrefs.h"
 #include "editor/BarButton.h"
+#include "editor/EditorServices.h"
 #include "editor/FilmLookEnv.h"
 #include "editor/FilmOutcome.h"
 #include "editor/LookPanel.h"
-#include "editor/ZivuEditor.h"
+#include "engine/ZivuProcessor.h"
 #include "engine/ZivuProcessor.h"
 #include "film/FilmFileName.h"
 #include "platform/ShellOpen.h"
@@ -17,24 +18,24 @@ namespace zivu
 {
 void FilmController::showMenu()
 {
-    auto& processor = editor.getProcessor();
+    auto& processor = services.getProcessor();
     if (processor.film().recording())
     {
         processor.film().control().stopRequest.exchange(true);
         return;
     }
 
-    juce::Component::SafePointer<ZivuEditor> safe(&editor);
-    buildFilmMenu(menuFacts()).showMenuAsync(editor.menuOptionsFor(filmButton), [safe](int id) {
+    juce::Component::SafePointer<juce::Component> safe(&services.window());
+    buildFilmMenu(menuFacts()).showMenuAsync(services.menuOptionsFor(filmButton), [this, safe](int id) {
         if (safe != nullptr && id != 0)
-            safe->onFilmMenuResult(id);
+            onMenuResult(id);
     });
 }
 
 FilmMenuFacts FilmController::menuFacts() const
 {
     FilmMenuFacts facts;
-    facts.settings = editor.getProcessor().getOverlaySettings();
+    facts.settings = services.getProcessor().getOverlaySettings();
     facts.fileTitle = loadedFileTitle();
     facts.folderText = homeRelativePath(resolveFolder().getFullPathName(), userHomeFolder().getFullPathName());
     return facts;
@@ -42,7 +43,7 @@ FilmMenuFacts FilmController::menuFacts() const
 
 bool FilmController::requestFilm(int aspect)
 {
-    auto& film = editor.getProcessor().film();
+    auto& film = services.getProcessor().film();
     // A second start while a film records would take over the running film's file.
     if (film.recording())
         return false;
@@ -57,7 +58,7 @@ void FilmController::onMenuResult(int id)
     if (const int aspect = filmAspectForMenuId(id); aspect >= 0)
     {
         if (requestFilm(aspect))
-            editor.showMessage("filming in HD, press STOP to finish", 4);
+            services.showMessage("filming in HD, press STOP to finish", 4);
     }
     else if (id == FilmMenuId::chooseFolder)
     {
@@ -87,7 +88,7 @@ void FilmController::onMenuResult(int id)
     }
     else if (id == mark)
     {
-        const bool on = ! editor.getProcessor().getOverlaySettings().mark;
+        const bool on = ! services.getProcessor().getOverlaySettings().mark;
         changeOverlay([on](OverlaySettings& s) { s.mark = on; },
                       on ? "a small ZIVU mark goes on your films" : "no mark on your films", 3);
     }
@@ -102,12 +103,12 @@ void FilmController::onMenuResult(int id)
 void FilmController::changeOverlay(const std::function<void(OverlaySettings&)>& change, const juce::String& message,
                                    double seconds)
 {
-    auto& processor = editor.getProcessor();
+    auto& processor = services.getProcessor();
     auto settings = processor.getOverlaySettings();
     change(settings);
     processor.setOverlaySettings(settings);
-    editor.saveState();
-    editor.showMessage(message, seconds);
+    services.saveState();
+    services.showMessage(message, seconds);
 }
 
 void FilmController::setTemplate(int index)
@@ -118,23 +119,23 @@ void FilmController::setTemplate(int index)
 
 juce::String FilmController::loadedFileTitle() const
 {
-    const auto& processor = editor.getProcessor();
-    if (! editor.isStandalone() || ! processor.fileLoaded())
+    const auto& processor = services.getProcessor();
+    if (! services.isStandalone() || ! processor.fileLoaded())
         return {};
     return juce::File(processor.loadedFileNameOnMessageThread()).getFileNameWithoutExtension();
 }
 
 void FilmController::showTextsPanel()
 {
-    const auto settings = editor.getProcessor().getOverlaySettings();
+    const auto settings = services.getProcessor().getOverlaySettings();
     const auto title = settings.title.isNotEmpty() ? settings.title : loadedFileTitle();
     auto panel = std::make_unique<LookPanel>(title, settings.artist);
-    juce::Component::SafePointer<ZivuEditor> safe(&editor);
-    panel->onSave = [safe](const juce::String& newTitle, const juce::String& newArtist) {
+    juce::Component::SafePointer<juce::Component> safe(&services.window());
+    panel->onSave = [this, safe](const juce::String& newTitle, const juce::String& newArtist) {
         if (safe != nullptr)
-            safe->onFilmTextsSaved(newTitle, newArtist);
+            onTextsSaved(newTitle, newArtist);
     };
-    editor.showPanel(std::move(panel), filmButton);
+    services.showPanel(std::move(panel), filmButton);
 }
 
 void FilmController::onTextsSaved(const juce::String& title, const juce::String& artist)
@@ -151,12 +152,11 @@ void FilmController::onTextsSaved(const juce::String& title, const juce::String&
 
 void FilmController::chooseArtwork()
 {
-    // The chooser dies with the editor, so its handler may hold the plain editor pointer.
-    auto* owner = &editor;
-    editor.launchChooser(std::make_unique<juce::FileChooser>("Artwork for your films", userPicturesFolder(),
+    // The chooser dies with the window, and this part with it, so its handler may hold this.
+    services.launchChooser(std::make_unique<juce::FileChooser>("Artwork for your films", userPicturesFolder(),
                                                              "*.png;*.jpg;*.jpeg", false),
                          juce::FileBrowserComponent::canSelectFiles,
-                         [owner](const juce::FileChooser& chooser) { owner->onArtworkChosen(chooser); });
+                         [this](const juce::FileChooser& chooser) { onArtworkChosen(chooser); });
 }
 
 void FilmController::onArtworkChosen(const juce::FileChooser& chooser)
@@ -175,11 +175,10 @@ void FilmController::onArtworkChosen(const juce::FileChooser& chooser)
 
 void FilmController::chooseFolder()
 {
-    auto* owner = &editor;
-    editor.launchChooser(
+    services.launchChooser(
         std::make_unique<juce::FileChooser>("Where should ZIVU save films?", resolveFolder(), juce::String(), false),
         juce::FileBrowserComponent::canSelectDirectories,
-        [owner](const juce::FileChooser& chooser) { owner->onFilmFolderChosen(chooser); });
+        [this](const juce::FileChooser& chooser) { onFolderChosen(chooser); });
 }
 
 void FilmController::onFolderChosen(const juce::FileChooser& chooser)
@@ -187,15 +186,15 @@ void FilmController::onFolderChosen(const juce::FileChooser& chooser)
     const auto folder = chooser.getResult();
     if (! folder.isDirectory())
         return;
-    editor.getProcessor().film().control().filmFolder = folder.getFullPathName();
+    services.getProcessor().film().control().filmFolder = folder.getFullPathName();
     appPrefs().setValue("filmDir", folder.getFullPathName());
     appPrefs().saveIfNeeded();
-    editor.showMessage("films go to " + folder.getFileName(), 4);
+    services.showMessage("films go to " + folder.getFileName(), 4);
 }
 
 juce::File FilmController::resolveFolder() const
 {
-    return filmFolderFor(editor.getProcessor().film().control().filmFolder);
+    return filmFolderFor(services.getProcessor().film().control().filmFolder);
 }
 
 void FilmController::applyLookEnv(OverlaySettings& settings) const
@@ -207,30 +206,30 @@ void FilmController::scheduleTimedFilm()
 {
     const char* value = std::getenv("ZIVU_FILM");
     // In the offline render ZIVU_FILM names the film's format, not a timed film.
-    if (value == nullptr || editor.getProcessor().offline().active())
+    if (value == nullptr || services.getProcessor().offline().active())
         return;
     const int format = timedFilmFormat(value);
-    juce::Component::SafePointer<ZivuEditor> safe(&editor);
-    juce::Timer::callAfterDelay(2500, [safe, format] {
+    juce::Component::SafePointer<juce::Component> safe(&services.window());
+    juce::Timer::callAfterDelay(2500, [this, safe, format] {
         if (safe != nullptr)
-            safe->film().requestFilm(format);
+            requestFilm(format);
     });
-    juce::Timer::callAfterDelay(12500, [safe] {
+    juce::Timer::callAfterDelay(12500, [this, safe] {
         if (safe != nullptr)
-            safe->getProcessor().film().control().stopRequest.exchange(true);
+            services.getProcessor().film().control().stopRequest.exchange(true);
     });
 }
 
 void FilmController::tick()
 {
-    auto& film = editor.getProcessor().film();
+    auto& film = services.getProcessor().film();
     auto& control = film.control();
     if (control.finished.exchange(false))
     {
         const juce::File file(control.outputPath);
         const auto outcome = filmFinishedOutcome(control.lastError, file);
         control.lastError.clear();
-        editor.showMessage(outcome.message, outcome.seconds);
+        services.showMessage(outcome.message, outcome.seconds);
         if (outcome.deleteFile)
             file.deleteFile();
         revealing.reset();
@@ -253,7 +252,7 @@ void FilmController::tick()
     if (revealing.has_value() && revealing->result() != FolderOpening::Result::waiting)
     {
         if (revealing->result() == FolderOpening::Result::failed)
-            editor.showMessage(savedFilmPlaceText(revealedFilm, userHomeFolder()), 8);
+            services.showMessage(savedFilmPlaceText(revealedFilm, userHomeFolder()), 8);
         revealing.reset();
     }
 }
@@ -261,15 +260,15 @@ void FilmController::tick()
 void FilmController::tickRecordingNotice(double time)
 {
     // The notice comes back only while no other message shows: each shows for its time.
-    if (recordingShown && ((int) (2.0 * time)) % 2 == 1 && editor.getToastText().isEmpty())
-        editor.showMessage("filming...", 1);
+    if (recordingShown && ((int) (2.0 * time)) % 2 == 1 && services.getToastText().isEmpty())
+        services.showMessage("filming...", 1);
 }
 
 void FilmController::showButtonState(const juce::String& text, bool alert)
 {
     filmButton.text = text;
     filmButton.alert = alert;
-    editor.layoutTopBar();
+    services.layoutTopBar();
     filmButton.repaint();
 }
 } // namespace zivu

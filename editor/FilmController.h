@@ -12,7 +12,7 @@
 namespace zivu
 {
 class BarButton;
-class ZivuEditor;
+class EditorServices;
 
 // The editor's films: starting and stopping live films through the FILM button and its
 // menu, the title-card settings and the folder films go to, the timed film of ZIVU_FILM,
@@ -22,7 +22,7 @@ class ZivuEditor;
 class FilmController
 {
 public:
-    FilmController(ZivuEditor& owner, BarButton& button) : editor(owner), filmButton(button) {}
+    FilmController(EditorServices& owner, BarButton& button) : services(owner), filmButton(button) {}
 
     // Stops a recording film, else opens the film menu under the FILM button.
     void showMenu();
@@ -61,7 +61,7 @@ private:
                        double seconds);
     void showButtonState(const juce::String& text, bool alert);
 
-    ZivuEditor& editor;
+    EditorServices& services;
     BarButton& filmButton;
     bool recordingShown = false; // the FILM button shows the recording state
     std::optional<FolderOpening> revealing; // the last saved film's folder being shown

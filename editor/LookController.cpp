@@ -3,10 +3,12 @@
 #include "editor/BarButton.h"
 #include "editor/BarMenus.h"
 #include "editor/BuiltInPresets.h"
+#include "editor/EditorServices.h"
 #include "editor/EditorState.h"
 #include "editor/SettingsPanel.h"
 #include "editor/TileList.h"
-#include "editor/ZivuEditor.h"
+#include "engine/ZivuProcessor.h"
+#include "visual/canvas/Canvas.h"
 #include "engine/ZivuProcessor.h"
 #include "visual/Palette.h"
 #include "visual/TileGrid.h"
@@ -34,7 +36,7 @@ PresetIdentity identityOf(const EditorLook& look)
 
 void LookController::saveState()
 {
-    const auto& settings = editor.getCanvas().settings;
+    const auto& settings = services.getCanvas().settings;
     EditorLook look;
     look.grid = settings.grid.load();
     look.palette = settings.palette.load();
@@ -48,7 +50,7 @@ void LookController::saveState()
     look.presetName = currentPreset;
     look.presetFile = currentIdentity.kind == PresetIdentity::Kind::userFile ? currentIdentity.text : juce::String();
     look.tiles = tileList;
-    auto& processor = editor.getProcessor();
+    auto& processor = services.getProcessor();
     processor.editState([&processor, &look](juce::ValueTree& state) {
         look.overlay = processor.getOverlaySettings();
         writeLook(state, look);
@@ -58,7 +60,7 @@ void LookController::saveState()
 
 void LookController::restoreState()
 {
-    const auto copy = editor.getProcessor().copyState();
+    const auto copy = services.getProcessor().copyState();
 
     const auto look = readLook(copy);
     if (! look.has_value())
@@ -71,7 +73,7 @@ void LookController::restoreState()
 
 void LookController::applyLook(const EditorLook& look)
 {
-    auto& s = editor.getCanvas().settings;
+    auto& s = services.getCanvas().settings;
     s.grid.exchange(look.grid);
     s.palette.exchange(look.palette);
     s.glow.exchange(look.glow);
@@ -85,15 +87,15 @@ void LookController::applyLook(const EditorLook& look)
     savedLoudnessTarget = look.loudnessTarget;
 
     auto overlay = look.overlay;
-    editor.applyFilmLookEnv(overlay);
-    editor.getProcessor().setOverlaySettings(overlay);
+    services.applyFilmLookEnv(overlay);
+    services.getProcessor().setOverlaySettings(overlay);
 
     ui.autoCycle.text = look.autoCycleBars > 0 ? "AUTO " + juce::String(look.autoCycleBars) : juce::String("AUTO");
     setPreset(look.presetName, identityOf(look));
     tileList = look.tiles;
-    editor.getCanvas().setTiles(tileList);
+    services.getCanvas().setTiles(tileList);
     applyPaletteAccent();
-    editor.repaint();
+    services.window().repaint();
 }
 
 void LookController::applyStartupOverride(const char* tilesEnv, const char* layoutEnv, const char* paletteEnv)
@@ -108,7 +110,7 @@ void LookController::applyStartupOverride(const char* tilesEnv, const char* layo
 
 void LookController::applyPaletteAccent()
 {
-    const Rgb stop = paletteFor(std::clamp(editor.getCanvas().settings.palette.load(), 0, paletteCount - 1)).stopB;
+    const Rgb stop = paletteFor(std::clamp(services.getCanvas().settings.palette.load(), 0, paletteCount - 1)).stopB;
     const auto accent = juce::Colour::fromFloatRGBA(stop.r, stop.g, stop.b, 1.0f);
     for (auto* b : ui.accented)
     {
@@ -119,40 +121,40 @@ void LookController::applyPaletteAccent()
 
 void LookController::setGrid(int index)
 {
-    auto& canvas = editor.getCanvas();
+    auto& canvas = services.getCanvas();
     const int g = std::clamp(index, 0, gridCount - 1);
     fitTilesToGrid(tileList, g);
     canvas.settings.grid.exchange(g);
     canvas.setTiles(tileList);
     setPreset("custom", {});
     saveState();
-    editor.repaint();
+    services.window().repaint();
 }
 
 void LookController::setPalette(int index)
 {
-    editor.getCanvas().settings.palette.exchange(std::clamp(index, 0, paletteCount - 1));
+    services.getCanvas().settings.palette.exchange(std::clamp(index, 0, paletteCount - 1));
     applyPaletteAccent();
     saveState();
-    editor.repaint();
+    services.window().repaint();
 }
 
 void LookController::showGridMenu()
 {
-    showChoiceMenu(buildGridMenu(editor.getCanvas().settings.grid.load()), ui.layout, &ZivuEditor::setGrid);
+    showChoiceMenu(buildGridMenu(services.getCanvas().settings.grid.load()), ui.layout, &LookController::setGrid);
 }
 
 void LookController::showPaletteMenu()
 {
-    showChoiceMenu(buildPaletteMenu(editor.getCanvas().settings.palette.load()), ui.palette, &ZivuEditor::setPalette);
+    showChoiceMenu(buildPaletteMenu(services.getCanvas().settings.palette.load()), ui.palette, &LookController::setPalette);
 }
 
-void LookController::showChoiceMenu(juce::PopupMenu menu, juce::Component& button, void (ZivuEditor::*choose)(int))
+void LookController::showChoiceMenu(juce::PopupMenu menu, juce::Component& button, void (LookController::*choose)(int))
 {
-    juce::Component::SafePointer<ZivuEditor> safe(&editor);
-    menu.showMenuAsync(editor.menuOptionsFor(button), [safe, choose](int result) {
+    juce::Component::SafePointer<juce::Component> safe(&services.window());
+    menu.showMenuAsync(services.menuOptionsFor(button), [this, safe, choose](int result) {
         if (safe != nullptr && result > 0)
-            (safe.getComponent()->*choose)(result - 1);
+            (this->*choose)(result - 1);
     });
 }
 
@@ -162,16 +164,16 @@ void LookController::showTileMenu(int tile, juce::Point<int> screenPosition)
         return;
 
     const auto options = juce::PopupMenu::Options()
-                             .withParentComponent(&editor)
+                             .withParentComponent(&services.window())
                              .withTargetScreenArea({ screenPosition.x, screenPosition.y, 1, 1 })
                              .withStandardItemHeight(22)
                              .withMinimumWidth(130)
                              .withMaximumNumColumns(3)
-                             .withDeletionCheck(editor);
-    juce::Component::SafePointer<ZivuEditor> safe(&editor);
-    buildTileMenu(tileList[(size_t) tile]).showMenuAsync(options, [safe, tile](int result) {
+                             .withDeletionCheck(services.window());
+    juce::Component::SafePointer<juce::Component> safe(&services.window());
+    buildTileMenu(tileList[(size_t) tile]).showMenuAsync(options, [this, safe, tile](int result) {
         if (safe != nullptr && result != 0)
-            safe->look().onTileMenuResult(tile, result);
+            onTileMenuResult(tile, result);
     });
 }
 
@@ -182,36 +184,36 @@ void LookController::onTileMenuResult(int tile, int result)
     if (! content.has_value() || tile < 0 || tile >= (int) tileList.size())
         return;
     tileList[(size_t) tile] = *content;
-    editor.getCanvas().setTiles(tileList);
+    services.getCanvas().setTiles(tileList);
     setPreset("custom", {});
     saveState();
-    editor.repaint();
+    services.window().repaint();
 }
 
 void LookController::cycleAutoInterval()
 {
-    const int next = nextAutoInterval(editor.getCanvas().settings.autoCycleBars.load());
-    editor.getCanvas().settings.autoCycleBars.exchange(next);
+    const int next = nextAutoInterval(services.getCanvas().settings.autoCycleBars.load());
+    services.getCanvas().settings.autoCycleBars.exchange(next);
     showAutoInterval(next);
-    editor.showMessage(autoIntervalMessage(next), 2.5);
+    services.showMessage(autoIntervalMessage(next), 2.5);
     saveState();
 }
 
 void LookController::showSettings()
 {
-    juce::Component::SafePointer<ZivuEditor> safe(&editor);
+    juce::Component::SafePointer<juce::Component> safe(&services.window());
     auto panel = std::make_unique<SettingsPanel>(
-        [safe]() -> CanvasSettings* { return safe != nullptr ? &safe->getCanvas().settings : nullptr; },
-        [safe] {
+        [this, safe]() -> CanvasSettings* { return safe != nullptr ? &services.getCanvas().settings : nullptr; },
+        [this, safe] {
             if (safe != nullptr)
-                safe->onSettingsChanged();
+                onSettingsChanged();
         });
-    editor.showPanel(std::move(panel), ui.settings);
+    services.showPanel(std::move(panel), ui.settings);
 }
 
 void LookController::onSettingsChanged()
 {
-    showAutoInterval(editor.getCanvas().settings.autoCycleBars.load());
+    showAutoInterval(services.getCanvas().settings.autoCycleBars.load());
     saveState();
 }
 
@@ -219,17 +221,17 @@ void LookController::showAutoInterval(int bars)
 {
     ui.autoCycle.active = bars > 0;
     ui.autoCycle.text = autoButtonText(bars);
-    editor.layoutTopBar();
+    services.layoutTopBar();
     ui.autoCycle.repaint();
 }
 
 void LookController::tick()
 {
-    auto& canvas = editor.getCanvas();
+    auto& canvas = services.getCanvas();
     if (currentPreset.toUpperCase() != ui.preset.text)
     {
         ui.preset.text = currentPreset.toUpperCase();
-        editor.layoutTopBar();
+        services.layoutTopBar();
         ui.preset.repaint();
     }
 

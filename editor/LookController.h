@@ -10,7 +10,7 @@
 namespace zivu
 {
 class BarButton;
-class ZivuEditor;
+class EditorServices;
 struct EditorLook;
 
 // The window's controls that the look and the presets drive.
@@ -37,7 +37,7 @@ struct LookControls
 class LookController
 {
 public:
-    LookController(ZivuEditor& owner, LookControls controls) : editor(owner), ui(std::move(controls)) {}
+    LookController(EditorServices& owner, LookControls controls) : services(owner), ui(std::move(controls)) {}
 
     // The look to and from the processor's state tree.
     void saveState();
@@ -93,9 +93,9 @@ private:
     void applyPaletteAccent();
     void showAutoInterval(int bars);
     // A menu of numbered choices under its button: choice k (from 1) calls choose(k - 1).
-    void showChoiceMenu(juce::PopupMenu menu, juce::Component& button, void (ZivuEditor::*choose)(int));
+    void showChoiceMenu(juce::PopupMenu menu, juce::Component& button, void (LookController::*choose)(int));
 
-    ZivuEditor& editor;
+    EditorServices& services;
     LookControls ui;
     std::vector<int> tileList { 1 };
     juce::String currentPreset { "control room" };

@@ -4,9 +4,11 @@
 #include "editor/BarButton.h"
 #include "editor/BarMenus.h"
 #include "editor/BuiltInPresets.h"
+#include "editor/EditorServices.h"
 #include "editor/NamePanel.h"
 #include "editor/PresetStepping.h"
-#include "editor/ZivuEditor.h"
+#include "engine/ZivuProcessor.h"
+#include "visual/canvas/Canvas.h"
 
 #include <algorithm>
 
@@ -16,7 +18,7 @@ namespace zivu
 {
 void LookController::selectBuiltInPreset(int row)
 {
-    auto& canvas = editor.getCanvas();
+    auto& canvas = services.getCanvas();
     const auto& preset = builtInPresets[(size_t) std::clamp(row, 0, (int) builtInPresets.size() - 1)];
     canvas.settings.grid.exchange(preset.grid);
     tileList = presetTiles(preset);
@@ -24,7 +26,7 @@ void LookController::selectBuiltInPreset(int row)
     setPalette(preset.palette);
     canvas.setTiles(tileList);
     saveState();
-    editor.repaint();
+    services.window().repaint();
 }
 
 void LookController::stepPreset(int delta)
@@ -40,7 +42,7 @@ void LookController::stepPreset(int delta)
         return loadUserPreset(userPresets[(size_t) (index - builtInPresetCount)]);
     });
     if (applied >= 0)
-        editor.showMessage(juce::String(applied + 1) + " / " + juce::String(count), 1.5);
+        services.showMessage(juce::String(applied + 1) + " / " + juce::String(count), 1.5);
 }
 
 void LookController::setPreset(const juce::String& name, PresetIdentity identity)
@@ -56,7 +58,7 @@ std::vector<UserPresetEntry> LookController::listUserPresets() const
 
 PresetLook LookController::currentPresetLook() const
 {
-    const auto& s = editor.getCanvas().settings;
+    const auto& s = services.getCanvas().settings;
     PresetLook look;
     look.grid = s.grid.load();
     look.palette = s.palette.load();
@@ -71,7 +73,7 @@ PresetLook LookController::currentPresetLook() const
 
 void LookController::applyPresetLook(const PresetLook& look, const juce::String& name, const juce::File& file)
 {
-    auto& canvas = editor.getCanvas();
+    auto& canvas = services.getCanvas();
     auto& s = canvas.settings;
     s.grid.exchange(look.grid);
     tileList = look.tiles;
@@ -84,7 +86,7 @@ void LookController::applyPresetLook(const PresetLook& look, const juce::String&
     canvas.setTiles(tileList);
     setPreset(name, PresetIdentity::userFile(file));
     saveState();
-    editor.repaint();
+    services.window().repaint();
 }
 
 bool LookController::loadUserPreset(const UserPresetEntry& preset)
@@ -102,17 +104,17 @@ bool LookController::saveUserPreset(const juce::String& typed)
     const auto slot = userPresetSlotFor(presetsFolder(), name, listUserPresets());
     if (userPresetFileFor(presetsFolder(), name) == juce::File())
     {
-        editor.showMessage(name + " cannot name a file: use letters or digits", 4);
+        services.showMessage(name + " cannot name a file: use letters or digits", 4);
         return false;
     }
     if (! writeUserPresetFile(slot.file, currentPresetLook(), name))
     {
-        editor.showMessage("could not save " + name, 4);
+        services.showMessage("could not save " + name, 4);
         return false;
     }
     setPreset(name, PresetIdentity::userFile(slot.file));
     saveState();
-    editor.showMessage((slot.replaces ? "replaced " : "saved ") + name, 3);
+    services.showMessage((slot.replaces ? "replaced " : "saved ") + name, 3);
     return true;
 }
 
@@ -121,7 +123,7 @@ bool LookController::deleteUserPreset(const UserPresetEntry& preset)
     // A file that is already gone was not deleted here either.
     if (! preset.file.existsAsFile() || ! preset.file.deleteFile())
     {
-        editor.showMessage("could not delete " + preset.name, 4);
+        services.showMessage("could not delete " + preset.name, 4);
         return false;
     }
     // The preset applied is gone when it was this one: the same file, or, known by its
@@ -131,19 +133,19 @@ bool LookController::deleteUserPreset(const UserPresetEntry& preset)
         setPreset("custom", {});
         saveState();
     }
-    editor.showMessage("deleted " + preset.name, 3);
+    services.showMessage("deleted " + preset.name, 3);
     return true;
 }
 
 void LookController::showNamePanel()
 {
     auto panel = std::make_unique<NamePanel>();
-    juce::Component::SafePointer<ZivuEditor> safe(&editor);
-    panel->onSave = [safe](const juce::String& name) {
+    juce::Component::SafePointer<juce::Component> safe(&services.window());
+    panel->onSave = [this, safe](const juce::String& name) {
         if (safe != nullptr)
-            safe->saveUserPreset(name);
+            saveUserPreset(name);
     };
-    editor.showPanel(std::move(panel), ui.preset);
+    services.showPanel(std::move(panel), ui.preset);
 }
 
 void LookController::showPresetMenu()
@@ -157,17 +159,17 @@ void LookController::showPresetMenu()
     // borders and 6 more pixels clear of the editor's edges.
     auto& look = ui.preset.getLookAndFeel();
     const int border = look.getPopupMenuBorderSize();
-    const auto columns = MenuColumns::measure(look, 22, editor.getHeight() - ui.preset.getBottom() - 3 * border - 6);
+    const auto columns = MenuColumns::measure(look, 22, services.window().getHeight() - ui.preset.getBottom() - 3 * border - 6);
     // The framework opens the "delete" sub-menu beside its row: from the row down when the
     // row lies in the editor's upper half, else up from the row's bottom edge, never above
     // the editor's top. Columns no taller than half the editor less the bar and the borders
     // keep it under the bar in both cases, and inside the window.
-    const int deleteColumnHeight = editor.getHeight() / 2 - ui.preset.getBottom() - 2 * border - 2;
-    juce::Component::SafePointer<ZivuEditor> safe(&editor);
+    const int deleteColumnHeight = services.window().getHeight() / 2 - ui.preset.getBottom() - 2 * border - 2;
+    juce::Component::SafePointer<juce::Component> safe(&services.window());
     buildPresetMenu(currentPreset, names, columns, deleteColumnHeight)
-        .showMenuAsync(editor.menuOptionsFor(ui.preset), [safe, listed](int result) {
+        .showMenuAsync(services.menuOptionsFor(ui.preset), [this, safe, listed](int result) {
             if (safe != nullptr && result != 0)
-                safe->look().onPresetMenuResult(result, listed);
+                onPresetMenuResult(result, listed);
         });
 }
 
@@ -179,7 +181,7 @@ void LookController::onPresetMenuResult(int result, const std::vector<UserPreset
         case PresetMenuChoice::builtIn: selectBuiltInPreset(action.index); break;
         case PresetMenuChoice::load:
             if (! loadUserPreset(listed[(size_t) action.index]))
-                editor.showMessage("could not load " + listed[(size_t) action.index].name, 4);
+                services.showMessage("could not load " + listed[(size_t) action.index].name, 4);
             break;
         case PresetMenuChoice::remove: deleteUserPreset(listed[(size_t) action.index]); break;
         case PresetMenuChoice::saveAs: showNamePanel(); break;

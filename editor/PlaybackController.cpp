@@ -3,18 +3,20 @@
 #include "editor/AppPrefs.h"
 #include "editor/AudioFileTypes.h"
 #include "editor/BarButton.h"
+#include "editor/EditorServices.h"
 #include "editor/KeptWindowBounds.h"
 #include "editor/Timeline.h"
-#include "editor/ZivuEditor.h"
+#include "engine/ZivuProcessor.h"
+#include "visual/canvas/Canvas.h"
 #include "engine/ZivuProcessor.h"
 
 namespace zivu
 {
 bool PlaybackController::updateTransport()
 {
-    const auto& processor = editor.getProcessor();
+    const auto& processor = services.getProcessor();
     const bool loaded = processor.fileLoaded();
-    const bool shown = loaded && ! editor.isChromeHidden();
+    const bool shown = loaded && ! services.isChromeHidden();
     const bool playing = processor.filePlaying();
     ui.pause.text = playing ? "PAUSE" : "PLAY";
     ui.pause.active = loaded && playing;
@@ -29,69 +31,69 @@ bool PlaybackController::updateTransport()
         ui.timeline.setVisible(shown);
         changed = true;
     }
-    editor.layoutTopBar();
+    services.layoutTopBar();
     ui.pause.repaint();
     return changed;
 }
 
 void PlaybackController::togglePlayback()
 {
-    editor.getProcessor().togglePlayback();
+    services.getProcessor().togglePlayback();
     updateTransport();
 }
 
 void PlaybackController::seekBy(double seconds)
 {
-    auto& processor = editor.getProcessor();
+    auto& processor = services.getProcessor();
     processor.seekSeconds(processor.playPositionSeconds() + seconds);
     ui.timeline.repaint();
 }
 
 void PlaybackController::ejectFile()
 {
-    auto& processor = editor.getProcessor();
+    auto& processor = services.getProcessor();
     processor.unloadFile();
-    editor.resized();
-    editor.repaint();
+    services.window().resized();
+    services.window().repaint();
     // The source that takes over from the file.
-    editor.showMessage(processor.audioSourceIndex() == 1 ? "system audio" : "live input", 2);
+    services.showMessage(processor.audioSourceIndex() == 1 ? "system audio" : "live input", 2);
     ui.tileOverlay.repaint();
 }
 
 void PlaybackController::setSource(int source, bool quiet)
 {
-    if (! editor.isStandalone())
+    if (! services.isStandalone())
         return;
 
-    auto& processor = editor.getProcessor();
+    auto& processor = services.getProcessor();
     const bool ok = processor.setAudioSource(source == 1 ? 1 : 0);
     if (! ok && ! quiet)
-        editor.showMessage("system audio: " + juce::String(processor.systemCapture().error), 7);
+        services.showMessage("system audio: " + juce::String(processor.systemCapture().error), 7);
 
     const int s = processor.audioSourceIndex();
     ui.input.text = s == 1 ? "SYSTEM" : "INPUT";
     ui.input.active = s == 1;
-    systemSourceStart = s == 1 ? editor.now() : 0.0;
+    systemSourceStart = s == 1 ? services.now() : 0.0;
     noAudioNoticeShown = false;
     appPrefs().setValue("source", s);
     appPrefs().saveIfNeeded();
-    editor.layoutTopBar();
+    services.layoutTopBar();
     ui.input.repaint();
-    editor.repaint();
+    services.window().repaint();
     ui.tileOverlay.repaint();
 
     if (ok && ! quiet)
-        editor.showMessage(s == 1 ? "listening to everything this computer plays" : "listening to the audio input", 3);
+        services.showMessage(s == 1 ? "listening to everything this computer plays" : "listening to the audio input", 3);
 }
 
 void PlaybackController::toggleSource()
 {
-    setSource(editor.getProcessor().audioSourceIndex() == 1 ? 0 : 1, false);
+    setSource(services.getProcessor().audioSourceIndex() == 1 ? 0 : 1, false);
 }
 
 void PlaybackController::setPinned(bool pin, bool quiet)
 {
-    auto* window = editor.standaloneWindow();
+    auto* window = services.standaloneWindow();
     if (window == nullptr)
         return;
     // The place to go back to is kept beside the pin, so that it outlives this window.
@@ -105,7 +107,7 @@ void PlaybackController::setPinned(bool pin, bool quiet)
 
 void PlaybackController::restorePin()
 {
-    auto* window = editor.standaloneWindow();
+    auto* window = services.standaloneWindow();
     if (window == nullptr)
         return;
     // The window opens with the pinned size and place of the last run; UNPIN gives back
@@ -130,18 +132,18 @@ void PlaybackController::pinWindow(juce::DocumentWindow& window, bool pin, bool 
     {
         const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(window.getBounds());
         const auto area = display != nullptr ? display->userArea : juce::Rectangle<int>(0, 0, 1920, 1080);
-        editor.setSize(560, 300);
+        services.window().setSize(560, 300);
         window.setTopLeftPosition(area.getX() + area.getWidth() - window.getWidth() - 14, area.getY() + 14);
     }
     else if (savedWindowBounds.getWidth() >= 1 && savedWindowBounds.getHeight() >= 1)
     {
-        editor.setSize(savedWindowBounds.getWidth() + editor.getWidth() - window.getWidth(),
-                       savedWindowBounds.getHeight() + editor.getHeight() - window.getHeight());
+        services.window().setSize(savedWindowBounds.getWidth() + services.window().getWidth() - window.getWidth(),
+                       savedWindowBounds.getHeight() + services.window().getHeight() - window.getHeight());
         window.setTopLeftPosition(savedWindowBounds.getPosition());
     }
     else
     {
-        editor.setSize(1100, 680);
+        services.window().setSize(1100, 680);
         window.centreWithSize(window.getWidth(), window.getHeight());
     }
     window.setAlwaysOnTop(pin);
@@ -150,44 +152,43 @@ void PlaybackController::pinWindow(juce::DocumentWindow& window, bool pin, bool 
     ui.pin.active = pin;
     appPrefs().setValue("pinned", pin);
     appPrefs().saveIfNeeded();
-    editor.layoutTopBar();
+    services.layoutTopBar();
     ui.pin.repaint();
     if (! quiet)
-        editor.showMessage(pin ? "pinned above everything, top right. Drag it anywhere, UNPIN to go back" : "unpinned",
+        services.showMessage(pin ? "pinned above everything, top right. Drag it anywhere, UNPIN to go back" : "unpinned",
                            4);
 }
 
 void PlaybackController::openAudioFile()
 {
     const auto folder = juce::File::getSpecialLocation(juce::File::userMusicDirectory);
-    // The chooser dies with the editor, so its handler may hold the plain editor pointer.
-    auto* owner = &editor;
-    editor.launchChooser(std::make_unique<juce::FileChooser>("Open an audio file", folder, audioDialogPatterns, true),
-                         juce::FileBrowserComponent::canSelectFiles, [owner](const juce::FileChooser& chooser) {
+    // The chooser dies with the window, and this part with it, so its handler may hold this.
+    services.launchChooser(std::make_unique<juce::FileChooser>("Open an audio file", folder, audioDialogPatterns, true),
+                         juce::FileBrowserComponent::canSelectFiles, [this](const juce::FileChooser& chooser) {
                              const auto result = chooser.getResult();
                              if (result.getFullPathName().isNotEmpty() && result.existsAsFile())
-                                 owner->loadAudioFile(result);
+                                 loadAudioFile(result);
                          });
 }
 
 void PlaybackController::loadAudioFile(const juce::File& file)
 {
-    auto& processor = editor.getProcessor();
+    auto& processor = services.getProcessor();
     // A loaded file starts the readings again (the canvas sees the processor's file count).
     if (processor.loadFile(file))
-        editor.showMessage("playing " + file.getFileName(), 3);
+        services.showMessage("playing " + file.getFileName(), 3);
     else
-        editor.showMessage("could not open " + file.getFileName(), 4);
+        services.showMessage("could not open " + file.getFileName(), 4);
     emptyStateShown = false;
-    editor.resized();
-    editor.repaint();
+    services.window().resized();
+    services.window().repaint();
     ui.tileOverlay.repaint();
-    editor.grabKeyboardFocus();
+    services.window().grabKeyboardFocus();
 }
 
 bool PlaybackController::isInterestedInFileDrag(const juce::StringArray& files) const
 {
-    if (! editor.isStandalone())
+    if (! services.isStandalone())
         return false;
     for (const auto& path : files)
         if (hasAudioExtension(path))
@@ -214,40 +215,40 @@ void PlaybackController::filesDropped(const juce::StringArray& files)
     for (const auto& path : files)
         if (hasAudioExtension(path))
         {
-            editor.loadAudioFile(juce::File(path));
+            loadAudioFile(juce::File(path));
             return;
         }
 }
 
 void PlaybackController::tickSource(double time)
 {
-    auto& processor = editor.getProcessor();
+    auto& processor = services.getProcessor();
     // A capture that ends while it runs (the device or the sound server went away) goes
     // back to the input as a failed start does.
     if (processor.audioSourceIndex() == 1 && processor.systemCapture().endedOnItsOwn())
     {
         setSource(0, true);
-        editor.showMessage("system audio: " + juce::String(processor.systemCapture().error), 7);
+        services.showMessage("system audio: " + juce::String(processor.systemCapture().error), 7);
     }
 
     if (processor.audioSourceIndex() == 1 && ! noAudioNoticeShown && systemSourceStart > 0.0
         && time - systemSourceStart > 5.0 && processor.systemCapture().framesSeen.load() == 0)
     {
         noAudioNoticeShown = true;
-        editor.showMessage("no system audio arriving: check the default playback device in the system's sound settings",
+        services.showMessage("no system audio arriving: check the default playback device in the system's sound settings",
                            8);
     }
 }
 
 void PlaybackController::tick(double time)
 {
-    const auto& processor = editor.getProcessor();
-    const bool chromeHidden = editor.isChromeHidden();
+    const auto& processor = services.getProcessor();
+    const bool chromeHidden = services.isChromeHidden();
     const bool loaded = processor.fileLoaded();
     if (ui.timeline.isVisible() != loaded && ! chromeHidden)
     {
-        editor.resized();
-        editor.repaint();
+        services.window().resized();
+        services.window().repaint();
     }
 
     if (loaded)
@@ -255,7 +256,7 @@ void PlaybackController::tick(double time)
         if (processor.filePlaying() != ui.pause.active)
             updateTransport();
         if (! chromeHidden)
-            editor.repaintPlayTime(); // the play time moves on
+            services.repaintPlayTime(); // the play time moves on
     }
 
     if (processor.engine.momentaryLufs.load() < -60.0f)
@@ -268,7 +269,7 @@ void PlaybackController::tick(double time)
         silenceStart = 0.0;
     }
 
-    const bool shown = editor.isStandalone() && ! chromeHidden && ! loaded && silenceStart > 0.0
+    const bool shown = services.isStandalone() && ! chromeHidden && ! loaded && silenceStart > 0.0
                        && time - silenceStart > 2.0;
     if (shown != emptyStateShown)
     {

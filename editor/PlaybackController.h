@@ -6,7 +6,7 @@ namespace zivu
 {
 class BarButton;
 class Timeline;
-class ZivuEditor;
+class EditorServices;
 
 // The window's controls that playback and the audio source drive.
 struct PlaybackControls
@@ -28,7 +28,7 @@ struct PlaybackControls
 class PlaybackController
 {
 public:
-    PlaybackController(ZivuEditor& owner, const PlaybackControls& controls) : editor(owner), ui(controls) {}
+    PlaybackController(EditorServices& owner, const PlaybackControls& controls) : services(owner), ui(controls) {}
 
     // The transport controls' state from the file player; whether the timeline's
     // visibility changed.
@@ -72,7 +72,7 @@ public:
 private:
     void pinWindow(juce::DocumentWindow& window, bool pin, bool quiet);
 
-    ZivuEditor& editor;
+    EditorServices& services;
     PlaybackControls ui;
     bool dropHighlight = false;      // a file is dragged over the window
     bool emptyStateShown = false;    // the empty-state hint is shown

@@ -1,11 +1,11 @@
 #include "editor/UpdateController.h"
 
 #include "editor/AppPrefs.h"
+#include "editor/EditorServices.h"
 #include "editor/ProductVersion.h"
 #include "editor/UpdateBase.h"
 #include "editor/UpdateCheck.h"
 #include "editor/UpdateMenu.h"
-#include "editor/ZivuEditor.h"
 #include "engine/ZivuProcessor.h"
 
 namespace zivu
@@ -14,23 +14,24 @@ namespace
 {
 // A good reply handed back on the message thread: stored and applied while the editor
 // that asked for it lives; dropped otherwise.
-void onUpdateReply(const juce::Component::SafePointer<ZivuEditor>& editor, const juce::String& body)
+void onUpdateReply(const juce::Component::SafePointer<juce::Component>& window, UpdateController& updates,
+                   const juce::String& body)
 {
-    if (editor == nullptr)
+    if (window == nullptr)
         return;
     auto& prefs = appPrefs();
     const auto reply = storeUpdateReply(body, prefs);
     if (! isJsonObject(reply))
         return;
     prefs.saveIfNeeded();
-    editor->applyUpdateInfo(reply);
+    updates.apply(reply);
 }
 } // namespace
 
 void UpdateController::start(bool force)
 {
     // A film rendered without a user asks nobody; "off" asks nobody either.
-    if (editor.getProcessor().offline().active())
+    if (services.getProcessor().offline().active())
         return;
     const auto base = currentUpdateBase();
     if (! base.enabled)
@@ -38,7 +39,7 @@ void UpdateController::start(bool force)
         // Asked for at once, the check says why nothing comes; at a window's opening it
         // stays silent.
         if (force)
-            editor.showMessage("the update check is off", 4.0);
+            services.showMessage("the update check is off", 4.0);
         return;
     }
 
@@ -51,8 +52,8 @@ void UpdateController::start(bool force)
     UpdateRequest request;
     request.url = updateRequestUrl(base);
     request.headers = juce::String("Accept: application/json\r\nUser-Agent: ZIVU/") + productVersion;
-    juce::Component::SafePointer<ZivuEditor> safe(&editor);
-    UpdateRequestOwner::instance().fetch(request, [safe](const juce::String& body) { onUpdateReply(safe, body); });
+    juce::Component::SafePointer<juce::Component> safe(&services.window());
+    UpdateRequestOwner::instance().fetch(request, [this, safe](const juce::String& body) { onUpdateReply(safe, *this, body); });
 }
 
 void UpdateController::apply(const juce::var& reply)
@@ -61,9 +62,9 @@ void UpdateController::apply(const juce::var& reply)
     if (! applied)
         return;
     updateInfo = applied->info;
-    editor.showUpdateAvailability();
+    services.showUpdateAvailability();
     if (applied->notice.isNotEmpty())
-        editor.showMessage(applied->notice, 8.0);
+        services.showMessage(applied->notice, 8.0);
 }
 
 void UpdateController::showMenu(juce::Component& button)
@@ -79,10 +80,10 @@ void UpdateController::showMenu(juce::Component& button)
             case UpdateMenuItem::Kind::item: menu.addItem(row.id, row.text, row.enabled); break;
         }
     }
-    juce::Component::SafePointer<ZivuEditor> safe(&editor);
-    menu.showMenuAsync(editor.menuOptionsFor(button), [safe](int id) {
+    juce::Component::SafePointer<juce::Component> safe(&services.window());
+    menu.showMenuAsync(services.menuOptionsFor(button), [this, safe](int id) {
         if (safe != nullptr)
-            safe->onUpdateMenuResult(id);
+            onMenuResult(id);
     });
 }
 
@@ -92,14 +93,14 @@ void UpdateController::onMenuResult(int id)
     const auto openOrRefuse = [this](const juce::String& link) {
         if (openMakerPage(link))
             return true;
-        editor.showMessage("unsafe link refused", 8.0);
+        services.showMessage("unsafe link refused", 8.0);
         return false;
     };
 
     if (id == downloadMac || id == downloadWindows)
     {
         if (openOrRefuse(id == downloadMac ? updateInfo.macUrl : updateInfo.winUrl))
-            editor.showMessage("installer downloading: quit ZIVU, run it, reopen", 8.0);
+            services.showMessage("installer downloading: quit ZIVU, run it, reopen", 8.0);
     }
     else if (id == whatIsNew)
         openOrRefuse(updateInfo.page.isNotEmpty() ? updateInfo.page : productPageUrl(currentUpdateBase()));
@@ -109,7 +110,7 @@ void UpdateController::onMenuResult(int id)
         prefs.setValue("skipVersion", updateInfo.version);
         prefs.saveIfNeeded();
         updateInfo.updateAvailable = false;
-        editor.showUpdateAvailability();
+        services.showUpdateAvailability();
     }
 }
 } // namespace zivu

@@ -7,7 +7,7 @@
 
 namespace zivu
 {
-class ZivuEditor;
+class EditorServices;
 
 // The editor's update check: asks the maker's site when due (or forced), keeps the
 // announced version and runs the UPDATE button's menu. Message thread; it lives inside
@@ -15,7 +15,7 @@ class ZivuEditor;
 class UpdateController
 {
 public:
-    explicit UpdateController(ZivuEditor& owner) : editor(owner) {}
+    explicit UpdateController(EditorServices& owner) : services(owner) {}
 
     void start(bool force);
     // Applies a reply (fresh or stored); the bar shows the UPDATE button when a newer
@@ -27,7 +27,7 @@ public:
     const UpdateInfo& info() const noexcept { return updateInfo; }
 
 private:
-    ZivuEditor& editor;
+    EditorServices& services;
     UpdateInfo updateInfo;
     UpdateRequestOwner::Lease lease; // a running request ends when the last editor goes
 };

@@ -49,7 +49,7 @@ ZivuEditor::ZivuEditor(ZivuProcessor& p) : juce::AudioProcessorEditor(p), proces
         if (const char* env = std::getenv("ZIVU_SOURCE"))
             source = juce::String(env).getIntValue();
         if (source == 1)
-            setSource(1, true);
+            playbackController.setSource(1, true);
     }
 
     startUpdateCheck(false);
@@ -60,7 +60,7 @@ ZivuEditor::ZivuEditor(ZivuProcessor& p) : juce::AudioProcessorEditor(p), proces
     setWantsKeyboardFocus(true);
     processor.addChangeListener(this);
 
-    restoreState();
+    lookController.restoreState();
 
     if (const char* tilesEnv = std::getenv("ZIVU_TILES"))
         lookController.applyStartupOverride(tilesEnv, std::getenv("ZIVU_LAYOUT"), std::getenv("ZIVU_PALETTE"));
@@ -89,7 +89,7 @@ ZivuEditor::ZivuEditor(ZivuProcessor& p) : juce::AudioProcessorEditor(p), proces
     auto overlay = processor.getOverlaySettings();
     applyFilmLookEnv(overlay);
     processor.setOverlaySettings(overlay);
-    scheduleTimedFilm();
+    filmController.scheduleTimedFilm();
 }
 
 ZivuEditor::~ZivuEditor()
@@ -148,7 +148,7 @@ juce::Rectangle<int> ZivuEditor::emptyStateBox() const
 
 void ZivuEditor::changeListenerCallback(juce::ChangeBroadcaster*)
 {
-    restoreState();
+    lookController.restoreState();
 }
 
 bool ZivuEditor::keyPressed(const juce::KeyPress& key)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/BarButton.h"
+#include "editor/EditorServices.h"
 #include "editor/FilmController.h"
 #include "editor/LookController.h"
 #include "editor/PlaybackController.h"
@@ -9,7 +10,6 @@
 #include "editor/Timeline.h"
 #include "editor/TopBarLayout.h"
 #include "editor/UpdateController.h"
-#include "editor/UserPresets.h"
 #include "editor/ZivuLookAndFeel.h"
 #include "engine/FilmControl.h"
 #include "visual/canvas/Canvas.h"
@@ -31,13 +31,15 @@ struct OfflineOutcome;
 // playback timeline. The window owns the components, the message, the chrome, the keys and
 // the window's size; it composes four parts that do the rest: the look and presets
 // (LookController), playback and sources (PlaybackController), films (FilmController) and
-// the update check (UpdateController). Its operations of those parts are thin entry points
-// into them, and its 50 ms timer runs their ticks in a fixed order. Message thread only;
-// the canvas draws on the GL render thread.
+// the update check (UpdateController). The parts reach the window only through the
+// services it gives them (EditorServices); its keys, buttons and menus are thin entry
+// points into the parts, and its 50 ms timer runs their ticks in a fixed order. Message
+// thread only; the canvas draws on the GL render thread.
 class ZivuEditor : public juce::AudioProcessorEditor,
                    public juce::FileDragAndDropTarget,
                    public juce::ChangeListener,
-                   public juce::Timer
+                   public juce::Timer,
+                   private EditorServices
 {
 public:
     static constexpr int barHeight = 34;
@@ -60,31 +62,27 @@ public:
     void filesDropped(const juce::StringArray& files, int x, int y) override;
 
     // The transient message of the top bar.
-    void showMessage(const juce::String& text, double seconds);
+    void showMessage(const juce::String& text, double seconds) override;
     // Where the message shows now (nothing while the chrome is hidden): the editor draws
     // it in the bar, the tile overlay in its box under the bar (where that box lies among
     // the tiles' texts is the overlay's: TileOverlay::messageBoxArea).
     MessagePlace messagePlace() const;
     void setChromeHidden(bool hidden);
-    bool isChromeHidden() const { return chromeHidden; }
+    bool isChromeHidden() const override { return chromeHidden; }
     void refreshDisplayLimits();
     void constrainWindowSize();
     juce::Rectangle<int> emptyStateBox() const;
     // Logical pixels above the tiles: 0 with the chrome hidden, 64 with a file, else 34.
     int tileTopOffset() const;
 
-    // Services the controllers share: the window's clock in seconds (monotonic, compared
-    // only with itself), the standalone window (null in the plug-in), the bar layout, a
-    // call-out panel that points at a button (the click that closes it, outside it or on
-    // the button, does nothing else), the one file chooser (a new one replaces and destroys
-    // the last; it dies with the window) and a repaint of the play time.
-    double now() const;
-    juce::DocumentWindow* standaloneWindow() const;
-    void layoutTopBar();
-    void showPanel(std::unique_ptr<juce::Component> panel, juce::Component& button);
+    // Services the parts share (EditorServices).
+    double now() const override;
+    juce::DocumentWindow* standaloneWindow() const override;
+    void layoutTopBar() override;
+    void showPanel(std::unique_ptr<juce::Component> panel, juce::Component& button) override;
     void launchChooser(std::unique_ptr<juce::FileChooser> chooser, int selectWhat,
-                       std::function<void(const juce::FileChooser&)> done);
-    void repaintPlayTime() { repaint(transportRow.time); }
+                       std::function<void(const juce::FileChooser&)> done) override;
+    void repaintPlayTime() override { repaint(transportRow.time); }
 
     // The window's parts: the look and presets, playback and sources, films, the update check.
     LookController& look() noexcept { return lookController; }
@@ -92,53 +90,29 @@ public:
     FilmController& film() noexcept { return filmController; }
 
     // Look and state (LookController).
-    void saveState() { lookController.saveState(); }
-    void restoreState() { lookController.restoreState(); }
+    void saveState() override { lookController.saveState(); }
     void setGrid(int index) { lookController.setGrid(index); }
     void setPalette(int index) { lookController.setPalette(index); }
     void selectBuiltInPreset(int row) { lookController.selectBuiltInPreset(row); }
     void stepPreset(int delta) { lookController.stepPreset(delta); }
-    std::vector<UserPresetEntry> listUserPresets() const { return lookController.listUserPresets(); }
-    bool loadUserPreset(const UserPresetEntry& preset) { return lookController.loadUserPreset(preset); }
-    bool saveUserPreset(const juce::String& name) { return lookController.saveUserPreset(name); }
-    bool deleteUserPreset(const UserPresetEntry& preset) { return lookController.deleteUserPreset(preset); }
-    void showNamePanel() { lookController.showNamePanel(); }
 
     // The bar menus and the tile menu, shown asynchronously; their results come back
     // through a SafePointer and do nothing once the editor has gone.
-    juce::PopupMenu::Options menuOptionsFor(juce::Component& button);
+    juce::PopupMenu::Options menuOptionsFor(juce::Component& button) override;
     void showPresetMenu() { lookController.showPresetMenu(); }
     void showGridMenu() { lookController.showGridMenu(); }
     void showPaletteMenu() { lookController.showPaletteMenu(); }
     void showTileMenu(int tile, juce::Point<int> screenPosition) { lookController.showTileMenu(tile, screenPosition); }
     void cycleAutoInterval() { lookController.cycleAutoInterval(); }
     void showSettings() { lookController.showSettings(); }
-    void onSettingsChanged() { lookController.onSettingsChanged(); }
 
     // Playback and sources (PlaybackController).
-    bool updateTransport() { return playbackController.updateTransport(); }
-    void setSource(int source, bool quiet) { playbackController.setSource(source, quiet); }
     void toggleSource() { playbackController.toggleSource(); }
-    void setPinned(bool pin, bool quiet) { playbackController.setPinned(pin, quiet); }
     void openAudioFile() { playbackController.openAudioFile(); }
     void loadAudioFile(const juce::File& file) { playbackController.loadAudioFile(file); }
 
     // Films (FilmController): the FILM button and F stop a recording film or open the film menu.
     void showFilmMenu() { filmController.showMenu(); }
-    void onFilmMenuResult(int id) { filmController.onMenuResult(id); }
-    void setFilmTemplate(int index) { filmController.setTemplate(index); }
-    void showFilmTextsPanel() { filmController.showTextsPanel(); }
-    void onFilmTextsSaved(const juce::String& title, const juce::String& artist)
-    {
-        filmController.onTextsSaved(title, artist);
-    }
-    void chooseFilmArtwork() { filmController.chooseArtwork(); }
-    void onArtworkChosen(const juce::FileChooser& chooser) { filmController.onArtworkChosen(chooser); }
-    void chooseFilmFolder() { filmController.chooseFolder(); }
-    void onFilmFolderChosen(const juce::FileChooser& chooser) { filmController.onFolderChosen(chooser); }
-    juce::File resolveFilmFolder() const { return filmController.resolveFolder(); }
-    void applyFilmLookEnv(OverlaySettings& settings) { filmController.applyLookEnv(settings); }
-    void scheduleTimedFilm() { filmController.scheduleTimedFilm(); }
 
     // The about panel of "?" (AboutPanel.h). The update check (UpdateController): asks the
     // maker's site when due (or forced), else applies the stored reply; the UPDATE button's
@@ -149,20 +123,24 @@ public:
     void showUpdateMenu();
     void onUpdateMenuResult(int id);
     const UpdateInfo& getUpdateInfo() const { return updates.info(); }
-    // Shows or hides the UPDATE button as the announced version says, and lays out the bar.
-    void showUpdateAvailability();
 
-    ZivuProcessor& getProcessor() { return processor; }
-    Canvas& getCanvas() { return canvas; }
+    ZivuProcessor& getProcessor() override { return processor; }
+    Canvas& getCanvas() override { return canvas; }
     const std::vector<int>& getTiles() const { return lookController.tiles(); }
     const juce::String& getPresetName() const { return lookController.presetName(); }
-    const juce::String& getToastText() const { return toastText; }
+    const juce::String& getToastText() const override { return toastText; }
     bool isDropHighlighted() const { return playbackController.isDropHighlighted(); }
     bool isEmptyStateShown() const { return playbackController.isEmptyStateShown(); }
-    bool isStandalone() const;
+    bool isStandalone() const override;
     juce::Colour accentColour() const { return presetButton.accent; }
 
 private:
+    // The rest of the services the parts share.
+    juce::Component& window() override { return *this; }
+    // Shows or hides the UPDATE button as the announced version says, and lays out the bar.
+    void showUpdateAvailability() override;
+    void applyFilmLookEnv(OverlaySettings& settings) override { filmController.applyLookEnv(settings); }
+
     // The bar's free room between its left-hand and right-hand buttons.
     juce::Rectangle<int> barMiddle() const;
     // The offline film's result line on the standard error stream and the application's

@@ -103,7 +103,7 @@ TEST_F(EditorMenus, ASavedPresetIsListedSteppedToAndDeleted)
         e.setGrid(14);
         e.setPalette(5);
         e.getCanvas().settings.glow.exchange(0.4f);
-        ASSERT_TRUE(e.saveUserPreset("my look"));
+        ASSERT_TRUE(e.look().saveUserPreset("my look"));
         EXPECT_TRUE(presetsFolder().getChildFile("my look.json").existsAsFile());
         EXPECT_EQ(e.getPresetName(), "my look");
         EXPECT_EQ(e.getToastText(), "saved my look");
@@ -122,16 +122,16 @@ TEST_F(EditorMenus, ASavedPresetIsListedSteppedToAndDeleted)
         EXPECT_FLOAT_EQ(e.getCanvas().settings.glow.load(), 0.4f);
         EXPECT_EQ(e.getTiles().size(), 9u);
 
-        const auto listed = e.listUserPresets();
+        const auto listed = e.look().listUserPresets();
         ASSERT_EQ(listed.size(), 1u);
-        ASSERT_TRUE(e.deleteUserPreset(listed[0]));
+        ASSERT_TRUE(e.look().deleteUserPreset(listed[0]));
         EXPECT_EQ(e.getPresetName(), "custom");
         EXPECT_EQ(e.getToastText(), "deleted my look");
         EXPECT_FALSE(listed[0].file.exists());
 
         // Nothing left to delete: said so, and nothing changes.
         e.selectBuiltInPreset(2);
-        EXPECT_FALSE(e.deleteUserPreset(listed[0]));
+        EXPECT_FALSE(e.look().deleteUserPreset(listed[0]));
         EXPECT_EQ(e.getToastText(), "could not delete my look");
         EXPECT_EQ(e.getPresetName(), "session");
     });
@@ -143,7 +143,7 @@ TEST_F(EditorMenus, SavesThatCannotBeMadeChangeNothing)
     onMessageThread([&] {
         auto& e = w.editor();
         e.selectBuiltInPreset(3);
-        EXPECT_FALSE(e.saveUserPreset("??"));
+        EXPECT_FALSE(e.look().saveUserPreset("??"));
         EXPECT_TRUE(e.getToastText().contains("cannot name a file")) << e.getToastText();
         EXPECT_EQ(e.getPresetName(), "desk");
         EXPECT_EQ(presetsFolder().getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0);
@@ -152,7 +152,7 @@ TEST_F(EditorMenus, SavesThatCannotBeMadeChangeNothing)
         const auto folder = presetsFolder();
         folder.deleteRecursively();
         ASSERT_TRUE(folder.replaceWithText("in the way"));
-        EXPECT_FALSE(e.saveUserPreset("later"));
+        EXPECT_FALSE(e.look().saveUserPreset("later"));
         EXPECT_EQ(e.getToastText(), "could not save later");
         EXPECT_EQ(e.getPresetName(), "desk");
         folder.deleteFile();
@@ -179,7 +179,7 @@ TEST_F(EditorMenus, StepsPastAPresetFileThatCannotBeLoaded)
         EXPECT_EQ(e.getToastText(), "46 / 49");
 
         // The menu loads the listed file itself, whatever its name holds.
-        const auto listed = e.listUserPresets();
+        const auto listed = e.look().listUserPresets();
         ASSERT_EQ(listed.size(), 3u);
         e.look().onPresetMenuResult(100 + 2, listed);
         EXPECT_EQ(e.getPresetName(), "x,y");
@@ -201,10 +201,10 @@ TEST_F(EditorMenus, NamesThatShareAFileNameKeepPresetsOfTheirOwn)
         {
             SCOPED_TRACE(std::string(first) + " then " + second);
             e.selectBuiltInPreset(3); // "desk": grid 5, palette 2
-            ASSERT_TRUE(e.saveUserPreset(first));
+            ASSERT_TRUE(e.look().saveUserPreset(first));
             EXPECT_EQ(e.getToastText(), "saved " + juce::String(first));
             e.selectBuiltInPreset(6); // "meter wall": grid 14, palette 7
-            ASSERT_TRUE(e.saveUserPreset(second));
+            ASSERT_TRUE(e.look().saveUserPreset(second));
             EXPECT_EQ(e.getToastText(), "saved " + juce::String(second));
             EXPECT_EQ(e.getPresetName(), second);
             EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 2);
@@ -213,23 +213,23 @@ TEST_F(EditorMenus, NamesThatShareAFileNameKeepPresetsOfTheirOwn)
             e.selectBuiltInPreset(45);
             e.stepPreset(+1);
             e.stepPreset(+1);
-            const auto listed = e.listUserPresets();
+            const auto listed = e.look().listUserPresets();
             ASSERT_EQ(listed.size(), 2u);
             for (const auto& entry : listed)
             {
-                ASSERT_TRUE(e.loadUserPreset(entry));
+                ASSERT_TRUE(e.look().loadUserPreset(entry));
                 EXPECT_EQ(e.getPresetName(), entry.name);
                 EXPECT_EQ(e.getCanvas().settings.palette.load(), entry.name == first ? 2 : 7) << entry.name;
             }
 
             // Saving under a name of one's own again replaces that preset and says so.
             e.selectBuiltInPreset(0); // "control room": grid 17
-            ASSERT_TRUE(e.saveUserPreset(second));
+            ASSERT_TRUE(e.look().saveUserPreset(second));
             EXPECT_EQ(e.getToastText(), "replaced " + juce::String(second));
             EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 2);
-            for (const auto& entry : e.listUserPresets())
+            for (const auto& entry : e.look().listUserPresets())
             {
-                ASSERT_TRUE(e.loadUserPreset(entry));
+                ASSERT_TRUE(e.look().loadUserPreset(entry));
                 EXPECT_EQ(e.getCanvas().settings.grid.load(), entry.name == first ? 5 : 17) << entry.name;
             }
             folder.deleteRecursively();
@@ -262,7 +262,7 @@ TEST_F(EditorMenus, StepsPastPresetFilesThatCouldHangOrCrashIt)
         EXPECT_EQ(e.getToastText(), "46 / 51");
 
         // From the menu each is reported like any broken preset, and changes nothing.
-        const auto listed = e.listUserPresets();
+        const auto listed = e.look().listUserPresets();
         ASSERT_EQ(listed.size(), 5u);
         for (int i = 0; i < 4; ++i)
         {
@@ -399,8 +399,8 @@ TEST_F(EditorMenus, TheClickThatClosesAPanelDoesNothingElse)
     const std::vector<Panel> panels {
         { "settings", [](ZivuEditor& e) { e.showSettings(); } },
         { "about", [](ZivuEditor& e) { e.showAbout(); } },
-        { "preset name", [](ZivuEditor& e) { e.showNamePanel(); } },
-        { "film texts", [](ZivuEditor& e) { e.showFilmTextsPanel(); } },
+        { "preset name", [](ZivuEditor& e) { e.look().showNamePanel(); } },
+        { "film texts", [](ZivuEditor& e) { e.film().showTextsPanel(); } },
     };
     struct Click
     {
@@ -475,7 +475,7 @@ TEST_F(EditorMenus, AClickRightAfterClosingAPanelIsASingleClick)
 
 TEST_F(EditorMenus, TheTextsPanelDressesTheNextFilm)
 {
-    onMessageThread([&] { w.editor().onFilmMenuResult(34); });
+    onMessageThread([&] { w.editor().film().onMenuResult(34); });
     ASSERT_TRUE(waitUntil([&] { return openPanel<LookPanel>() != nullptr; }));
     onMessageThread([&] {
         auto* panel = openPanel<LookPanel>();
@@ -493,11 +493,11 @@ TEST_F(EditorMenus, TheTextsPanelDressesTheNextFilm)
 
     onMessageThread([&] {
         auto& e = w.editor();
-        e.onFilmMenuResult(37);
+        e.film().onMenuResult(37);
         EXPECT_EQ(e.getToastText(), "a small ZIVU mark goes on your films");
-        e.onFilmMenuResult(33);
+        e.film().onMenuResult(33);
         EXPECT_EQ(e.getToastText(), "films: title only");
-        e.onFilmTextsSaved({}, {});
+        e.film().onTextsSaved({}, {});
         EXPECT_EQ(e.getToastText(), "no title on films");
         EXPECT_EQ(w.processor().getOverlaySettings().templateIndex, 3);
     });
@@ -533,7 +533,7 @@ TEST_F(EditorMenus, ASecondStartWhileAFilmRecordsDoesNothing)
     juce::String firstPath;
     onMessageThread([&] {
         EXPECT_EQ(w.editor().film().menuFacts().folderText, videos.getChildFile("ZIVU").getFullPathName());
-        w.editor().onFilmMenuResult(1);
+        w.editor().film().onMenuResult(1);
         EXPECT_EQ(w.editor().getToastText(), "filming in HD, press STOP to finish");
     });
     ASSERT_TRUE(waitUntil([&] { return w.processor().film().recording(); }));
@@ -542,7 +542,7 @@ TEST_F(EditorMenus, ASecondStartWhileAFilmRecordsDoesNothing)
 
     onMessageThread([&] {
         EXPECT_FALSE(w.editor().film().requestFilm(3));
-        w.editor().onFilmMenuResult(2);
+        w.editor().film().onMenuResult(2);
         EXPECT_EQ(w.processor().film().control().aspect.load(), 1);
         EXPECT_FALSE(w.processor().film().control().startRequest.load());
         // The canvas drops a start that arrives anyway, before it touches the film's path.
@@ -594,7 +594,7 @@ TEST_F(EditorMenus, MessagesShowForTheirTimeWhileAFilmRecords)
 
     double shownAt = 0.0;
     onMessageThread([&] {
-        w.editor().onFilmMenuResult(1);
+        w.editor().film().onMenuResult(1);
         shownAt = w.editor().now();
     });
     ASSERT_TRUE(waitUntil([&] { return w.processor().film().recording(); }));
@@ -603,7 +603,7 @@ TEST_F(EditorMenus, MessagesShowForTheirTimeWhileAFilmRecords)
 
     // A message of the film menu while the film records, given while "filming..." shows.
     onMessageThread([&] {
-        w.editor().onFilmMenuResult(37);
+        w.editor().film().onMenuResult(37);
         shownAt = w.editor().now();
     });
     staysFor("a small ZIVU mark goes on your films", shownAt, 3.0);
@@ -620,7 +620,7 @@ TEST_F(EditorMenus, MessagesShowForTheirTimeWhileAFilmRecords)
     EXPECT_TRUE(w.press('F', {}, 'f'));
     ASSERT_TRUE(waitUntil([&] { return w.editor().getToastText().startsWith("saved "); }))
         << w.editor().getToastText();
-    onMessageThread([&] { w.editor().onFilmMenuResult(37); }); // the mark back off
+    onMessageThread([&] { w.editor().film().onMenuResult(37); }); // the mark back off
     ::unsetenv("XDG_VIDEOS_DIR");
     videos.deleteRecursively();
 }
@@ -654,7 +654,7 @@ TEST_F(EditorMenus, WithoutAProgramForFoldersTheMessageSaysWhereTheFilmIs)
             ASSERT_TRUE(opener.replaceWithText(juce::String("#!/bin/sh\n") + c.opener + "\n", false, false, "\n"));
             ASSERT_TRUE(opener.setExecutePermission(true));
         }
-        onMessageThread([&] { w.editor().onFilmMenuResult(3); });
+        onMessageThread([&] { w.editor().film().onMenuResult(3); });
         ASSERT_TRUE(waitUntil([&] { return w.processor().film().recording(); }));
         letRun(1500);
         EXPECT_TRUE(w.press('F', {}, 'f'));
@@ -690,7 +690,7 @@ TEST_F(EditorMenus, TheChoosersSetTheArtworkAndTheFilmFolder)
     ASSERT_TRUE(pictures.createDirectory());
     ASSERT_TRUE(pictures.getChildFile("cover.png").replaceWithText("not really a picture"));
 
-    onMessageThread([&] { w.editor().onFilmMenuResult(35); });
+    onMessageThread([&] { w.editor().film().onMenuResult(35); });
     ASSERT_TRUE(waitUntil([&] { return openChooser() != nullptr; }));
     onMessageThread([&] { chooseInDialog(*openChooser(), pictures, "cover.png"); });
     ASSERT_TRUE(waitUntil([&] { return w.processor().getOverlaySettings().artworkPath.isNotEmpty(); }));
@@ -700,20 +700,20 @@ TEST_F(EditorMenus, TheChoosersSetTheArtworkAndTheFilmFolder)
         EXPECT_EQ(settings.templateIndex, 1);
         EXPECT_EQ(w.editor().getToastText(), "artwork: cover.png");
         EXPECT_EQ(test::menuLines(buildFilmMenu(w.editor().film().menuFacts()))[12], "35 Artwork...   cover.png");
-        w.editor().onFilmMenuResult(36);
+        w.editor().film().onMenuResult(36);
         EXPECT_TRUE(w.processor().getOverlaySettings().artworkPath.isEmpty());
         EXPECT_EQ(w.processor().getOverlaySettings().templateIndex, 1);
         EXPECT_EQ(w.editor().getToastText(), "artwork removed");
     });
 
-    onMessageThread([&] { w.editor().onFilmMenuResult(20); });
+    onMessageThread([&] { w.editor().film().onMenuResult(20); });
     ASSERT_TRUE(waitUntil([&] { return openChooser() != nullptr; }));
     onMessageThread([&] { chooseInDialog(*openChooser(), films, {}); });
     ASSERT_TRUE(waitUntil([&] { return w.processor().film().control().filmFolder.isNotEmpty(); }));
     onMessageThread([&] {
         EXPECT_EQ(w.processor().film().control().filmFolder, films.getFullPathName());
         EXPECT_EQ(w.editor().getToastText(), "films go to my films");
-        EXPECT_EQ(w.editor().resolveFilmFolder(), films);
+        EXPECT_EQ(w.editor().film().resolveFolder(), films);
     });
     EXPECT_EQ(prefsValueOnDisk("filmDir"), films.getFullPathName());
     onMessageThread([&] {

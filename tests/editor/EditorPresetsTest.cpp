@@ -68,7 +68,7 @@ TEST_F(EditorPresets, EveryPressMovesOnOnePresetWhateverTheirNames)
     onMessageThread([this] {
         auto& e = w.editor();
         e.setPalette(13);
-        ASSERT_TRUE(e.saveUserPreset("desk"));
+        ASSERT_TRUE(e.look().saveUserPreset("desk"));
     });
     writePreset("same one.json", "same", 11);
     writePreset("same two.json", "same", 12);
@@ -162,7 +162,7 @@ TEST_F(EditorPresets, NumbersInNamesGoByTheirValue)
     onMessageThread([&] {
         auto& e = w.editor();
         juce::StringArray names;
-        for (const auto& entry : e.listUserPresets())
+        for (const auto& entry : e.look().listUserPresets())
         {
             listed.push_back(entry.name.toStdString());
             names.add(entry.name);
@@ -195,18 +195,18 @@ TEST_F(EditorPresets, ALongNameOfAnyCharactersIsSaved)
     onMessageThread([&] {
         auto& e = w.editor();
         e.selectBuiltInPreset(6); // "meter wall": palette 7
-        ASSERT_TRUE(e.saveUserPreset(typed));
+        ASSERT_TRUE(e.look().saveUserPreset(typed));
         EXPECT_EQ(e.getToastText(), "saved " + kept);
         EXPECT_EQ(e.getPresetName(), kept);
 
-        const auto listed = e.listUserPresets();
+        const auto listed = e.look().listUserPresets();
         ASSERT_EQ(listed.size(), 1u);
         EXPECT_EQ(listed[0].name, kept);
         EXPECT_LE(listed[0].file.getFileName().getNumBytesAsUTF8(), 255u);
         EXPECT_TRUE(kept.startsWith(listed[0].file.getFileNameWithoutExtension()));
 
         // Saved again under the same name, it is replaced; stepped to, it is loaded.
-        ASSERT_TRUE(e.saveUserPreset(typed));
+        ASSERT_TRUE(e.look().saveUserPreset(typed));
         EXPECT_EQ(e.getToastText(), "replaced " + kept);
         e.selectBuiltInPreset(45);
         e.stepPreset(+1);

@@ -265,6 +265,39 @@ TEST(UserPresetNames, NamesThatShareAFileNameEachKeepAFileOfTheirOwn)
     }
 }
 
+TEST(UserPresetNames, NamesThatDifferOnlyInCaseAreTwoPresets)
+{
+    // File names tell case apart: "ambient" is a preset of its own beside "Ambient", and
+    // saving one leaves the other's look alone.
+    struct Case
+    {
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = { { "Ambient", "ambient" }, { "ambient", "AMBIENT" }, { "\xc3\x89t\xc3\xa9", "\xc3\xa9t\xc3\xa9" } };
+    for (const auto& c : cases)
+    {
+        const auto first = juce::String::fromUTF8(c.first), second = juce::String::fromUTF8(c.second);
+        SCOPED_TRACE((first + " then " + second).toStdString());
+        TempFolder temp;
+        const auto firstSlot = saveInto(temp.folder, first, lookOf(9, 3));
+        const auto secondSlot = saveInto(temp.folder, second, lookOf(14, 7));
+        EXPECT_FALSE(secondSlot.replaces);
+        EXPECT_EQ(secondSlot.file, temp.file(second + ".json"));
+        EXPECT_NE(secondSlot.file, firstSlot.file);
+        EXPECT_EQ(temp.folder.getNumberOfChildFiles(juce::File::findFiles), 2);
+        EXPECT_EQ(listedPalette(temp.folder, first), 3);
+        EXPECT_EQ(listedPalette(temp.folder, second), 7);
+
+        // Saving the second again replaces the second only.
+        const auto again = saveInto(temp.folder, second, lookOf(0, 11));
+        EXPECT_TRUE(again.replaces);
+        EXPECT_EQ(again.file, secondSlot.file);
+        EXPECT_EQ(listedPalette(temp.folder, first), 3);
+        EXPECT_EQ(listedPalette(temp.folder, second), 11);
+    }
+}
+
 TEST(UserPresetNames, FilesOfOrdinaryNamesStayAsTheyWere)
 {
     TempFolder temp;

@@ -56,11 +56,11 @@ void M_LoudHist::draw(const DrawContext& ctx)
 
     // The integrated value first: the labels give way to it.
     if (hasDbValue(meters.integrated))
-        number(ctx, format("%.1f", meters.integrated), plot.right() + 6.0f * s,
+        number(ctx, format("%.1f", roundedForText(meters.integrated, 1)), plot.right() + 6.0f * s,
                plot.yOf(scale, meters.integrated) - 6.0f * s, 10.0f * s, colourAt(ctx, 0.95f), 0.9f);
 
     title(ctx, "LOUDNESS", 16.0f);
-    cornerLabel(ctx, format("LAST %.0f S", maxPoints / 10.0), 16.0f, 0.35f);
+    cornerLabel(ctx, format("LAST %.0f S", roundedForText(maxPoints / 10.0, 0)), 16.0f, 0.35f);
 
     constexpr float grid[] = { -36.0f, -30.0f, -24.0f, -18.0f, -12.0f, -6.0f, 0.0f };
     drawLevelGrid(ctx, room, plot, scale, grid, "%.0f", 0.08f, 0.08f);
@@ -109,9 +109,9 @@ void M_CorrHist::draw(const DrawContext& ctx)
 
     const float valueX = plot.right() + 8.0f * s;
     const bool negative = meters.correlationMeasured && meters.correlation < 0.0f;
-    number(ctx, meters.correlationMeasured ? format("%+.2f", meters.correlation) : "--.--", valueX,
+    number(ctx, meters.correlationMeasured ? format("%+.2f", roundedForText(meters.correlation, 2)) : "--.--", valueX,
            Y + H / 2.0f - 10.0f * s, 16.0f * s, negative ? alertColour : inkColour, 0.95f);
-    label(ctx, meters.minCorrelationMeasured ? format("MIN %+.2f", meters.minCorrelation) : "MIN --.--", valueX,
+    label(ctx, meters.minCorrelationMeasured ? format("MIN %+.2f", roundedForText(meters.minCorrelation, 2)) : "MIN --.--", valueX,
           Y + H / 2.0f + 10.0f * s, 8.0f * s, inkColour, 0.4f);
 }
 
@@ -126,12 +126,12 @@ void M_Dynamics::draw(const DrawContext& ctx)
     // The values and their names in one line, each after the one before; in a narrow tile a
     // value goes with its name onto the next line, and the plot starts below the last.
     char psr[16] {}, plr[16] {}, crest[16] {};
-    formatInto(psr, sizeof psr, "%.1f", meters.psr);
+    formatInto(psr, sizeof psr, "%.1f", roundedForText(meters.psr, 1));
     if (hasDbValue(meters.integrated))
-        formatInto(plr, sizeof plr, "%.1f", meters.plr);
+        formatInto(plr, sizeof plr, "%.1f", roundedForText(meters.plr, 1));
     else
         formatInto(plr, sizeof plr, "--.-");
-    formatInto(crest, sizeof crest, "%.1f", crestFactorDb(meters.peakHoldDb, meters.rmsDb));
+    formatInto(crest, sizeof crest, "%.1f", roundedForText(crestFactorDb(meters.peakHoldDb, meters.rmsDb), 1));
     const TextStyle name = labelStyle(ctx, 10.0f * s, inkColour, 0.45f);
     const auto reading = [&](const char* value, Rgb colour, float alpha, const char* label, float gap) {
         return FlowGroup { { FlowPiece { value, numberStyle(24.0f * s, colour, alpha) },

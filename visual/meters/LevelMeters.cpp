@@ -74,7 +74,7 @@ void M_Level::draw(const DrawContext& ctx)
     // Every tick keeps its line; its number shows where it has room, the ends and the round
     // ones first.
     for (float tick : { 0.0f, -60.0f, -24.0f, -12.0f, -48.0f, -36.0f, -6.0f, -18.0f })
-        room.drawIfFits(ctx, format("%.0f", tick), xL - 10.0f * s, yOf(tick) - 5.0f * s,
+        room.drawIfFits(ctx, format("%.0f", roundedForText(tick, 0)), xL - 10.0f * s, yOf(tick) - 5.0f * s,
                         numberStyle(9.0f * s, inkColour, 0.4f), Align::right);
 
     // Summed as doubles: the counts are whatever the engine reported.
@@ -83,7 +83,7 @@ void M_Level::draw(const DrawContext& ctx)
     {
         // Beside the holds when there is room, else on the channel names' row; the word
         // "OVERS" goes before the count does.
-        const std::string count = format("%.0f", overs);
+        const std::string count = format("%.0f", roundedForText(overs, 0));
         const std::string full = count + " OVERS";
         const float right = X + W - 16.0f * s, size = 10.0f * s;
         bool placed = false;
@@ -130,7 +130,7 @@ void M_TruePeak::draw(const DrawContext& ctx)
     const float small = 10.0f * s;
     if (meters.truePeakOvers > 0)
     {
-        const std::string count = format("%.0f", (double) meters.truePeakOvers);
+        const std::string count = format("%.0f", roundedForText((double) meters.truePeakOvers, 0));
         const std::string full = count + " OVERS";
         if (fits(ctx, X + W - m, Y + m, labelWidth(ctx, full, small), small, Align::right))
             label(ctx, full, X + W - m, Y + m, small, inkColour, 0.8f, Align::right);
@@ -151,7 +151,7 @@ void M_TruePeak::draw(const DrawContext& ctx)
         gfx.fillRect(xOf(tick), cy - t - 14.0f * s, 1.0f, 2.0f * t + 18.0f * s, inkColour, 0.1f);
     for (float tick : { 0.0f, -12.0f, -24.0f, -36.0f, -6.0f, -18.0f, -3.0f, 3.0f })
     {
-        const char* tickText = format("%.0f", tick);
+        const char* tickText = format("%.0f", roundedForText(tick, 0));
         const float size = 9.0f * s, y = cy + t + 8.0f * s;
         if (fits(ctx, xOf(tick), y, numberWidth(ctx, tickText, size), size, Align::centre))
             number(ctx, tickText, xOf(tick), y, size, inkColour, 0.4f, Align::centre);
@@ -223,8 +223,8 @@ void M_Loudness::draw(const DrawContext& ctx)
         name[i] = (char) std::toupper((unsigned char) target.name[i]);
     char targetText[24] {}, deviationText[24] {};
     const float deviation = meters.integrated - target.target;
-    formatInto(targetText, sizeof targetText, "%.0f LUFS", target.target);
-    formatInto(deviationText, sizeof deviationText, "%+.1f LU", deviation);
+    formatInto(targetText, sizeof targetText, "%.0f LUFS", roundedForText(target.target, 0));
+    formatInto(deviationText, sizeof deviationText, "%+.1f LU", roundedForText(deviation, 1));
     const Rgb deviationColour = std::abs(deviation) <= 1.0f ? colourAt(ctx, 0.5f)
                                 : deviation > 0.0f         ? alertColour
                                                            : inkColour;
@@ -252,9 +252,9 @@ void M_Loudness::draw(const DrawContext& ctx)
     // The second line between the values and the target line: each label with its value,
     // on further lines when the tile is narrow.
     char lra[16] {}, plr[16] {}, maxShort[16] {};
-    formatInto(lra, sizeof lra, "%.1f", meters.loudnessRange);
+    formatInto(lra, sizeof lra, "%.1f", roundedForText(meters.loudnessRange, 1));
     if (measured)
-        formatInto(plr, sizeof plr, "%.1f", meters.plr);
+        formatInto(plr, sizeof plr, "%.1f", roundedForText(meters.plr, 1));
     else
         formatInto(plr, sizeof plr, "--.-");
     zivu::formatDb(maxShort, "%.1f", meters.maxShortTerm, "--.-");

@@ -4,6 +4,7 @@
 #include "visual/analysis/AnalyserSnapshot.h"
 #include "visual/Easing.h"
 #include "visual/gfx/Gfx.h"
+#include "visual/kit/DbText.h"
 #include "visual/kit/LogFrequencyAxis.h"
 #include "visual/kit/PlotGrid.h"
 
@@ -64,7 +65,7 @@ void M_Spectrum::draw(const DrawContext& ctx)
 
     title(ctx, "SPECTRUM", 14.0f);
     const float slope = slopes[(size_t) std::clamp(slopeMode, 0, 2)];
-    cornerLabel(ctx, slope == 0.0f ? "FLAT" : format("%.1f DB/OCT", slope), 14.0f, 0.5f);
+    cornerLabel(ctx, slope == 0.0f ? "FLAT" : format("%.1f DB/OCT", roundedForText(slope, 1)), 14.0f, 0.5f);
     addCornerHotSpot(ctx, 104.0f);
 }
 

@@ -3,6 +3,7 @@
 
 #include "visual/analysis/MeterState.h"
 #include "visual/gfx/Gfx.h"
+#include "visual/kit/DbText.h"
 #include "visual/kit/PlotGrid.h"
 #include "visual/kit/ZeroCrossing.h"
 
@@ -63,12 +64,12 @@ void M_Gonio::draw(const DrawContext& ctx)
     number(ctx, "-1", bar.x - 6.0f * s, bar.y - 3.0f * s, 9.0f * s, inkColour, 0.4f, Align::right);
     number(ctx, "+1", bar.right() + 6.0f * s, bar.y - 3.0f * s, 9.0f * s, inkColour, 0.4f);
     const bool measured = ctx.meters.correlationMeasured;
-    number(ctx, measured ? format("%+.2f", correlation) : "--.--", xc, bar.bottom() + 6.0f * s, 11.0f * s,
+    number(ctx, measured ? format("%+.2f", roundedForText(correlation, 2)) : "--.--", xc, bar.bottom() + 6.0f * s, 11.0f * s,
            ! measured || correlation >= 0.0f ? inkColour : alertColour, 0.9f, Align::centre);
 
     const auto& widths = analysis.bandWidths;
     const float meanWidth = std::accumulate(widths.begin(), widths.end(), 0.0f) / (float) widths.size();
-    cornerLabel(ctx, format("WIDTH %.0f%%", meanWidth * 100.0f), 14.0f, 0.45f);
+    cornerLabel(ctx, format("WIDTH %.0f%%", roundedForText(meanWidth * 100.0f, 0)), 14.0f, 0.45f);
     title(ctx, "GONIOMETER", 14.0f);
 }
 
@@ -81,7 +82,7 @@ void M_Width::draw(const DrawContext& ctx)
 
     const float X = ctx.x, Y = ctx.y, W = ctx.w, H = ctx.h, s = ctx.scale;
     title(ctx, "STEREO WIDTH", 16.0f);
-    label(ctx, format("MONO %+.1f dB", analysis.monoSumDb), X + W - 16.0f * s, Y + 16.0f * s, 10.0f * s,
+    label(ctx, format("MONO %+.1f dB", roundedForText(analysis.monoSumDb, 1)), X + W - 16.0f * s, Y + 16.0f * s, 10.0f * s,
           analysis.monoSumDb < -3.0f ? alertColour : inkColour, 0.6f, Align::right);
 
     const PlotRect bars = plotRect(X + 68.0f * s, Y + 38.0f * s, W - 84.0f * s, H - 54.0f * s);
@@ -150,7 +151,7 @@ void M_Scope::draw(const DrawContext& ctx)
     title(ctx, "OSCILLOSCOPE", 14.0f);
     // The length drawn, which the chosen window gives unless the rate makes it too long.
     const double drawnMs = analysis.sampleRate > 0.0 ? n * 1000.0 / analysis.sampleRate : 0.0;
-    cornerLabel(ctx, format("%.0f MS", drawnMs), 14.0f, 0.5f);
+    cornerLabel(ctx, format("%.0f MS", roundedForText(drawnMs, 0)), 14.0f, 0.5f);
     addCornerHotSpot(ctx, 74.0f);
 }
 } // namespace zivu

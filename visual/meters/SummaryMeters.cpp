@@ -74,26 +74,26 @@ void M_Status::draw(const DrawContext& ctx)
             break;
         case StatusRow::dcOffset:
             name = "DC OFFSET";
-            value = format("%.3f%% / %.3f%%", m.dcOffset[0] * 100.0, m.dcOffset[1] * 100.0);
+            value = format("%.3f%% / %.3f%%", roundedForText(m.dcOffset[0] * 100.0, 3), roundedForText(m.dcOffset[1] * 100.0, 3));
             alert = std::max(std::abs(m.dcOffset[0]), std::abs(m.dcOffset[1])) > 0.01f;
             break;
         case StatusRow::monoSum:
             name = "MONO SUM";
-            value = format("%+.1f dB", ctx.analysis.monoSumDb);
+            value = format("%+.1f dB", roundedForText(ctx.analysis.monoSumDb, 1));
             alert = ctx.analysis.monoSumDb < -3.0f;
             break;
         case StatusRow::minCorrelation:
             name = "MIN CORRELATION";
-            value = m.minCorrelationMeasured ? format("%+.2f", m.minCorrelation) : "--";
+            value = m.minCorrelationMeasured ? format("%+.2f", roundedForText(m.minCorrelation, 2)) : "--";
             alert = m.minCorrelationMeasured && m.minCorrelation < 0.0f;
             break;
         case StatusRow::balance:
             name = "BALANCE";
-            value = format("%+.0f%%", m.balance * 100.0);
+            value = format("%+.0f%%", roundedForText(m.balance * 100.0, 0));
             break;
         case StatusRow::rateAndBuffer:
             name = "RATE / BUFFER";
-            value = format("%.0f Hz / %d", m.sampleRate, (int) m.bufferSize);
+            value = format("%.0f Hz / %d", roundedForText(m.sampleRate, 0), (int) m.bufferSize);
             break;
         case StatusRow::input:
             name = "INPUT";
@@ -101,7 +101,7 @@ void M_Status::draw(const DrawContext& ctx)
             break;
         case StatusRow::host:
             name = "HOST";
-            value = format("%.1f BPM %s", m.bpm, m.playing ? "PLAYING" : "STOPPED");
+            value = format("%.1f BPM %s", roundedForText(m.bpm, 1), m.playing ? "PLAYING" : "STOPPED");
             break;
         case StatusRow::sinceReset:
         {
@@ -180,16 +180,16 @@ void M_Numbers::draw(const DrawContext& ctx)
             break;
         case 3:
             name = "PLR";
-            value = measured ? format("%.1f", m.plr) : "--.-";
+            value = measured ? format("%.1f", roundedForText(m.plr, 1)) : "--.-";
             break;
         case 4:
             name = "CORRELATION";
-            value = m.correlationMeasured ? format("%+.2f", m.correlation) : "--.--";
+            value = m.correlationMeasured ? format("%+.2f", roundedForText(m.correlation, 2)) : "--.--";
             colour = m.correlationMeasured && m.correlation < 0.0f ? alertColour : inkColour;
             break;
         default:
             name = "LRA";
-            value = format("%.1f", m.loudnessRange);
+            value = format("%.1f", roundedForText(m.loudnessRange, 1));
             break;
         }
 

@@ -46,7 +46,7 @@ void V_Target::draw(const DrawContext& ctx)
     numberStyle.size = TextRoom::sizeToFit(ctx, "-00.0", numberStyle, ctx.w - 8.0f * s);
     PlacedText placedNumber { number, cx, cy - 12.0f * s, numberStyle, Align::centre };
     room.place(ctx, placedNumber, true);
-    formatInto(text, sizeof text, "%s  %.0f LUFS", row.label, T0);
+    formatInto(text, sizeof text, "%s  %.0f LUFS", row.label, roundedForText(T0, 0));
     PlacedText targetLabel { text, cx, cy + 14.0f * s, labelStyle(ctx, 0.5f), Align::centre };
     room.place(ctx, targetLabel, false, true);
     char integratedValue[16];
@@ -139,7 +139,7 @@ void V_River::draw(const DrawContext& ctx)
     PlacedText shortTermLabel { "SHORT TERM", X + 12.0f * s, Y + 30.0f * s, labelStyle(ctx, 0.35f), Align::left };
     if (n >= 2)
         room.place(ctx, placedNumber, true);
-    formatInto(text, sizeof text, "%s  %.0f", row.label, T0);
+    formatInto(text, sizeof text, "%s  %.0f", row.label, roundedForText(T0, 0));
     PlacedText targetLabel { text, X + W - 10.0f * s, yOf(T0) - 14.0f * s, labelStyle(ctx, 0.4f), Align::right };
     room.place(ctx, targetLabel, false, true);
     if (n >= 2)
@@ -239,12 +239,12 @@ void V_Headroom::draw(const DrawContext& ctx)
     const float L = silent ? T0 - 18.0f : loudness;
     const float P = silent ? -24.0f : peak;
     if (hasDbValue(loudness))
-        formatInto(text, sizeof text, "%+.1f LU", loudness - T0);
+        formatInto(text, sizeof text, "%+.1f LU", roundedForText(loudness - T0, 1));
     else
         formatInto(text, sizeof text, "--.- LU");
     char ceilingText[32];
     if (hasDbValue(peak))
-        formatInto(ceilingText, sizeof ceilingText, "%+.1f dB", C0 - peak);
+        formatInto(ceilingText, sizeof ceilingText, "%+.1f dB", roundedForText(C0 - peak, 1));
     else
         formatInto(ceilingText, sizeof ceilingText, "--.- dB");
 

@@ -131,7 +131,7 @@ void V_Trail::draw(const DrawContext& ctx)
         maxLabel.text = "MAX";
         room.place(ctx, maxLabel);
     }
-    formatInto(text, sizeof text, "%.0f CEILING", C0);
+    formatInto(text, sizeof text, "%.0f CEILING", roundedForText(C0, 0));
     PlacedText ceilingLabel { text, xh + 6.0f * s, yOf(C0) - 5.0f * s, labelStyle(ctx, 0.35f), Align::left };
     room.place(ctx, ceilingLabel, false, true);
     PlacedText zeroLabel { "0 dBTP", xh + 6.0f * s, yOf(0.0f) - 5.0f * s, labelStyle(ctx, 0.35f), Align::left };
@@ -239,7 +239,7 @@ void V_Breath::draw(const DrawContext& ctx)
     // label only names what would be read.
     const bool measured = ctx.meters.correlationMeasured;
     if (measured)
-        formatInto(text, sizeof text, "%+.2f", ctx.meters.correlation);
+        formatInto(text, sizeof text, "%+.2f", roundedForText(ctx.meters.correlation, 2));
     else
         formatInto(text, sizeof text, "--.--");
     room.draw(ctx, text, cx, ctx.y + ctx.h - 30.0f * s, { 14.0f * s, colourAt(ctx, antiPhase ? 0.05f : 0.95f), 0.8f,
