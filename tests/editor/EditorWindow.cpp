@@ -52,8 +52,10 @@ void EditorWindow::openEditor()
         documentWindow->setVisible(true);
         documentWindow->toFront(true);
     });
-    // The editor's first ticks grab the focus and set up the window.
+    // The editor's first ticks grab the focus and set up the window. A panel opened before
+    // the window has the focus is closed by the framework as if another program had taken it.
     waitUntil([this] { return zivuEditor->isShowing(); });
+    waitUntil([] { return juce::Process::isForegroundProcess(); });
     letRun(150);
 }
 
