@@ -11,6 +11,7 @@
 #include "platform/ShellOpen.h"
 #include "platform/UserFolders.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace zivu
@@ -223,7 +224,14 @@ void FilmController::scheduleTimedFilm()
 
 void FilmController::tick()
 {
-    auto& film = editor.getProcessor().film();
+    auto& processor = editor.getProcessor();
+    // The live film's requests are taken here, on the message thread, at the window's size
+    // in the canvas's pixels (for a film of the window's size).
+    const double scale = editor.getCanvas().settings.renderingScale.load();
+    processor.live().handleRequests(std::max(8, (int) (editor.getWidth() * scale)),
+                                    std::max(8, (int) (editor.getHeight() * scale)));
+
+    auto& film = processor.film();
     auto& control = film.control();
     if (control.finished.exchange(false))
     {
