@@ -46,9 +46,10 @@ struct OfflineOutcome
 
 // An offline film (ZIVU_OFFLINE: the standalone application films a stretch of an audio
 // file and quits), from its set-up to its result line. It reads the ZIVU_ variables and
-// the file, feeds the stretch through the audio path frame by frame, starts, feeds and
-// ends the film's writer, and says how the film ended. The canvas draws the pictures it
-// asks for; the editor prints the result and quits.
+// the file, feeds the stretch through the audio path frame by frame, publishes the film's
+// tempo (ZIVU_BPM) as the host transport, starts, feeds and ends the film's writer, and
+// says how the film ended. The canvas draws the pictures it asks for; the editor prints
+// the result and quits.
 //
 // Threads: setUp in the processor's constructor, before any other thread sees it; the
 // film's course (started .. stopIfSignalled) on the render thread only; the outcome on the
