@@ -12,6 +12,7 @@
 #include "platform/ShellOpen.h"
 #include "platform/UserFolders.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace zivu
@@ -222,7 +223,14 @@ void FilmController::scheduleTimedFilm()
 
 void FilmController::tick()
 {
-    auto& film = services.getProcessor().film();
+    auto& processor = services.getProcessor();
+    // The live film's requests are taken here, on the message thread, at the window's size
+    // in the canvas's pixels (for a film of the window's size).
+    const double scale = services.getCanvas().settings.renderingScale.load();
+    processor.live().handleRequests(std::max(8, (int) (services.window().getWidth() * scale)),
+                                    std::max(8, (int) (services.window().getHeight() * scale)));
+
+    auto& film = processor.film();
     auto& control = film.control();
     if (control.finished.exchange(false))
     {

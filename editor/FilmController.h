@@ -29,8 +29,8 @@ public:
     // What the film menu shows now.
     FilmMenuFacts menuFacts() const;
     void onMenuResult(int id);
-    // Asks the canvas for a film of the format (FilmControl::aspect); nothing while a film
-    // records. Whether it was asked.
+    // Asks for a film of the format (FilmControl::aspect), which the next tick starts;
+    // nothing while a film records. Whether it was asked.
     bool requestFilm(int aspect);
     void setTemplate(int index);
     void showTextsPanel();
@@ -48,8 +48,9 @@ public:
     // Arms the timed film of ZIVU_FILM (not in the offline render, where it names the format).
     void scheduleTimedFilm();
 
-    // The window's tick: a finished film's outcome message (the file revealed or deleted),
-    // where the film is when no program shows its folder, and the FILM button's state.
+    // The window's tick: the live film's requests (LiveFilm), a finished film's outcome
+    // message (the file revealed or deleted), where the film is when no program shows its
+    // folder, and the FILM button's state.
     void tick();
     // The tick's later step: "filming..." keeps coming back while a film records, whenever
     // no other message shows.

@@ -9,9 +9,9 @@
 
 namespace zivu
 {
-// The film requests between the editor (message thread) and the canvas (render thread).
-// outputPath and lastError are written before finished is raised and read only after it
-// has been taken, so the exchanges on finished order them.
+// The film requests of the editor and a live film's outcome, all on the message thread,
+// where the live film's session (LiveFilm) takes them. The offline film writes lastError on
+// the render thread before it raises its end, and lastError is read after that is seen.
 struct FilmControl
 {
     std::atomic<bool> startRequest { false };

@@ -7,8 +7,9 @@
 namespace zivu
 {
 // A processor's film: the writer that makes the file and the requests around it.
-// The message thread raises requests on control(); the render thread starts, feeds and
-// stops the writer; the audio thread (or the offline feed on the render thread) feeds it
+// The message thread raises requests on control(), and the live film's session starts and
+// stops the writer there; the render thread feeds it pictures (and starts and stops it for
+// the offline film); the audio thread (or the offline feed on the render thread) feeds it
 // audio. The writer and the requests state their own threads.
 class FilmPort
 {

@@ -159,6 +159,10 @@ OfflineFrame OfflineFilm::feedNextFrame()
     {
         frame.bpm = record.bpm;
         frame.ppq = ((double) i * dt - record.beatOffset) * record.bpm / 60.0;
+        tempo.bpm.exchange(frame.bpm);
+        tempo.valid.exchange(true);
+        tempo.playing.exchange(true);
+        tempo.ppq.exchange(frame.ppq);
     }
     return frame;
 }

@@ -24,6 +24,16 @@ struct OfflineFrame
     double ppq = 0.0;     // beats since ZIVU_BEAT0, when it has one
 };
 
+// Where the film's tempo goes: the processor's host transport, which the frames and the
+// meters read as they read a host's.
+struct HostTempoPorts
+{
+    std::atomic<double>& bpm;
+    std::atomic<double>& ppq;
+    std::atomic<bool>& playing;
+    std::atomic<bool>& valid;
+};
+
 // How an offline film ended: the line the standalone application prints on stderr
 // ("ZIVU offline: wrote <path>", with the film's length when the file held less audio than
 // was asked for, or "ZIVU offline: " and why there is no film) and the status it exits with
@@ -36,9 +46,10 @@ struct OfflineOutcome
 
 // An offline film (ZIVU_OFFLINE: the standalone application films a stretch of an audio
 // file and quits), from its set-up to its result line. It reads the ZIVU_ variables and
-// the file, feeds the stretch through the audio path frame by frame, starts, feeds and
-// ends the film's writer, and says how the film ended. The canvas draws the pictures it
-// asks for; the editor prints the result and quits.
+// the file, feeds the stretch through the audio path frame by frame, publishes the film's
+// tempo (ZIVU_BPM) as the host transport, starts, feeds and ends the film's writer, and
+// says how the film ended. The canvas draws the pictures it asks for; the editor prints
+// the result and quits.
 //
 // Threads: setUp in the processor's constructor, before any other thread sees it; the
 // film's course (started .. stopIfSignalled) on the render thread only; the outcome on the
@@ -46,7 +57,10 @@ struct OfflineOutcome
 class OfflineFilm
 {
 public:
-    OfflineFilm(MeterEngine& engine, FilmPort& film, AudioPath& audio) : engine(engine), film(film), audio(audio) {}
+    OfflineFilm(MeterEngine& engine, FilmPort& film, AudioPath& audio, HostTempoPorts tempo)
+        : engine(engine), film(film), audio(audio), tempo(tempo)
+    {
+    }
 
     // Reads the variables and opens the file through player. False when no film is made:
     // a failed set-up in the standalone application leaves the film active and finished
@@ -78,7 +92,8 @@ public:
     // path: the engine, and the writer once it records. An audio file that has changed since
     // it was opened (cut short, written to) ends the film without a file.
     void feed(int32_t count);
-    // Feeds the next frame's audio; the frame, for the canvas to draw.
+    // Feeds the next frame's audio and, when the film has a tempo, publishes the frame's
+    // beat position as the host transport; the frame, for the canvas to draw.
     OfflineFrame feedNextFrame();
     int64_t framesFed() const noexcept { return fed; }
     int64_t frameCount() const noexcept { return record.frameCount; }
@@ -120,6 +135,7 @@ private:
     MeterEngine& engine;
     FilmPort& film;
     AudioPath& audio;
+    HostTempoPorts tempo;
     OfflineRender record;
     std::atomic<bool> done { false };
 

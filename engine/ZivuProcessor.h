@@ -3,6 +3,7 @@
 #include "engine/AudioPath.h"
 #include "engine/FilePlayer.h"
 #include "engine/FilmPort.h"
+#include "engine/LiveFilm.h"
 #include "engine/LoopbackCapture.h"
 #include "engine/MeterEngine.h"
 #include "engine/OfflineFilm.h"
@@ -17,7 +18,7 @@ namespace zivu
 {
 // The program's audio processor: one per plug-in instance or standalone application.
 // It owns the metering engine, the film writer and requests, the system-audio capture,
-// the file player, the offline film and the state tree. The editor, canvas and film
+// the file player, the live and the offline film and the state tree. The editor, canvas and film
 // code reach them through the operations and ports below; each says its threads. The
 // engine and the host values stay public: lock-free values that the render thread reads
 // every frame.
@@ -100,6 +101,11 @@ public:
     FilmPort& film() noexcept { return filmPort; }
     const FilmPort& film() const noexcept { return filmPort; }
 
+    // The live film's session: its requests are taken, and its writer started and stopped,
+    // on the message thread; the render thread asks it whether a frame goes into the film.
+    LiveFilm& live() noexcept { return liveFilm; }
+    const LiveFilm& live() const noexcept { return liveFilm; }
+
     // The offline film, when the process was started for one (set up in the constructor).
     OfflineFilm& offline() noexcept { return offlineFilm; }
     const OfflineFilm& offline() const noexcept { return offlineFilm; }
@@ -127,7 +133,8 @@ private:
     juce::ValueTree stateTree { "ZIVU" };
     FilePlayer player;
     AudioPath audioPath { engine, filmPort.writer() };
-    OfflineFilm offlineFilm { engine, filmPort, audioPath };
+    OfflineFilm offlineFilm { engine, filmPort, audioPath, { hostBpm, hostPpq, hostPlaying, hostInfoValid } };
+    LiveFilm liveFilm { engine, filmPort, offlineFilm };
 
     void publishHostTransport();
     void appendPullLog(const float* left, int n);

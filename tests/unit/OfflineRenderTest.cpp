@@ -389,3 +389,29 @@ TEST(OfflineSetup, AFileThatChangesUnderTheRenderEndsIt)
         EXPECT_EQ(p->film().control().lastError, expected);
     }
 }
+
+TEST(OfflineSetup, AFilmWithATempoPublishesItsBeatsAsTheHostsWithEachFrame)
+{
+    test::TempFolder temp;
+    const auto song = temp.file("song.wav");
+    ASSERT_TRUE(test::writeConstantWav(song, 48000.0, 48000 * 3, 0.1f));
+    for (const double bpm : { 0.0, 128.0 })
+    {
+        SCOPED_TRACE(bpm);
+        ScopedVariables variables({ { "ZIVU_OFFLINE", "1" }, { "ZIVU_AUDITION", song.getFullPathName().toStdString() },
+                                    { "ZIVU_OUT", temp.file("film.mp4").getFullPathName().toStdString() },
+                                    { "ZIVU_FPS", "25" }, { "ZIVU_BPM", std::to_string(bpm) }, { "ZIVU_BEAT0", "0.5" } });
+        auto p = test::makeProcessor(juce::AudioProcessor::wrapperType_Standalone);
+        ASSERT_TRUE(p->offline().active()) << p->offline().render().setupError;
+        p->offline().feedPreRoll();
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            const auto step = p->offline().feedNextFrame();
+            EXPECT_EQ(p->hostInfoValid.load(), bpm > 0.0);
+            EXPECT_EQ(p->hostPlaying.load(), bpm > 0.0);
+            EXPECT_EQ(p->hostBpm.load(), bpm > 0.0 ? bpm : 120.0);
+            EXPECT_DOUBLE_EQ(p->hostPpq.load(), step.ppq);
+            EXPECT_DOUBLE_EQ(step.ppq, bpm > 0.0 ? (frame / 25.0 - 0.5) * bpm / 60.0 : 0.0);
+        }
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "engine/ZivuProcessor.h"
 #include "visual/analysis/MeterUpdate.h"
+#include "visual/Palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,7 @@ void Canvas::newOpenGLContextCreated()
 {
     glReady = frames.contextCreated(*juce::OpenGLContext::getCurrentContext());
     if (glReady)
-        restoreOverlay();
+        films.contextCreated();
 
     // JUCE 7.0.5's shared render thread makes a new context current for this callback and
     // leaves it current when that frame then gives way to the message thread (a context
@@ -34,7 +35,7 @@ void Canvas::newOpenGLContextCreated()
 
 void Canvas::openGLContextClosing()
 {
-    releaseFilmObjects();
+    films.contextClosing();
     frames.contextClosing();
     glReady = false;
 }
@@ -45,12 +46,7 @@ void Canvas::renderOpenGL()
         return;
     if (processor.offline().active())
     {
-        // The window only shows that the render goes on: film frames follow each other for
-        // a while before the framework composites and swaps the window once.
-        const double sliceEnd = juce::Time::getMillisecondCounterHiRes() + offlineSliceMs;
-        do
-            renderOfflineFrame();
-        while (! processor.offline().finished() && juce::Time::getMillisecondCounterHiRes() < sliceEnd);
+        films.renderOfflineSlice();
         return;
     }
 
@@ -69,13 +65,13 @@ void Canvas::renderOpenGL()
     const int top = settings.chromeHidden.load() ? 0 : (int) std::round(settings.topInset.load() * scale);
     bool filming = false;
     frames.renderFrame(step, [&] {
-        handleFilmRequests(pxW, pxH);
-        filming = processor.film().recording();
-        return filming ? filmTarget() : FrameTarget { pxW, pxH, top, (unsigned) entryFramebuffer, false };
+        filming = films.beginLiveFrame();
+        return filming ? films.target() : FrameTarget { pxW, pxH, top, (unsigned) entryFramebuffer, false };
     });
     if (filming)
     {
-        renderFilmFrame((unsigned) entryFramebuffer, pxW, pxH, top);
+        films.finishLiveFrame();
+        showFilmFrame((unsigned) entryFramebuffer, pxW, pxH, top);
     }
     else
     {
@@ -86,5 +82,57 @@ void Canvas::renderOpenGL()
 
     glBindFramebuffer(GL_FRAMEBUFFER, (GLuint) entryFramebuffer);
     glViewport(0, 0, pxW, pxH);
+}
+
+juce::Rectangle<int> Canvas::filmPictureArea(int fw, int fh, int frameWidth, int frameHeight, int top)
+{
+    const int avail = std::max(frameHeight - top, 1);
+    const double k = (double) fw / (double) std::max(fh, 1);
+    if ((double) frameWidth / avail > k)
+    {
+        const int drawW = (int) (avail * k);
+        return { (frameWidth - drawW) / 2, top, drawW, avail };
+    }
+    const int drawH = (int) (frameWidth / k);
+    return { 0, top + (avail - drawH) / 2, frameWidth, drawH };
+}
+
+void Canvas::showFilmFrame(unsigned windowFramebuffer, int frameWidth, int frameHeight, int top)
+{
+    // The window shows the film picture, fitted, on the palette's background.
+    const Palette& palette = paletteFor(settings.palette.load());
+    glBindFramebuffer(GL_FRAMEBUFFER, windowFramebuffer);
+    glViewport(0, 0, frameWidth, frameHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(palette.background.r, palette.background.g, palette.background.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    const auto area = filmPictureArea(films.width(), films.height(), frameWidth, frameHeight, top);
+    showFilmPicture(area);
+    gfx.beginFrame(frameWidth, frameHeight);
+    gfx.drawTexture(films.pictureTexture(), (float) area.getX(), (float) area.getY(), (float) area.getWidth(),
+                    (float) area.getHeight(), 0.0f, 1.0f, 1.0f, 0.0f, { 1.0f, 1.0f, 1.0f }, 1.0f);
+    gfx.flush();
+    gfx.endFrame(palette, 0.0f, (float) frames.animationTime(), 0.0f, windowFramebuffer, frameWidth, frameHeight);
+}
+
+void Canvas::showFilmPicture(juce::Rectangle<int> area)
+{
+    // What the tiles declared at film size, moved to where the window shows them.
+    const float sx = (float) area.getWidth() / (float) films.width();
+    const float sy = (float) area.getHeight() / (float) films.height();
+    const auto place = [&](float& x, float& y, float& w, float& h) {
+        x = (float) area.getX() + x * sx;
+        y = (float) area.getY() + y * sy;
+        w *= sx;
+        h *= sy;
+    };
+    ShownTiles& shown = frames.shown;
+    for (auto& spot : shown.hotSpots)
+        place(spot.x, spot.y, spot.w, spot.h);
+    for (auto& text : shown.texts)
+        place(text.box.x, text.box.y, text.box.w, text.box.h);
+    shown.area = { (float) area.getX(), (float) area.getY(), (float) area.getWidth(), (float) area.getHeight() };
+    shown.filmPicture = true;
 }
 } // namespace zivu

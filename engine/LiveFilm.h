@@ -1,0 +1,73 @@
+#pragma once
+
+#include "engine/FilmPort.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <atomic>
+
+namespace zivu
+{
+class MeterEngine;
+class OfflineFilm;
+
+// A film of the window as it plays (FILM, F, ZIVU_FILM), from the editor's requests to the
+// outcome the editor shows. The message thread takes the requests (FilmControl), makes the
+// folder and the file's name, starts and stops the writer and leaves the saved path or the
+// error text; the render thread only hands the window's frames to a writer that runs
+// already, and lets go of it when the film stops. No folder is made and no writer is waited
+// for on the render thread.
+//
+// Threads: handleRequests, start and stop on the message thread; takesFrames and the film's
+// size and start time on the render thread (one at a time: the canvas that draws the window).
+// A new film starts only once the render thread has let go of the last one.
+class LiveFilm
+{
+public:
+    LiveFilm(MeterEngine& engine, FilmPort& film, const OfflineFilm& offline)
+        : engine(engine), film(film), offline(offline)
+    {
+    }
+
+    // The film size that a film format (FilmControl::aspect) asks for; aspect 0 doubles the
+    // window's frame size within 3840 x 2160.
+    static juce::Point<int> filmSize(int aspect, int frameWidth, int frameHeight);
+
+    // Message thread, every tick of the editor: the requests in order: stop, the outcome of a
+    // film that has finished, start (at frameWidth x frameHeight, the window's frame in
+    // pixels, for aspect 0). Nothing while an offline film runs: its writer is not a live film.
+    void handleRequests(int frameWidth, int frameHeight);
+
+    // Message thread: starts a film of FilmControl::aspect in the chosen folder under a new
+    // name. Whether the writer started; when it did not, the film has finished with the
+    // reason in FilmControl::lastError. False without a trace while a film records, while the
+    // last film is still being written or its outcome not yet taken, or while the render
+    // thread still holds the last film (the request waits for it).
+    bool start(int frameWidth, int frameHeight);
+    // Message thread: the render thread takes no further frame and the writer completes the
+    // film. Whether a film was recording.
+    bool stop();
+
+    // Render thread, once a frame before it is drawn: whether the frame goes into the film.
+    // From a true answer to the next false one the render thread holds the film's writer: it
+    // may hand it frames of width() x height(), stamped from startedMs().
+    bool takesFrames() noexcept;
+    int width() const noexcept { return filmWidth.load(); }
+    int height() const noexcept { return filmHeight.load(); }
+    // When the writer started (juce::Time::getMillisecondCounterHiRes): the film's time 0.
+    double startedMs() const noexcept { return startMs.load(); }
+
+private:
+    // Why the film cannot start, or empty; the folder is made when missing.
+    juce::String folderProblem(const juce::File& folder) const;
+    void finishWith(const juce::String& error);
+
+    MeterEngine& engine;
+    FilmPort& film;
+    const OfflineFilm& offline;
+    std::atomic<bool> capturing { false };   // message thread: the render thread may hand frames on
+    std::atomic<bool> renderHolds { false }; // render thread: it may be handing frames on
+    std::atomic<int> filmWidth { 0 }, filmHeight { 0 };
+    std::atomic<double> startMs { 0.0 };
+};
+} // namespace zivu

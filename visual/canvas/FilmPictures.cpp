@@ -1,0 +1,203 @@
+#include "visual/canvas/FilmPictures.h"
+
+#include "engine/ZivuProcessor.h"
+#include "visual/analysis/MeterUpdate.h"
+#include "visual/Palette.h"
+#include "visual/canvas/OfflineEncoderThreads.h"
+#include "visual/canvas/TitleCardTexture.h"
+
+#include <thread>
+
+namespace zivu
+{
+using namespace juce::gl;
+
+FilmPictures::FilmPictures(ZivuProcessor& p, Gfx& g, FrameRenderer& f, CanvasSettings& s)
+    : processor(p), gfx(g), frames(f), settings(s)
+{
+}
+
+FilmPictures::~FilmPictures() = default;
+
+bool FilmPictures::beginLiveFrame()
+{
+    auto& live = processor.live();
+    const bool starting = ! liveFilming;
+    liveFilming = live.takesFrames();
+    if (liveFilming && starting)
+    {
+        filmWidth = live.width();
+        filmHeight = live.height();
+        filmStartMs = live.startedMs();
+        lastCapture = -1.0;
+        buildTitleCard();
+    }
+    return liveFilming;
+}
+
+void FilmPictures::buildTitleCard()
+{
+    overlayTexture = buildOverlay(gfx, titleCardValuesOf(processor, paletteFor(settings.palette.load())), filmWidth,
+                                  filmHeight, overlayTexture, overlayPixels, overlayUpload, overlayParts);
+    overlayBuilt = overlayTexture != 0;
+}
+
+FrameTarget FilmPictures::target()
+{
+    if (! filmBuffer.isValid() || filmBuffer.getWidth() != filmWidth || filmBuffer.getHeight() != filmHeight)
+    {
+        filmBuffer.release();
+        filmBuffer.initialise(*gfx.context, filmWidth, filmHeight);
+    }
+    return { filmWidth, filmHeight, 0, filmBuffer.getFrameBufferID(), true };
+}
+
+void FilmPictures::drawTitleCard()
+{
+    if (overlayTexture != 0)
+        gfx.blitTextureParts(overlayTexture, filmBuffer.getFrameBufferID(), filmWidth, filmHeight, overlayParts);
+}
+
+void FilmPictures::captureFilmFrame(double seconds)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, filmBuffer.getFrameBufferID());
+    readback.resize((size_t) filmWidth * (size_t) filmHeight * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, filmWidth, filmHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, readback.data());
+    processor.film().writer().pushVideoFrame(readback.data(), filmWidth, filmHeight, seconds);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void FilmPictures::finishLiveFrame()
+{
+    drawTitleCard();
+
+    const double elapsed = (juce::Time::getMillisecondCounterHiRes() - filmStartMs) / 1000.0;
+    if (elapsed - lastCapture >= 0.88 / 60.0)
+    {
+        lastCapture = elapsed;
+        captureFilmFrame(elapsed);
+    }
+}
+
+void FilmPictures::renderOfflineSlice()
+{
+    // The window only shows that the render goes on: film frames follow each other for a
+    // while before the framework composites and swaps the window once.
+    const double sliceEnd = juce::Time::getMillisecondCounterHiRes() + offlineSliceMs;
+    do
+        renderOfflineFrame();
+    while (! processor.offline().finished() && juce::Time::getMillisecondCounterHiRes() < sliceEnd);
+}
+
+void FilmPictures::renderOfflineFrame()
+{
+    auto& offline = processor.offline();
+    if (offline.finished())
+        return;
+    if (offline.stopIfSignalled())
+    {
+        players.reset();
+        return;
+    }
+
+    GLint entryFramebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &entryFramebuffer);
+    if (! offline.started() && ! startOfflineFilm())
+        return;
+
+    if (players == nullptr)
+    {
+        stepOfflineFrame(target());
+        drawTitleCard();
+        const bool room = offline.waitForRoom();
+        if (room)
+            captureFilmFrame(offline.nextPictureSeconds());
+        glBindFramebuffer(GL_FRAMEBUFFER, (GLuint) entryFramebuffer);
+        if (room)
+            offline.pictureHandedOn();
+    }
+    // Recording runs ahead of the players as far as their slots allow.
+    else if (GfxRecord* record = offline.framesFed() < offline.frameCount() ? players->recordFor(offline.framesFed())
+                                                                              : nullptr)
+    {
+        const auto frame = offline.framesFed();
+        stepOfflineFrame({ filmWidth, filmHeight, 0, 0, true, true, record });
+        players->recorded(frame);
+    }
+    else if (auto* picture = players->pictureOf(offline.nextPictureIndex(), 5))
+    {
+        if (offline.waitForRoom())
+        {
+            processor.film().writer().pushYuv420Frame(*picture, offline.nextPictureSeconds());
+            players->taken(offline.nextPictureIndex());
+            offline.pictureHandedOn();
+        }
+    }
+    if (offline.finished())
+        players.reset();
+}
+
+bool FilmPictures::startOfflineFilm()
+{
+    auto& offline = processor.offline();
+    frames.setSampleRate(offline.render().fileRate);
+    offline.feedPreRoll();
+    filmWidth = offline.render().width;
+    filmHeight = offline.render().height;
+    buildTitleCard();
+
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const bool software = isSoftwareRenderer(renderer);
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (const int wanted = offlineFramePlayers(software, cores); wanted > 0)
+    {
+        // The players' glyph textures start empty: every glyph the film draws is made, and
+        // recorded for them, from its first frame on.
+        gfx.glyphs.clear();
+        players = std::make_unique<FilmFramePlayers>();
+        FilmFramePlayers::Setup setup { filmWidth, filmHeight, wanted, offlinePlayerRasterThreads(cores, wanted), &gfx,
+                                        {}, {} };
+        if (overlayBuilt)
+        {
+            setup.titleCard = overlayUpload;
+            setup.titleCardParts = overlayParts;
+        }
+        // Without a context of its own to draw on, the canvas draws the film itself.
+        if (players->start(std::move(setup)) == 0)
+            players.reset();
+    }
+
+    if (offline.startWriter(offlineEncoderThreads(software && players == nullptr, cores)))
+        return true;
+    players.reset();
+    return false;
+}
+
+void FilmPictures::stepOfflineFrame(const FrameTarget& target)
+{
+    // The offline film publishes its tempo as the host's, which the meters then read.
+    const OfflineFrame frame = processor.offline().feedNextFrame();
+    HostInfo host;
+    if (frame.bpm > 0.0)
+        host = { frame.bpm, frame.ppq, true, true };
+    frames.renderFrame({ frame.seconds + 100.0, frame.step, host, meterHostValuesOf(processor) }, target);
+}
+
+void FilmPictures::contextCreated()
+{
+    const bool filmRunning = processor.offline().started() || processor.film().recording();
+    if (overlayBuilt && overlayTexture == 0 && filmRunning)
+        overlayTexture = uploadTitleCard(gfx, filmWidth, filmHeight, overlayUpload);
+}
+
+void FilmPictures::contextClosing()
+{
+    filmBuffer.release();
+    if (overlayTexture != 0)
+    {
+        glDeleteTextures(1, &overlayTexture);
+        overlayTexture = 0;
+    }
+}
+} // namespace zivu
