@@ -120,6 +120,9 @@ public:
     FilmWriter& operator=(const FilmWriter&) = delete;
 
 private:
+    // Tests give a writer they do not construct (a processor's) an encoder layer of their own.
+    friend struct FilmWriterInsides;
+
     void resetCounters();
     void launchWriterThread();
 
