@@ -182,6 +182,7 @@ TEST(FilmAudioQueue, AProducerAndAConsumerOnTwoThreadsPassEverySampleInOrderWith
     queue.allocate(4096, 64);
 
     std::atomic<bool> producerDone { false };
+    bool stuck = false;
     size_t producerAllocations = 0, producerLocks = 0;
     std::thread producer([&] {
         std::vector<std::vector<float>> blocks;
@@ -201,10 +202,18 @@ TEST(FilmAudioQueue, AProducerAndAConsumerOnTwoThreadsPassEverySampleInOrderWith
         AllocationCounter allocations;
         LockCounter locks;
         int64_t first = 0;
-        for (size_t i = 0; i < blocks.size(); ++i)
+        for (size_t i = 0; i < blocks.size() && ! stuck; ++i)
         {
             while (! queue.push(blocks[i].data(), sizes[i], first))
+            {
+                // Every block fits an empty queue: one refused by an empty queue never goes in.
+                if (queue.empty())
+                {
+                    stuck = true;
+                    break;
+                }
                 std::this_thread::yield();
+            }
             first += sizes[i];
         }
         producerAllocations = allocations.count();
@@ -237,6 +246,7 @@ TEST(FilmAudioQueue, AProducerAndAConsumerOnTwoThreadsPassEverySampleInOrderWith
     }
     producer.join();
 
+    EXPECT_FALSE(stuck) << "an empty queue refused a block";
     EXPECT_EQ(wrongAt, -1) << "the first frame out of place";
     EXPECT_EQ(expected, totalFrames);
     EXPECT_TRUE(queue.empty());
