@@ -61,12 +61,8 @@ bool writeQueuedAudio(FilmWriterImpl& w)
     bool worked = false;
     while (! w.failed.load())
     {
-        {
-            std::lock_guard lock(w.queueMutex);
-            if (! w.audioQueue.pop(w.writerChunk))
-                return worked;
-            w.queuedAudioFrames -= w.writerChunk.frames();
-        }
+        if (! w.audioQueue.pop(w.writerChunk.samples, w.writerChunk.startFrame))
+            return worked;
         writeAudioChunk(w, w.writerChunk);
         worked = true;
     }
@@ -81,8 +77,10 @@ bool frameWaiting(FilmWriterImpl& w)
 
 bool queuesEmpty(FilmWriterImpl& w)
 {
+    if (! w.audioQueue.empty())
+        return false;
     std::lock_guard lock(w.queueMutex);
-    return w.audioQueue.empty() && w.videoQueue.empty();
+    return w.videoQueue.empty();
 }
 
 void writeUntilDrained(FilmWriterImpl& w)
@@ -130,12 +128,15 @@ void completeFilm(FilmWriterImpl& w)
     else
         w.log.write("finalized");
 
-    // Frame storage is large (up to 33 MB a frame): give it back between films.
+    // Frame storage is large (up to 33 MB a frame), and so is a minute of audio: give them
+    // back between films. A push still under way leaves the audio queue first.
     {
         std::lock_guard lock(w.queueMutex);
         w.videoQueue = SwapQueue<VideoFrame>(FilmWriterImpl::maxQueuedFrames);
     }
     w.writerFrame = {};
+    closeAudioQueue(w);
+    w.audioQueue.release();
 }
 } // namespace
 
@@ -241,12 +242,8 @@ void logStats(FilmWriterImpl& w, bool end)
         return;
     w.lastStatsTime = now;
 
-    size_t queued = 0, maxQueued = 0;
-    {
-        std::lock_guard lock(w.queueMutex);
-        queued = w.audioQueue.size();
-        maxQueued = w.maxAudioQueue;
-    }
+    const size_t queued = w.audioQueue.blocksQueued();
+    const size_t maxQueued = w.maxAudioQueue.load();
     w.log.write("%s audio %.2fs written, video pts %.2fs, backlog %llu, backlog waits %lld, audio dropped %lld fr, "
                 "gap filled %lld fr, write fails %lld, audio queue %zu (max %zu)",
                 end ? "END " : "stat", (double) w.audioFramesWritten / w.aacRate, (double) w.lastVideoPts / 10'000'000.0,

@@ -52,18 +52,22 @@ bool FilmWriter::start(const char* utf8Path, int32_t width, int32_t height, doub
         w.resample = false;
     }
 
+    // A push still under way from the last film leaves the queue before it changes.
+    closeAudioQueue(w);
     resetCounters();
     w.log.open();
     w.audioSeen.store(false);
 
+    // All the audio's storage is made here: pushing it allocates nothing.
+    w.audioQueueLimit = (int64_t) (w.pluginRate * FilmWriterImpl::audioQueueSeconds);
+    const size_t audioCapacity = (size_t) w.audioQueueLimit + FilmWriterImpl::largestAudioBlock;
+    w.audioQueue.allocate(audioCapacity, audioCapacity / FilmWriterImpl::framesPerAudioBlock);
+    w.writerChunk.samples.reserve(FilmWriterImpl::audioChunkFloats);
     {
         std::lock_guard lock(w.queueMutex);
-        w.audioQueue.clear();
-        w.audioQueue.forEachSlot([](AudioChunk& chunk) { chunk.samples.reserve(FilmWriterImpl::audioSlotFloats); });
-        w.audioSpare.samples.reserve(FilmWriterImpl::audioSlotFloats);
-        w.writerChunk.samples.reserve(FilmWriterImpl::audioSlotFloats);
         w.videoQueue.clear();
     }
+    w.audioOpen.store(true);
 
     // Whatever is at the path stays until the new film is complete (the layer's rule).
     w.path = utf8Path != nullptr ? utf8Path : "";
@@ -105,6 +109,8 @@ bool FilmWriter::start(const char* utf8Path, int32_t width, int32_t height, doub
 
     w.running.store(false);
     w.thread.join();
+    closeAudioQueue(w);
+    w.audioQueue.release();
     writing.store(false);
     finished.store(false);
     return false;
@@ -122,7 +128,7 @@ void FilmWriter::launchWriterThread()
 void FilmWriter::resetCounters()
 {
     auto& w = *impl;
-    w.inputPosition = w.audioFramesWritten = w.nextExpected = w.queuedAudioFrames = 0;
+    w.inputPosition = w.audioFramesWritten = w.nextExpected = 0;
     w.rateConverter.reset();
     w.droppedAudioFrames.store(0);
     w.gapFilledFrames = w.backlogWaits = w.lastVideoPts = 0;
@@ -203,25 +209,21 @@ void FilmWriter::pushAudio(const float* interleaved, int32_t frames)
     if (! recording.load() || frames <= 0 || interleaved == nullptr)
         return;
 
-    auto& chunk = w.audioSpare;
-    chunk.startFrame = w.inputPosition;
-    w.inputPosition += frames;
-    chunk.samples.assign(interleaved, interleaved + 2 * (size_t) frames);
-
+    // No lock: the block goes into the lock-free queue or, when a minute of audio waits
+    // already (or, past that, the queue has no room for it), is dropped and counted.
+    w.pushing.store(true);
+    if (w.audioOpen.load())
     {
-        std::lock_guard lock(w.queueMutex);
-        if (w.queuedAudioFrames < (int64_t) (w.pluginRate * 60.0))
-        {
-            w.audioQueue.push(chunk);
-            w.queuedAudioFrames += frames;
-            w.maxAudioQueue = std::max(w.maxAudioQueue, w.audioQueue.size());
-        }
+        const int64_t startFrame = w.inputPosition;
+        w.inputPosition += frames;
+        if (w.audioQueue.framesQueued() < w.audioQueueLimit && w.audioQueue.push(interleaved, frames, startFrame))
+            w.maxAudioQueue.store(std::max(w.maxAudioQueue.load(std::memory_order_relaxed), w.audioQueue.blocksQueued()),
+                                  std::memory_order_relaxed);
         else
-        {
             w.droppedAudioFrames.fetch_add(frames);
-        }
+        w.audioSeen.store(true);
     }
-    w.audioSeen.store(true);
+    w.pushing.store(false);
 }
 
 bool FilmWriter::stop()

@@ -18,8 +18,10 @@ struct FilmWriterImpl;
 //
 // Threads: start, pushVideoFrame, waitForVideoRoom and stop on the render thread; pushAudio
 // on the audio thread (the render thread in the offline render); the destructor on the
-// thread that destroys the processor. pushAudio takes only the queue mutex and, once the
-// queue's storage has circulated, allocates nothing.
+// thread that destroys the processor. pushAudio never waits: it takes no lock, makes no
+// system call and allocates nothing (start makes the audio queue's storage), whatever the
+// writer thread is doing. The writer thread looks for audio every millisecond while it has
+// nothing to do, so the audio thread need not wake it.
 class FilmWriter
 {
 public:
@@ -63,6 +65,10 @@ public:
     bool failed() const noexcept;
 
     // Interleaved stereo, left first, at the start's sample rate. No-op unless recording.
+    // A block that finds a minute of audio waiting is dropped and counted; the next one's
+    // place in time is kept, and the writer fills the gap with silence. (So is a block that
+    // finds no room in the queue's storage, which only a block of more than 131072 frames
+    // or a minute of blocks under 16 frames can meet.)
     void pushAudio(const float* interleaved, int32_t frames);
 
     // Stops accepting frames; the writer thread drains its queues and completes the file.
@@ -114,6 +120,9 @@ public:
     FilmWriter& operator=(const FilmWriter&) = delete;
 
 private:
+    // Tests give a writer they do not construct (a processor's) an encoder layer of their own.
+    friend struct FilmWriterInsides;
+
     void resetCounters();
     void launchWriterThread();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "film/FilmAudioQueue.h"
 #include "film/FilmLog.h"
 #include "platform/FilmSink.h"
 #include "film/SwapQueue.h"
@@ -42,16 +43,23 @@ inline uint64_t steadyMilliseconds()
 
 // The state a FilmWriter shares with the writer thread of its film.
 //
-// queueMutex guards the two queues, queuedAudioFrames, maxAudioQueue and the spare
-// storage inside the queues' slots. The writer thread alone writes the encoding fields and
-// counters below the queues (except droppedAudioFrames, atomic, and writeFails, atomic so
-// the canvas may read it after the film). The handshake fields are guarded by
-// handshakeMutex; finishError and placedPath by finishMutex.
+// queueMutex guards the video queue and the spare storage inside its slots. The audio goes
+// through audioQueue, which takes no lock: the thread that pushes audio alone writes
+// inputPosition and maxAudioQueue (atomic, the log reads it). The writer thread alone writes
+// the encoding fields and counters below the queues (except droppedAudioFrames, atomic, and
+// writeFails, atomic so the canvas may read it after the film). The handshake fields are
+// guarded by handshakeMutex; finishError and placedPath by finishMutex.
 struct FilmWriterImpl
 {
     static constexpr size_t maxQueuedFrames = 4;
-    static constexpr size_t audioSlots = 64;
-    static constexpr size_t audioSlotFloats = 2 * 4096;
+    // Audio waits for the writer up to a minute; a block that comes while less waits goes
+    // in whole, so the queue has room beyond the minute for a block this long.
+    static constexpr double audioQueueSeconds = 60.0;
+    static constexpr size_t largestAudioBlock = 1 << 17;
+    // Room for the descriptions of blocks of 16 frames on average: hosts split their
+    // blocks, but hardly ever that finely for a whole minute.
+    static constexpr size_t framesPerAudioBlock = 16;
+    static constexpr size_t audioChunkFloats = 2 * 4096;
 
     FilmSinkFactory sinkFactory;
     FilmClock stopWaitClock = steadyMilliseconds;
@@ -75,9 +83,9 @@ struct FilmWriterImpl
     std::mutex queueMutex;
     std::condition_variable videoRoom; // signalled when a frame leaves the video queue
     SwapQueue<VideoFrame> videoQueue { maxQueuedFrames };
-    SwapQueue<AudioChunk> audioQueue { audioSlots };
+    FilmAudioQueue audioQueue;
+    int64_t audioQueueLimit = 0; // frames: a block finding this many waiting is dropped
     int64_t inputPosition = 0;
-    int64_t queuedAudioFrames = 0;
     int64_t nextExpected = 0;
     std::thread thread;
 
@@ -86,7 +94,7 @@ struct FilmWriterImpl
     int64_t backlogWaits = 0;
     std::atomic<int64_t> writeFails { 0 };
     int64_t lastVideoPts = 0;
-    size_t maxAudioQueue = 0;
+    std::atomic<size_t> maxAudioQueue { 0 };
     double lastStatsTime = 0.0;
     FilmLog log;
 
@@ -97,6 +105,11 @@ struct FilmWriterImpl
     std::atomic<bool> failed { false };
     std::string failedWrite; // why, written by the writer thread before it raises failed
 
+    // The audio queue takes blocks only while open; whoever changes its storage closes it
+    // and then waits for a push under way to leave (pushing is set around each push).
+    std::atomic<bool> audioOpen { false };
+    std::atomic<bool> pushing { false };
+
     std::mutex handshakeMutex;
     std::condition_variable handshakeCondition;
     bool ready = false, ok = false;
@@ -105,10 +118,10 @@ struct FilmWriterImpl
 
     std::vector<float> gapScratch;
 
-    // Storage that belongs to one side only: the pushing threads build into these before
-    // they swap them into a queue; the writer thread swaps the queued items into its own.
+    // Storage that belongs to one side only: the render thread builds into videoSpare before
+    // it swaps it into the video queue; the writer thread swaps the queued frames into its
+    // own and copies the audio blocks into writerChunk.
     VideoFrame videoSpare;     // render thread
-    AudioChunk audioSpare;     // the thread that pushes audio
     VideoFrame writerFrame;    // writer thread
     AudioChunk writerChunk;    // writer thread
 
@@ -116,4 +129,13 @@ struct FilmWriterImpl
     std::string finishError; // why the last film's file is not complete, empty when it is
     std::string placedPath;  // where the last film was put, empty when it was not kept
 };
+
+// Makes the audio queue refuse blocks and waits until a push under way has left it, so that
+// its storage may change. Not on the audio thread; the wait lasts at most one push.
+inline void closeAudioQueue(FilmWriterImpl& w)
+{
+    w.audioOpen.store(false);
+    while (w.pushing.load())
+        std::this_thread::yield();
+}
 } // namespace zivu

@@ -1,10 +1,17 @@
 #include "AllocationCounter.h"
+#include "FakeFilmSink.h"
+#include "FilmTestSupport.h"
+#include "LockCounter.h"
 #include "TestAudioFiles.h"
 #include "TestProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using namespace zivu;
 using namespace zivu::test;
@@ -57,6 +64,22 @@ TEST_F(AudioThread, CountingCatchesAllocations)
     EXPECT_EQ(counter.count(), 2u);
 }
 
+TEST_F(AudioThread, CountingCatchesLocks)
+{
+    if (! LockCounter::available())
+        GTEST_SKIP() << "the sanitizer owns the locking calls";
+    LockCounter counter;
+    std::mutex mutex;
+    {
+        std::lock_guard lock(mutex);
+    }
+    juce::CriticalSection section;
+    {
+        const juce::ScopedLock lock(section);
+    }
+    EXPECT_EQ(counter.count(), 2u);
+}
+
 TEST_F(AudioThread, PassThroughAllocatesNothing)
 {
     auto p = makeProcessor(juce::AudioProcessor::wrapperType_VST3);
@@ -87,4 +110,97 @@ TEST_F(AudioThread, StandaloneSystemAudioAllocatesNothing)
     p->prepareToPlay(48000.0, 512);
     ProcessorInsides::setSource(*p, 1);
     EXPECT_EQ(allocationsOverBlocks(*p, 2, 512, 300), 0u);
+}
+
+// A film records while its writer thread is held inside the encoder (its audio gate
+// closed) and its audio queue fills to the minute and beyond: the blocks the writer cannot
+// take are dropped and counted, and the audio thread goes on without allocating, locking
+// or waiting. The audio thread runs its blocks while the writer is held and the gate opens
+// only once it is done, so an audio thread that waited for the writer would never be done.
+TEST_F(AudioThread, AFilmWhoseWriterIsHeldWithItsQueueFullNeitherAllocatesNorWaits)
+{
+    if (! LockCounter::available())
+        GTEST_SKIP() << "the sanitizer owns the locking calls";
+
+    constexpr int blockSize = 512;
+    constexpr int warmUpBlocks = 8;
+    constexpr int countedBlocks = 62 * 48000 / blockSize; // past the minute the queue takes
+    FilmTestFolder folder;
+    auto record = std::make_shared<FakeSinkRecord>();
+    auto p = makeProcessor(juce::AudioProcessor::wrapperType_VST3);
+    p->prepareToPlay(48000.0, blockSize);
+    auto& writer = p->film().writer();
+    FilmWriterInsides::useSinks(writer, fakeSinkFactory(record));
+    record->setAudioGate(false);
+    ASSERT_TRUE(writer.start(folder.path("film.mp4").c_str(), 4, 2, 48000.0, 60));
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool warm = false, go = false, done = false;
+    size_t allocations = 0, locks = 0;
+    std::thread audio([&] {
+        juce::AudioBuffer<float> buffer(2, blockSize);
+        juce::MidiBuffer midi;
+        juce::Random random(7);
+        auto block = [&] {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    buffer.setSample(c, i, random.nextFloat() - 0.5f);
+            p->processBlock(buffer, midi);
+        };
+        for (int b = 0; b < warmUpBlocks; ++b)
+            block();
+        {
+            std::unique_lock lock(mutex);
+            warm = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return go; });
+        }
+        {
+            AllocationCounter allocationCounter;
+            LockCounter lockCounter;
+            for (int b = 0; b < countedBlocks; ++b)
+                block();
+            allocations = allocationCounter.count();
+            locks = lockCounter.count();
+        }
+        std::lock_guard lock(mutex);
+        done = true;
+        changed.notify_all();
+    });
+
+    // The writer has taken the first block and is held inside the encoder with it.
+    ASSERT_TRUE(record->waitFor([](FakeSinkRecord& r) { return r.audioCallsWaiting == 1; }));
+    bool finishedWhileHeld = false;
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return warm; });
+        go = true;
+        changed.notify_all();
+        // Only a guard against a test that would hang: an audio thread that does not wait
+        // is done in well under a second.
+        finishedWhileHeld = changed.wait_for(lock, std::chrono::minutes(2), [&] { return done; });
+    }
+    const bool stillHeld = record->locked([](FakeSinkRecord& r) { return r.audioCallsWaiting == 1; });
+    record->setAudioGate(true);
+    audio.join();
+
+    EXPECT_TRUE(finishedWhileHeld) << "the audio thread waited for the held writer";
+    EXPECT_TRUE(stillHeld);
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(locks, 0u);
+
+    writer.stop();
+    ASSERT_TRUE(waitUntilSet(writer.finished));
+    // The queue took blocks while less than a minute (2,880,000 frames, 5625 blocks) waited
+    // behind the one held in the encoder; every later block was dropped and counted.
+    constexpr int takenBlocks = 1 + 48000 * 60 / blockSize;
+    constexpr int droppedFrames = (warmUpBlocks + countedBlocks - takenBlocks) * blockSize;
+    EXPECT_EQ(record->locked([](FakeSinkRecord& r) { return r.pcm.size() / 2; }), (size_t) takenBlocks * blockSize);
+    std::string endLine;
+    for (const auto& message : folder.logMessages())
+        if (message.rfind("END ", 0) == 0)
+            endLine = message;
+    EXPECT_NE(endLine.find("audio dropped " + std::to_string(droppedFrames) + " fr, gap filled 0 fr"), std::string::npos)
+        << endLine;
 }

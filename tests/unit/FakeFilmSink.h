@@ -1,5 +1,7 @@
 #pragma once
 
+#include "film/FilmWriter.h"
+#include "film/FilmWriterImpl.h"
 #include "platform/BgraToYuv420.h"
 #include "platform/FilmSink.h"
 #include "platform/FfmpegRateConverter.h"
@@ -12,6 +14,16 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace zivu
+{
+// Opens a writer the test did not construct itself.
+struct FilmWriterInsides
+{
+    // The films the writer starts from now on go through `factory`'s layers.
+    static void useSinks(FilmWriter& writer, FilmSinkFactory factory) { writer.impl->sinkFactory = std::move(factory); }
+};
+} // namespace zivu
 
 namespace zivu::test
 {
