@@ -7,10 +7,10 @@
 #include "editor/FilmOutcome.h"
 #include "editor/LookPanel.h"
 #include "engine/ZivuProcessor.h"
-#include "engine/ZivuProcessor.h"
 #include "film/FilmFileName.h"
 #include "platform/ShellOpen.h"
 #include "platform/UserFolders.h"
+#include "visual/canvas/Canvas.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -16,7 +16,8 @@ struct FilmWriterImpl;
 // audio, encoded on a writer thread of its own for each film from two queues (at most 4
 // video frames and about a minute of audio).
 //
-// Threads: start, pushVideoFrame, waitForVideoRoom and stop on the render thread; pushAudio
+// Threads: start and stop on one thread (the message thread for a live film, the render
+// thread for an offline one); pushVideoFrame and waitForVideoRoom on the render thread; pushAudio
 // on the audio thread (the render thread in the offline render); the destructor on the
 // thread that destroys the processor. pushAudio never waits: it takes no lock, makes no
 // system call and allocates nothing (start makes the audio queue's storage), whatever the
