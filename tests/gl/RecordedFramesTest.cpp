@@ -231,10 +231,7 @@ TEST_F(RecordedFrames, PlayedByTwoRenderersInTurnTheyAreTheDrawnFrames)
         juce::OpenGLFrameBuffer films[2];
         for (int p = 0; p < 2; ++p)
         {
-            players[p]->context = &context;
-            ASSERT_TRUE(players[p]->initGL());
-            glGenBuffers(1, &players[p]->vertexBuffer);
-            players[p]->buildFontAtlas();
+            ASSERT_TRUE(players[p]->setUpGL(context));
             ASSERT_TRUE(films[p].initialise(context, filmWidth, filmHeight));
         }
         GfxRecord record;

@@ -95,11 +95,11 @@ TEST_F(GfxGl, AFrameFinishedOnTheCpuIsTheRenderersFrame)
             prepared = gfx->prepareSoftwareComposite(width, height, software, {});
             if (! prepared)
                 return;
-            gfx->compositeOnCpu = true;
+            gfx->setCompositeOnCpu(true);
             gfx->beginFrame(width, height);
             draw(*gfx);
             gfx->endFrame(*look.palette, look.glow, look.time, look.starfield, Gfx::sceneTarget, width, height);
-            gfx->compositeOnCpu = false;
+            gfx->setCompositeOnCpu(false);
             std::vector<std::uint8_t> glow;
             leftForCpu = gfx->beginSoftwareComposite(software, glow);
             if (! leftForCpu)

@@ -168,25 +168,11 @@ void FilmFramePlayers::run(const Setup& setup)
     const bool contextMade = gl.create();
     bool ready = contextMade && setup.fonts != nullptr;
     if (ready)
-    {
-        gfx.context = &contextObject;
-        ready = gfx.initGL();
-    }
-    if (ready)
-    {
-        glGenBuffers(1, &gfx.vertexBuffer);
-        gfx.preparedAtlas = setup.fonts->preparedAtlas;
-        gfx.preparedAtlasPixels = setup.fonts->preparedAtlasPixels;
-        ready = ! gfx.preparedAtlasPixels.empty();
-    }
+        ready = gfx.setUpGL(contextObject, setup.fonts) && gfx.fontAtlas != 0;
     // Where the composite runs in place, the picture is read from the scene itself.
     const bool pictureInScene = ready && gfx.compositesInPlace();
     if (ready)
-    {
-        gfx.buildFontAtlas();
-        std::vector<std::uint8_t>().swap(gfx.preparedAtlasPixels); // uploaded: the copy is not needed
         ready = pictureInScene || film.initialise(contextObject, setup.width, setup.height);
-    }
     if (ready && ! setup.titleCard.empty())
     {
         titleCard = uploadTitleCard(gfx, setup.width, setup.height, setup.titleCard);
@@ -203,8 +189,8 @@ void FilmFramePlayers::run(const Setup& setup)
     // of that. Where it would not give the renderer's picture (another renderer) the
     // renderer does it. Measured and checked while the first frames are being recorded.
     if (ready && pictureInScene)
-        gfx.compositeOnCpu = gfx.prepareSoftwareComposite(
-            setup.width, setup.height, composite, { titleCard, &setup.titleCardParts, setup.titleCard.data() });
+        gfx.setCompositeOnCpu(gfx.prepareSoftwareComposite(
+            setup.width, setup.height, composite, { titleCard, &setup.titleCardParts, setup.titleCard.data() }));
 
     for (int64_t n = 0; ready; ++n)
     {

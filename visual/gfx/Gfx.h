@@ -19,7 +19,7 @@ namespace zivu
 // (bloom, vignetted background, starfield).
 //
 // Render thread only, with `context` current for every call except the geometry
-// primitives. Between initGL and destroyGL the GL objects exist; before initGL every GL
+// primitives. Between setUpGL and destroyGL the GL objects exist; before setUpGL every GL
 // name is 0 and every program is absent. Sizes are pixels.
 class Gfx : public GfxBatch
 {
@@ -27,8 +27,11 @@ public:
     Gfx() = default;
     ~Gfx() override;
 
-    // Builds the seven programs (replacing earlier ones); true when all seven exist.
-    bool initGL();
+    // Builds every GL object on `context`, which the caller has made current and keeps
+    // current for the renderer's calls: the programs, the vertex buffer and the font atlas
+    // (the one prepared here, or a copy of atlasOf's prepared one, which is then not kept).
+    // True when the programs exist; the atlas exists when fontAtlas is not 0.
+    bool setUpGL(juce::OpenGLContext& context, const Gfx* atlasOf = nullptr);
     // A linked program from old-style sources, or none; lastError keeps the log. With
     // batchAttributes the batch attributes get the locations of batchAttributeNames.
     std::unique_ptr<juce::OpenGLShaderProgram> makeProgram(const char* vertexSource, const char* fragmentSource,
@@ -41,9 +44,6 @@ public:
     // thread before the context starts: the framework's font engine must not be used from
     // two threads at once.
     void prepareFontAtlas();
-    // Fills `fonts` and uploads `fontAtlas` from the prepared atlas (preparing it here when
-    // that was not done); makes `glyphTexture` anew, with no glyph in it.
-    void buildFontAtlas();
     // Frees every GL object; the next beginFrame re-creates the framebuffers.
     void destroyGL();
 
@@ -59,6 +59,20 @@ public:
     static constexpr unsigned sceneTarget = ~0u;
     bool compositesInPlace() const { return inPlaceCompositeProgram != nullptr; }
     unsigned sceneFramebuffer() { return frame().scene.getFrameBufferID(); }
+    // The context setUpGL was given (null before).
+    juce::OpenGLContext* context() const { return glContext; }
+    // Where the GL side of the frames goes: with draw false nothing reaches GL (frames are
+    // built: the batch fills and empties, contents move on; beginFrame, the batch's draws,
+    // the scissor, endFrame and the texture operations make no GL call); with a record it
+    // goes into the record instead, to be played on another context (play), and textures
+    // made meanwhile get recorded names.
+    void setOutput(bool draw, GfxRecord* record)
+    {
+        drawing = draw;
+        recording = record;
+    }
+    // The log of the last program that failed to build, or another set-up fault.
+    const juce::String& lastError() const { return error; }
 
     // What the last pass of a frame puts under and over the scene: the background (blue,
     // green, red) and the glow's strength.
@@ -68,14 +82,9 @@ public:
         float glow;
     };
     // When set, a frame drawn at the scene's size ends before its last pass: the scene
-    // keeps the frame without background and glow, the glow waits in glowFramebuffer(),
-    // and pendingComposite holds the values a SoftwareComposite finishes it with. Unset
-    // again by beginFrame.
-    bool compositeOnCpu = false;
-    std::optional<CompositeValues> pendingComposite;
-    unsigned glowFramebuffer() { return frame().bloomA.getFrameBufferID(); }
-    int glowWidth() { return frame().bloomA.getWidth(); }
-    int glowHeight() { return frame().bloomA.getHeight(); }
+    // keeps the frame without background and glow, and the glow and the values a
+    // SoftwareComposite finishes it with wait for beginSoftwareComposite.
+    void setCompositeOnCpu(bool onCpu) { compositeOnCpu = onCpu; }
     // A title card drawn over every finished frame (blitTextureParts): its texture, the
     // parts drawn and its bytes (straight RGBA, top row first). No texture: no card.
     struct CardOver
@@ -98,7 +107,7 @@ public:
     unsigned createTexture(int width, int height);
     // Whether tiles may make textures of their own now: while drawing with a context, or
     // while recording.
-    bool makesTextures() const { return recording != nullptr || (drawing && context != nullptr); }
+    bool makesTextures() const { return recording != nullptr || (drawing && glContext != nullptr); }
     // Writes width x height RGBA pixels (rows from 0, tightly packed) into a texture made
     // by createTexture at (x, y); ignores 0.
     void writeTexture(unsigned texture, int x, int y, int width, int height, const std::uint8_t* rgba);
@@ -136,15 +145,19 @@ public:
     void drawTriangles(juce::OpenGLShaderProgram& program, const std::vector<float>& floats, int floatsPerVertex,
                        std::initializer_list<VertexAttribute> attributes);
 
+protected:
+    void drawBatch() override;
+
+private:
+    // Tests look at the GL objects through this.
+    friend struct GfxInternals;
+
     int bufferWidth = 0, bufferHeight = 0; // size of the current frame's targets, 0 until beginFrame made them
-    juce::OpenGLContext* context = nullptr;
-    // false: frames are built (the batch fills and empties, contents move on) and nothing
-    // reaches GL: beginFrame, the batch's draws, the scissor, endFrame and the texture
-    // operations make no GL call.
-    bool drawing = true;
-    // While set, the GL side of the frames goes into this record instead of GL, to be
-    // played on another context (play); textures made meanwhile get recorded names.
-    GfxRecord* recording = nullptr;
+    juce::OpenGLContext* glContext = nullptr;
+    bool drawing = true;              // see setOutput
+    GfxRecord* recording = nullptr;   // see setOutput
+    bool compositeOnCpu = false;      // see setCompositeOnCpu
+    std::optional<CompositeValues> pendingComposite; // set by a frame left for the CPU
     std::unique_ptr<juce::OpenGLShaderProgram> batchProgram, blurProgram, compositeProgram,
         thresholdProgram, flipProgram, starCellsProgram, starProgram;
     // batchProgram with its mode fixed, one per mode; a run draws with its mode's program
@@ -154,7 +167,7 @@ public:
     // The composite computed in place over the scene (framebuffer fetch), absent where the
     // context cannot fetch; endFrame then uses compositeProgram.
     std::unique_ptr<juce::OpenGLShaderProgram> inPlaceCompositeProgram;
-    unsigned vertexBuffer = 0; // generated by the owner after initGL
+    unsigned vertexBuffer = 0;
     int positionAttribute = 0, colourAttribute = 1, uvAttribute = 2, featherAttribute = 3;
     // The scene and bloom framebuffers and the stars of one frame size. Two sets are kept, so
     // that drawing alternately at two sizes (a film frame and the window picture) re-creates
@@ -168,14 +181,11 @@ public:
     std::array<FrameTargets, 2> targets;
     int currentTarget = 0;
     FrameTargets& frame() { return targets[(size_t) currentTarget]; }
-    juce::String lastError;
+    juce::String error;
     FontAtlasLayout preparedAtlas;
     std::vector<std::uint8_t> preparedAtlasPixels;
 
-protected:
-    void drawBatch() override;
 
-private:
     struct BatchUniforms
     {
         int size = -1, mode = -1, texture = -1;
@@ -186,6 +196,14 @@ private:
     std::vector<DrawCommand> playedRuns;
     std::array<BatchUniforms, gfxModeCount> modeUniforms;
 
+    // Builds the seven programs (replacing earlier ones); true when all seven exist.
+    bool initGL();
+    // Fills `fonts` and uploads `fontAtlas` from the prepared atlas (preparing it here when
+    // that was not done); makes `glyphTexture` anew, with no glyph in it.
+    void buildFontAtlas();
+    unsigned glowFramebuffer() { return frame().bloomA.getFrameBufferID(); }
+    int glowWidth() { return frame().bloomA.getWidth(); }
+    int glowHeight() { return frame().bloomA.getHeight(); }
     // Makes the program for mode current with the frame's uniforms.
     void useBatchProgram(int mode);
 

@@ -53,12 +53,12 @@ void fillTestRows(std::vector<std::uint32_t>& pixels, int width, int firstRow, i
 
 bool Gfx::measureCompositeCoordinates(int width, int height, SoftwareComposite::Coordinates& coordinates)
 {
-    if (context == nullptr || width < 1 || height < 1)
+    if (glContext == nullptr || width < 1 || height < 1)
         return false;
     auto program = makeTranslatedProgram(juce::OpenGLHelpers::translateVertexShaderToV3(gfxShaders::fullScreenVertex),
                                          coordinateBitsFragment);
     juce::OpenGLFrameBuffer target;
-    if (program == nullptr || ! target.initialise(*context, width, height))
+    if (program == nullptr || ! target.initialise(*glContext, width, height))
         return false;
 
     coordinates.across.assign((std::size_t) width, 0.0f);
