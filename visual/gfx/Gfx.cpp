@@ -110,7 +110,7 @@ bool Gfx::initGL()
 
     thresholdProgram = makeProgram(gfxShaders::fullScreenVertex, gfxShaders::thresholdFragment);
     blurProgram = makeProgram(gfxShaders::fullScreenVertex, gfxShaders::blurFragment);
-    compositeProgram = makeProgram(gfxShaders::fullScreenVertex, gfxShaders::compositeFragment);
+    compositeProgram = makeProgram(gfxShaders::fullScreenVertex, gfxShaders::compositeFragment().c_str());
     {
         // Optional: without it the composite reads the scene as a texture.
         const auto kept = error;
@@ -251,7 +251,7 @@ void Gfx::beginTargets(int width, int height)
             t.scene.initialise(*glContext, width, height);
             t.bloomA.release();
             t.bloomB.release();
-            const int bloomWidth = std::max(width / 4, 4), bloomHeight = std::max(height / 4, 4);
+            const int bloomWidth = glowExtent(width), bloomHeight = glowExtent(height);
             t.bloomA.initialise(*glContext, bloomWidth, bloomHeight);
             t.bloomB.initialise(*glContext, bloomWidth, bloomHeight);
             t.width = width;

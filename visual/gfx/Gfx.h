@@ -9,6 +9,7 @@
 
 #include <juce_opengl/juce_opengl.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -85,19 +86,10 @@ public:
     // keeps the frame without background and glow, and the glow and the values a
     // SoftwareComposite finishes it with wait for beginSoftwareComposite.
     void setCompositeOnCpu(bool onCpu) { compositeOnCpu = onCpu; }
-    // A title card drawn over every finished frame (blitTextureParts): its texture, the
-    // parts drawn and its bytes (straight RGBA, top row first). No texture: no card.
-    struct CardOver
-    {
-        unsigned texture = 0;
-        const std::vector<juce::Rectangle<int>>* parts = nullptr;
-        const std::uint8_t* rgba = nullptr;
-    };
-    // Measures where this renderer's composite samples at width x height, prepares the
-    // software composite with it (and the card), and checks it against the renderer's own
-    // pass (and the card drawn over it) on a picture of random bytes. False (and the
-    // software composite unprepared) unless every pixel came out equal.
-    bool prepareSoftwareComposite(int width, int height, SoftwareComposite& composite, const CardOver& card);
+    // Prepares the software composite for frames of width x height and the glow this
+    // renderer makes for them, with a title card over each (straight RGBA, top row first,
+    // kept by the caller; null: none). False when the size is empty.
+    bool prepareSoftwareComposite(int width, int height, SoftwareComposite& composite, const std::uint8_t* cardRgba);
     // After a frame left for the CPU (pendingComposite): reads its glow back into glowBgra
     // (kept by the caller while the frame's rows are composited) and begins the software
     // composite's frame with it. False, and nothing read, when the renderer finished the frame.
@@ -227,7 +219,7 @@ private:
     void drawStars(float time, float starfield);
     // The last pass: background, scene and glow into the target (see endFrame).
     void composite(const CompositeValues& values, unsigned targetFramebuffer, int width, int height);
-    bool measureCompositeCoordinates(int width, int height, SoftwareComposite::Coordinates& coordinates);
-    bool compositeMatches(SoftwareComposite& composite, int width, int height, const CardOver& card);
+    // The glow's width (height) for a frame's: a quarter, at least 4.
+    static int glowExtent(int frameExtent) { return std::max(frameExtent / 4, 4); }
 };
 } // namespace zivu
