@@ -33,7 +33,7 @@ public:
     // (the one prepared here, or a copy of atlasOf's prepared one, which is then not kept).
     // True when the programs exist; the atlas exists when fontAtlas is not 0.
     bool setUpGL(juce::OpenGLContext& context, const Gfx* atlasOf = nullptr);
-    // A linked program from old-style sources, or none; lastError keeps the log. With
+    // A linked program from old-style sources, or none; lastError() keeps the log. With
     // batchAttributes the batch attributes get the locations of batchAttributeNames.
     std::unique_ptr<juce::OpenGLShaderProgram> makeProgram(const char* vertexSource, const char* fragmentSource,
                                                            bool batchAttributes = false);
@@ -51,7 +51,7 @@ public:
     // Starts a frame into `scene`, re-creating the framebuffers when the size changed.
     void beginFrame(int width, int height);
     // Flushes, runs the bloom and composites scene, bloom and background into target (or
-    // leaves the composite to the CPU: compositeOnCpu). Non-finite glow, time or starfield
+    // leaves the composite to the CPU: setCompositeOnCpu). Non-finite glow, time or starfield
     // read as their defaults.
     void endFrame(const Palette& palette, float glow, float time, float starfield,
                   unsigned targetFramebuffer, int width, int height);
@@ -90,7 +90,7 @@ public:
     // renderer makes for them, with a title card over each (straight RGBA, top row first,
     // kept by the caller; null: none). False when the size is empty.
     bool prepareSoftwareComposite(int width, int height, SoftwareComposite& composite, const std::uint8_t* cardRgba);
-    // After a frame left for the CPU (pendingComposite): reads its glow back into glowBgra
+    // After a frame left for the CPU: reads its glow back into glowBgra
     // (kept by the caller while the frame's rows are composited) and begins the software
     // composite's frame with it. False, and nothing read, when the renderer finished the frame.
     bool beginSoftwareComposite(SoftwareComposite& composite, std::vector<std::uint8_t>& glowBgra);
@@ -217,7 +217,8 @@ private:
     void findStars(FrameTargets& t);
     // Draws the frame's stars into its scene, under what the scene holds.
     void drawStars(float time, float starfield);
-    // The last pass: background, scene and glow into the target (see endFrame).
+    // The last pass: background, scene and glow into the target (see endFrame), by the
+    // shader gfxShaders::compositeFragment; its CPU twin is SoftwareComposite.
     void composite(const CompositeValues& values, unsigned targetFramebuffer, int width, int height);
     // The glow's width (height) for a frame's: a quarter, at least 4.
     static int glowExtent(int frameExtent) { return std::max(frameExtent / 4, 4); }
