@@ -32,6 +32,8 @@ void FilmLog::open()
 {
     close();
     start = std::chrono::steady_clock::now();
+    // This film's, said by its log or, without one, by none.
+    const auto finish = pendingFinish.exchange(PictureFinish::none);
 
     const auto directory = folder();
     if (directory.empty())
@@ -44,6 +46,8 @@ void FilmLog::open()
     file = ::fdopen(fd, "w");
     if (file == nullptr)
         ::close(fd);
+    if (finish != PictureFinish::none)
+        write("pictures finished %s", finish == PictureFinish::cpu ? "on the CPU" : "by the renderer");
 }
 
 void FilmLog::close()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -29,6 +30,18 @@ public:
 
     void write(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+    // Who gives the film about to start its pictures' last pass: said once, by the next log
+    // to open, as its first line ("pictures finished on the CPU" or "pictures finished by
+    // the renderer"). Whoever draws the film notes it before the film's writer starts; no
+    // note, no line. Any thread.
+    enum class PictureFinish
+    {
+        none,
+        cpu,
+        renderer
+    };
+    static void notePictureFinish(PictureFinish finish) noexcept { pendingFinish.store(finish); }
+
     // The folder the log goes into, or empty when it cannot be used safely.
     static std::string folder();
 
@@ -38,5 +51,6 @@ public:
 private:
     std::FILE* file = nullptr;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    static inline std::atomic<PictureFinish> pendingFinish { PictureFinish::none };
 };
 } // namespace zivu

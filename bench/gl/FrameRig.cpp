@@ -98,7 +98,7 @@ bool FrameRig::setUp(juce::OpenGLContext& context)
 {
     if (! frames.contextCreated(context))
     {
-        error = "the renderer's programs: " + gfx.lastError;
+        error = "the renderer's programs: " + gfx.lastError();
         return false;
     }
     if (! target.initialise(context, width, height))

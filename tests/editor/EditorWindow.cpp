@@ -55,7 +55,10 @@ void EditorWindow::openEditor()
     // The editor's first ticks grab the focus and set up the window. A panel opened before
     // the window has the focus is closed by the framework as if another program had taken it.
     waitUntil([this] { return zivuEditor->isShowing(); });
-    waitUntil([] { return juce::Process::isForegroundProcess(); });
+    waitUntil([this] {
+        auto* peer = documentWindow->getPeer();
+        return peer != nullptr && peer->isFocused() && juce::Process::isForegroundProcess();
+    });
     letRun(150);
 }
 

@@ -52,8 +52,8 @@ TEST_F(GfxGl, CentreIsThePaletteBackgroundForAnyIndex)
 // after them are compared frame by frame.
 TEST_F(GfxGl, FastPathsGiveExactlyThePixelsOfTheGeneralPrograms)
 {
-    ASSERT_NE(gfx->inPlaceCompositeProgram, nullptr) << "Mesa offers framebuffer fetch here";
-    for (const auto& program : gfx->modePrograms)
+    ASSERT_NE(GfxInternals::inPlaceComposite(*gfx), nullptr) << "Mesa offers framebuffer fetch here";
+    for (const auto& program : GfxInternals::modePrograms(*gfx))
         ASSERT_NE(program, nullptr);
 
     const auto draw = drawOfEveryKind;
@@ -63,11 +63,11 @@ TEST_F(GfxGl, FastPathsGiveExactlyThePixelsOfTheGeneralPrograms)
     look.time = 2.5f;
     const Pixels fast = renderFrame(270, 180, draw, look);
 
-    auto inPlace = std::move(gfx->inPlaceCompositeProgram);
-    auto modePrograms = std::move(gfx->modePrograms);
+    auto inPlace = std::move(GfxInternals::inPlaceComposite(*gfx));
+    auto modePrograms = std::move(GfxInternals::modePrograms(*gfx));
     const Pixels general = renderFrame(270, 180, draw, look);
-    gfx->inPlaceCompositeProgram = std::move(inPlace);
-    gfx->modePrograms = std::move(modePrograms);
+    GfxInternals::inPlaceComposite(*gfx) = std::move(inPlace);
+    GfxInternals::modePrograms(*gfx) = std::move(modePrograms);
 
     ASSERT_FALSE(fast.rgba.empty() || general.rgba.empty());
     int differing = 0;
@@ -283,7 +283,7 @@ TEST_F(GfxGl, StarsAreThePixelsOfAHashOfEveryPixel)
         {
             auto reference = gfx->makeProgram(gfxShaders::fullScreenVertex, everyPixelHashedComposite);
             juce::OpenGLFrameBuffer target;
-            if (reference == nullptr || ! target.initialise(*gfx->context, c.width, c.height))
+            if (reference == nullptr || ! target.initialise(*gfx->context(), c.width, c.height))
                 return;
             gfx->beginFrame(c.width, c.height);
             draw(*gfx);
@@ -293,7 +293,7 @@ TEST_F(GfxGl, StarsAreThePixelsOfAHashOfEveryPixel)
             glViewport(0, 0, c.width, c.height);
             reference->use();
             glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, gfx->frame().scene.getTextureID());
+            glBindTexture(GL_TEXTURE_2D, GfxInternals::frame(*gfx).scene.getTextureID());
             const GLuint id = reference->getProgramID();
             glUniform1i(glGetUniformLocation(id, "uScene"), 0);
             glUniform3f(glGetUniformLocation(id, "uBg"), dark.background.r, dark.background.g, dark.background.b);
@@ -306,7 +306,7 @@ TEST_F(GfxGl, StarsAreThePixelsOfAHashOfEveryPixel)
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             target.release();
         });
-        ASSERT_EQ(hashed.rgba.size(), quads.rgba.size()) << gfx->lastError;
+        ASSERT_EQ(hashed.rgba.size(), quads.rgba.size()) << gfx->lastError();
 
         int largest = 0, worstX = 0, worstY = 0, litByQuads = 0, litByHash = 0;
         for (int y = 0; y < c.height; ++y)

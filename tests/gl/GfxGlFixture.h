@@ -2,6 +2,7 @@
 
 #include "GlHarness.h"
 
+#include "GfxInternals.h"
 #include "visual/gfx/Gfx.h"
 
 #include <gtest/gtest.h>
@@ -89,13 +90,7 @@ protected:
         gfx = new Gfx();
         GlHarness::current().run([]
         {
-            gfx->context = juce::OpenGLContext::getCurrentContext();
-            initialised = gfx->initGL();
-            if (initialised)
-            {
-                glGenBuffers(1, &gfx->vertexBuffer);
-                gfx->buildFontAtlas();
-            }
+            initialised = gfx->setUpGL(*juce::OpenGLContext::getCurrentContext());
         });
     }
 
@@ -106,7 +101,7 @@ protected:
         gfx = nullptr;
     }
 
-    void SetUp() override { ASSERT_TRUE(initialised) << gfx->lastError; }
+    void SetUp() override { ASSERT_TRUE(initialised) << gfx->lastError(); }
 
     // One frame into an offscreen target: beginFrame, draw, endFrame, read back.
     static Pixels renderFrame(int width, int height, const std::function<void(Gfx&)>& draw, Look look = {})
@@ -115,7 +110,7 @@ protected:
         const bool ran = GlHarness::current().run([&]
         {
             juce::OpenGLFrameBuffer target;
-            if (! target.initialise(*gfx->context, width, height))
+            if (! target.initialise(*gfx->context(), width, height))
                 return;
             while (glGetError() != GL_NO_ERROR) {}
 

@@ -10,15 +10,10 @@ namespace
 // Programs, atlas, texture operations and framebuffers on a real context.
 TEST_F(GfxGl, EveryProgramBuildsOnThisContext)
 {
-    EXPECT_NE(gfx->batchProgram, nullptr);
-    EXPECT_NE(gfx->thresholdProgram, nullptr);
-    EXPECT_NE(gfx->blurProgram, nullptr);
-    EXPECT_NE(gfx->compositeProgram, nullptr);
-    EXPECT_NE(gfx->flipProgram, nullptr);
-    EXPECT_NE(gfx->starCellsProgram, nullptr);
-    EXPECT_NE(gfx->starProgram, nullptr);
+    for (const auto* program : GfxInternals::programs(*gfx))
+        EXPECT_NE(*program, nullptr);
 
-    const int locations[] = { gfx->positionAttribute, gfx->colourAttribute, gfx->uvAttribute, gfx->featherAttribute };
+    const auto locations = GfxInternals::batchAttributes(*gfx);
     for (int i = 0; i < 4; ++i)
     {
         EXPECT_GE(locations[i], 0) << i;
@@ -36,7 +31,7 @@ TEST_F(GfxGl, BrokenShaderGivesNoProgramAndAReason)
                                   "void main() { gl_FragColor = undefinedName; }");
     });
     EXPECT_EQ(broken, nullptr);
-    EXPECT_TRUE(gfx->lastError.isNotEmpty());
+    EXPECT_TRUE(gfx->lastError().isNotEmpty());
 }
 
 TEST_F(GfxGl, FontAtlasIsUploadedAsLaidOut)
@@ -88,7 +83,7 @@ TEST_F(GfxGl, BlitPutsTheTexturesFirstRowAtTheTop)
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
 
         juce::OpenGLFrameBuffer target;
-        target.initialise(*gfx->context, 40, 40);
+        target.initialise(*gfx->context(), 40, 40);
         target.clear(juce::Colours::transparentBlack);
         gfx->viewWidth = 123;
         gfx->viewHeight = 45;
@@ -138,7 +133,7 @@ TEST_F(GfxGl, BlitOfTheVisiblePartsGivesThePixelsOfTheWhole)
         {
             const unsigned texture = uploadTitleCard(*gfx, width, height, card);
             juce::OpenGLFrameBuffer target;
-            target.initialise(*gfx->context, width, height);
+            target.initialise(*gfx->context(), width, height);
             target.clear(juce::Colour::fromFloatRGBA(0.2f, 0.3f, 0.4f, 1.0f));
             if (byParts)
                 gfx->blitTextureParts(texture, target.getFrameBufferID(), width, height, parts);
@@ -204,12 +199,12 @@ TEST_F(GfxGl, BloomBuffersAreAQuarterAndAtLeastFourPixels)
         {
             gfx->beginFrame(c.width, c.height);
             gfx->endFrame(brightPalette, 1.0f, 0.0f, 0.0f, 0, c.width, c.height);
-            sizes[0] = gfx->frame().scene.getWidth();
-            sizes[1] = gfx->frame().scene.getHeight();
-            sizes[2] = gfx->frame().bloomA.getWidth();
-            sizes[3] = gfx->frame().bloomA.getHeight();
-            sizes[4] = gfx->frame().bloomB.getWidth();
-            sizes[5] = gfx->frame().bloomB.getHeight();
+            sizes[0] = GfxInternals::frame(*gfx).scene.getWidth();
+            sizes[1] = GfxInternals::frame(*gfx).scene.getHeight();
+            sizes[2] = GfxInternals::frame(*gfx).bloomA.getWidth();
+            sizes[3] = GfxInternals::frame(*gfx).bloomA.getHeight();
+            sizes[4] = GfxInternals::frame(*gfx).bloomB.getWidth();
+            sizes[5] = GfxInternals::frame(*gfx).bloomB.getHeight();
         });
         EXPECT_EQ(sizes[0], c.width);
         EXPECT_EQ(sizes[1], c.height);
@@ -217,7 +212,7 @@ TEST_F(GfxGl, BloomBuffersAreAQuarterAndAtLeastFourPixels)
         EXPECT_EQ(sizes[3], c.bloomHeight);
         EXPECT_EQ(sizes[4], c.bloomWidth);
         EXPECT_EQ(sizes[5], c.bloomHeight);
-        EXPECT_EQ(gfx->bufferWidth, c.width);
+        EXPECT_EQ(GfxInternals::bufferWidth(*gfx), c.width);
     }
 }
 
@@ -230,14 +225,10 @@ TEST_F(GfxGl, WindowFrameShowsTheBackgroundAndRebuildsAfterDestroy)
     {
         // Everything released, then built again as a new context would.
         gfx->destroyGL();
-        const bool released = gfx->batchProgram == nullptr && gfx->vertexBuffer == 0 && gfx->fontAtlas == 0
-                           && gfx->glyphTexture == 0 && gfx->bufferWidth == 0 && ! gfx->frame().scene.isValid();
-        rebuilt = released && gfx->initGL();
-        if (rebuilt)
-        {
-            glGenBuffers(1, &gfx->vertexBuffer);
-            gfx->buildFontAtlas();
-        }
+        const bool released = *GfxInternals::programs(*gfx)[0] == nullptr && GfxInternals::vertexBuffer(*gfx) == 0
+                           && gfx->fontAtlas == 0 && gfx->glyphTexture == 0 && GfxInternals::bufferWidth(*gfx) == 0
+                           && ! GfxInternals::frame(*gfx).scene.isValid();
+        rebuilt = released && gfx->setUpGL(*gfx->context());
 
         const int width = GlHarness::windowWidth, height = GlHarness::windowHeight;
         gfx->beginFrame(width, height);
@@ -266,12 +257,7 @@ TEST_F(GfxGl, SmallTextIsDrawnTheSameOnARebuiltContext)
     bool rebuilt = false;
     GlHarness::current().run([&] {
         gfx->destroyGL();
-        rebuilt = gfx->initGL();
-        if (rebuilt)
-        {
-            glGenBuffers(1, &gfx->vertexBuffer);
-            gfx->buildFontAtlas();
-        }
+        rebuilt = gfx->setUpGL(*gfx->context());
     });
     ASSERT_TRUE(rebuilt);
     const Pixels after = renderFrame(120, 44, draw);

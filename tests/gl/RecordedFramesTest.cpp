@@ -2,9 +2,11 @@
 // the heaviest 3 x 3, its spectrogram's texture written every frame): directly by the
 // canvas's frame function on the harness's context; recorded, and played on two other
 // renderers of that context that take turns, each keeping the textures up to date through
-// the frames it does not draw; and by the film frame players on contexts of their own, which
-// finish each frame on the CPU, with and without a title card over it. Every picture equals
-// the directly drawn one, byte for byte: the frames where the work changes hands included.
+// the frames it does not draw; and by the film frame players on contexts of their own, with
+// and without a title card over it. Every picture equals the directly drawn one, byte for
+// byte (the frames where the work changes hands included), but where the players finish
+// each frame on the CPU: their pictures are the CPU's last pass, within two levels of the
+// renderer's where the glow shows (see SoftwareCompositeGlTest).
 #include "GlHarness.h"
 #include "MessageThread.h"
 #include "ScriptedAudio.h"
@@ -110,14 +112,14 @@ std::vector<std::uint8_t> convertedForFilm(const std::vector<std::uint8_t>& bott
     return planes;
 }
 
-// The samples of two converted pictures that differ.
-int differingSamples(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
+// The samples of two converted pictures that differ by more than tolerance levels.
+int differingSamples(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int tolerance)
 {
     if (a.size() != b.size())
         return -1;
     int count = 0;
     for (size_t i = 0; i < a.size(); ++i)
-        count += a[i] != b[i] ? 1 : 0;
+        count += std::abs((int) a[i] - (int) b[i]) > tolerance ? 1 : 0;
     return count;
 }
 
@@ -165,8 +167,10 @@ protected:
     }
 
     // The pictures three film frame players hand on, in film order, against the drawn frames
-    // converted as the players convert: samples that differ, frame by frame.
-    static std::vector<int> playersAgainstDrawn(bool withCard, int& playersRunning)
+    // converted as the players convert: samples that differ by more than tolerance, frame by
+    // frame. rendererFinish: the players leave the last pass to the renderer.
+    static std::vector<int> playersAgainstDrawn(bool withCard, bool rendererFinish, int tolerance,
+                                                int& playersRunning)
     {
         std::unique_ptr<Pipeline> recorder;
         guitest::onMessageThread([&] { recorder = std::make_unique<Pipeline>(); });
@@ -177,7 +181,7 @@ protected:
             FilmFramePlayers players;
             const auto card = withCard ? titleCard() : std::vector<std::uint8_t> {};
             playersRunning = players.start({ filmWidth, filmHeight, 3, 0, &recorder->gfx, card,
-                                             visibleParts(card, filmWidth, filmHeight) });
+                                             visibleParts(card, filmWidth, filmHeight), rendererFinish });
             ASSERT_EQ(playersRunning, 3);
             int recorded = 0, misses = 0;
             for (int taken = 0; taken < frameCount;)
@@ -191,7 +195,7 @@ protected:
                     }
                 if (auto* picture = players.pictureOf(taken, 100))
                 {
-                    differing.push_back(differingSamples(*picture, convertedForFilm(drawn[(size_t) taken])));
+                    differing.push_back(differingSamples(*picture, convertedForFilm(drawn[(size_t) taken]), tolerance));
                     players.taken(taken++);
                     misses = 0;
                 }
@@ -231,10 +235,7 @@ TEST_F(RecordedFrames, PlayedByTwoRenderersInTurnTheyAreTheDrawnFrames)
         juce::OpenGLFrameBuffer films[2];
         for (int p = 0; p < 2; ++p)
         {
-            players[p]->context = &context;
-            ASSERT_TRUE(players[p]->initGL());
-            glGenBuffers(1, &players[p]->vertexBuffer);
-            players[p]->buildFontAtlas();
+            ASSERT_TRUE(players[p]->setUpGL(context));
             ASSERT_TRUE(films[p].initialise(context, filmWidth, filmHeight));
         }
         GfxRecord record;
@@ -266,7 +267,7 @@ TEST_F(RecordedFrames, PlayedByTwoRenderersInTurnTheyAreTheDrawnFrames)
 }
 
 // The players finish each frame on the CPU as they read it back (its last pass, and the
-// card over it when there is one), and must still give the renderer's picture exactly.
+// card over it when there is one): the renderer's picture within two levels.
 TEST_F(RecordedFrames, ThePlayersPicturesAreTheDrawnFramesInOrder)
 {
     for (const bool withCard : { true, false })
@@ -274,7 +275,21 @@ TEST_F(RecordedFrames, ThePlayersPicturesAreTheDrawnFramesInOrder)
         SCOPED_TRACE(withCard ? "title card over each frame" : "no title card");
         ASSERT_EQ((withCard ? drawnWithCard : drawnWithoutCard).size(), (size_t) frameCount);
         int playersRunning = 0;
-        const auto differing = playersAgainstDrawn(withCard, playersRunning);
+        const auto differing = playersAgainstDrawn(withCard, false, 2, playersRunning);
+        EXPECT_EQ(playersRunning, 3);
+        EXPECT_EQ(differing, std::vector<int>(frameCount, 0)) << "samples that differ from the drawn frame, frame by frame";
+    }
+}
+
+// Told to leave the last pass to the renderer, the players give its picture exactly.
+TEST_F(RecordedFrames, PlayersLeavingTheLastPassToTheRendererGiveItsPictureExactly)
+{
+    for (const bool withCard : { true, false })
+    {
+        SCOPED_TRACE(withCard ? "title card over each frame" : "no title card");
+        ASSERT_EQ((withCard ? drawnWithCard : drawnWithoutCard).size(), (size_t) frameCount);
+        int playersRunning = 0;
+        const auto differing = playersAgainstDrawn(withCard, true, 0, playersRunning);
         EXPECT_EQ(playersRunning, 3);
         EXPECT_EQ(differing, std::vector<int>(frameCount, 0)) << "samples that differ from the drawn frame, frame by frame";
     }

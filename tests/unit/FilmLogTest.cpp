@@ -46,6 +46,33 @@ TEST(FilmLog, LinesCarryTheirTimeInAPrivateFolder)
     EXPECT_EQ(folder.logMessages(), std::vector<std::string> { "again" });
 }
 
+// Who finished the pictures is said once, by the next log to open, before anything else;
+// without a note nothing is said.
+TEST(FilmLog, TheNextLogSaysWhoFinishedThePictures)
+{
+    FilmTestFolder folder;
+    FilmLog log;
+    const struct
+    {
+        FilmLog::PictureFinish finish;
+        std::vector<std::string> messages;
+    } cases[] = {
+        { FilmLog::PictureFinish::cpu, { "pictures finished on the CPU", "started" } },
+        { FilmLog::PictureFinish::renderer, { "pictures finished by the renderer", "started" } },
+        { FilmLog::PictureFinish::none, { "started" } },
+    };
+    for (const auto& c : cases)
+    {
+        FilmLog::notePictureFinish(c.finish);
+        log.open();
+        log.write("started");
+        EXPECT_EQ(folder.logMessages(), c.messages);
+        log.open(); // the note was this film's: the next one says nothing
+        log.write("started");
+        EXPECT_EQ(folder.logMessages(), std::vector<std::string> { "started" });
+    }
+}
+
 TEST(FilmLog, AFolderThatIsNotPrivatelyOursIsNotUsed)
 {
     enum class Trap

@@ -1,3 +1,4 @@
+#include "tests/tools/GfxInternals.h"
 #include "tests/unit/GfxTestSupport.h"
 #include "visual/gfx/Gfx.h"
 
@@ -189,10 +190,10 @@ TEST(GfxBatchFlush, RendererWithoutContextCollectsGeometryAndFlushesToNothing)
 {
     Gfx gfx;
     EXPECT_EQ(gfx.viewWidth, 1);
-    EXPECT_EQ(gfx.bufferWidth, 0);
-    EXPECT_EQ(gfx.vertexBuffer, 0u);
+    EXPECT_EQ(GfxInternals::bufferWidth(gfx), 0);
+    EXPECT_EQ(GfxInternals::vertexBuffer(gfx), 0u);
     EXPECT_EQ(gfx.fontAtlas, 0u);
-    EXPECT_EQ(gfx.batchProgram, nullptr);
+    EXPECT_EQ(*GfxInternals::programs(gfx)[0], nullptr);
     EXPECT_EQ(gfx.fonts[fontSans].rasterHeight, 1.0f);
 
     gfx.fillRect(0, 0, 10, 10, red, 1.0f);

@@ -32,7 +32,7 @@ TEST(GfxRecord, ARecordingRendererKeepsTheFramesGlSideInOrder)
     Gfx gfx;
     GfxRecord record;
     gfx.fontAtlas = 7;
-    gfx.recording = &record;
+    gfx.setOutput(true, &record);
     gfx.beginFrame(100, 50);
     gfx.fillRect(1, 2, 3, 4, red, 0.5f);
     gfx.scissor(1, 2, 30, 40);
@@ -69,7 +69,7 @@ TEST(GfxRecord, TexturesMadeWhileRecordingGetRecordedNamesAndTheirPixelsAreCopie
 {
     Gfx gfx;
     GfxRecord record;
-    gfx.recording = &record;
+    gfx.setOutput(true, &record);
     EXPECT_TRUE(gfx.makesTextures());
     const unsigned first = gfx.createTexture(4, 2), second = gfx.createTexture(8, 8);
     EXPECT_EQ(first, GfxRecord::firstTextureName);
@@ -105,7 +105,7 @@ TEST(GfxRecord, NewGlyphsAreWrittenIntoTheRecordBeforeTheBatchThatDrawsThem)
     gfx.fonts = layoutFontAtlas(atlasFonts()).faces;
     gfx.glyphOutlines = outlineFaces(atlasFonts());
     gfx.glyphTexture = 9;
-    gfx.recording = &record;
+    gfx.setOutput(true, &record);
     for (int frame = 0; frame < 2; ++frame)
     {
         SCOPED_TRACE(frame);
@@ -143,7 +143,7 @@ TEST(GfxRecord, NewGlyphsAreWrittenIntoTheRecordBeforeTheBatchThatDrawsThem)
 TEST(GfxRecord, ARendererThatDoesNotDrawMakesNoGlCallAndNoTexture)
 {
     Gfx gfx;
-    gfx.drawing = false;
+    gfx.setOutput(false, nullptr);
     EXPECT_FALSE(gfx.makesTextures());
     gfx.beginFrame(64, 32);
     gfx.fillRect(0, 0, 10, 10, red, 1.0f);

@@ -42,7 +42,7 @@ void Canvas::openGLContextClosing()
 
 void Canvas::renderOpenGL()
 {
-    if (! glReady || gfx.context == nullptr)
+    if (! glReady || gfx.context() == nullptr)
         return;
     if (processor.offline().active())
     {
@@ -52,9 +52,9 @@ void Canvas::renderOpenGL()
 
     GLint entryFramebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &entryFramebuffer);
-    const double scale = gfx.context->getRenderingScale();
+    const double scale = gfx.context()->getRenderingScale();
     settings.renderingScale.exchange(scale);
-    auto* component = gfx.context->getTargetComponent();
+    auto* component = gfx.context()->getTargetComponent();
     const int pxW = std::max(8, component != nullptr ? (int) (component->getWidth() * scale) : 8);
     const int pxH = std::max(8, component != nullptr ? (int) (component->getHeight() * scale) : 8);
 

@@ -1,5 +1,6 @@
 #include "visual/canvas/FilmFramePlayers.h"
 
+#include "film/FilmLog.h"
 #include "platform/BgraToYuv420.h"
 #include "platform/OffscreenGlContext.h"
 #include "visual/canvas/TitleCardTexture.h"
@@ -97,6 +98,8 @@ void FilmFramePlayers::stop()
     for (auto& thread : threads)
         thread.join();
     threads.clear();
+    // Said by the film's log when it opened; a film that never got one leaves nothing behind.
+    FilmLog::notePictureFinish(FilmLog::PictureFinish::none);
 }
 
 GfxRecord* FilmFramePlayers::recordFor(int64_t frame)
@@ -168,43 +171,34 @@ void FilmFramePlayers::run(const Setup& setup)
     const bool contextMade = gl.create();
     bool ready = contextMade && setup.fonts != nullptr;
     if (ready)
-    {
-        gfx.context = &contextObject;
-        ready = gfx.initGL();
-    }
+        ready = gfx.setUpGL(contextObject, setup.fonts) && gfx.fontAtlas != 0;
+    // The software renderer's last pass (and the card over it) costs it more than the rest
+    // of the frame's end together; done on the CPU as each band is read, it costs a fraction
+    // of that. The picture is then read from the scene itself, as it is where the renderer
+    // composites in place.
+    const bool finishOnCpu = ready && ! setup.rendererFinish;
+    const bool pictureInScene = finishOnCpu || (ready && gfx.compositesInPlace());
     if (ready)
-    {
-        glGenBuffers(1, &gfx.vertexBuffer);
-        gfx.preparedAtlas = setup.fonts->preparedAtlas;
-        gfx.preparedAtlasPixels = setup.fonts->preparedAtlasPixels;
-        ready = ! gfx.preparedAtlasPixels.empty();
-    }
-    // Where the composite runs in place, the picture is read from the scene itself.
-    const bool pictureInScene = ready && gfx.compositesInPlace();
-    if (ready)
-    {
-        gfx.buildFontAtlas();
-        std::vector<std::uint8_t>().swap(gfx.preparedAtlasPixels); // uploaded: the copy is not needed
         ready = pictureInScene || film.initialise(contextObject, setup.width, setup.height);
-    }
-    if (ready && ! setup.titleCard.empty())
+    if (ready && ! setup.titleCard.empty() && ! finishOnCpu)
     {
         titleCard = uploadTitleCard(gfx, setup.width, setup.height, setup.titleCard);
         ready = titleCard != 0;
     }
+    if (ready && finishOnCpu)
+    {
+        ready = gfx.prepareSoftwareComposite(setup.width, setup.height, composite,
+                                             setup.titleCard.empty() ? nullptr : setup.titleCard.data());
+        gfx.setCompositeOnCpu(ready);
+    }
+    if (ready)
+        FilmLog::notePictureFinish(finishOnCpu ? FilmLog::PictureFinish::cpu : FilmLog::PictureFinish::renderer);
     {
         const std::lock_guard lock(mutex);
         --starting;
         running += ready ? 1 : 0;
     }
     changed.notify_all();
-    // The software renderer's last pass (and the card over it) costs it more than the rest
-    // of the frame's end together; done on the CPU as each band is read, it costs a fraction
-    // of that. Where it would not give the renderer's picture (another renderer) the
-    // renderer does it. Measured and checked while the first frames are being recorded.
-    if (ready && pictureInScene)
-        gfx.compositeOnCpu = gfx.prepareSoftwareComposite(
-            setup.width, setup.height, composite, { titleCard, &setup.titleCardParts, setup.titleCard.data() });
 
     for (int64_t n = 0; ready; ++n)
     {
@@ -222,7 +216,7 @@ void FilmFramePlayers::run(const Setup& setup)
             gfx.play(slot.record, true, pictureInScene ? Gfx::sceneTarget : film.getFrameBufferID());
             const unsigned picture = pictureInScene ? gfx.sceneFramebuffer() : film.getFrameBufferID();
             // Finished on the CPU (the card included), or by the renderer with the card over it.
-            const bool onCpu = gfx.beginSoftwareComposite(composite, glow);
+            const bool onCpu = finishOnCpu && gfx.beginSoftwareComposite(composite, glow);
             if (titleCard != 0 && ! onCpu)
                 gfx.blitTextureParts(titleCard, picture, setup.width, setup.height, setup.titleCardParts);
             readBackConverted(picture, setup.width, setup.height, band, onCpu ? &composite : nullptr, converter,

@@ -21,9 +21,10 @@ class Gfx;
 // reads their pictures back and converts them for the encoder, and for the others only
 // keeps the tiles' textures up to date; the pictures come back in film order. A software
 // renderer draws each pass of a frame with its threads waiting for the slowest of them:
-// frames drawn side by side use the cores that one frame leaves idle. With Mesa's software
-// renderer a player finishes each frame (its last pass and the card) on the CPU as it reads
-// it back (SoftwareComposite).
+// frames drawn side by side use the cores that one frame leaves idle. A player finishes each
+// frame (its last pass and the card) on the CPU as it reads it back (SoftwareComposite): that
+// is the definition of their pictures, within a level a channel of the renderer's own pass.
+// The film log says which finish a film got.
 //
 // start, stop and the destructor on the thread that records (the render thread); the
 // players run on threads of their own, each with its own context.
@@ -38,6 +39,7 @@ public:
         const Gfx* fonts = nullptr; // a renderer with its font atlas prepared
         std::vector<std::uint8_t> titleCard; // the card's texture bytes (empty: no card)
         std::vector<juce::Rectangle<int>> titleCardParts;
+        bool rendererFinish = false; // the renderer's own last pass and card instead (tests)
     };
 
     FilmFramePlayers() = default;

@@ -47,7 +47,7 @@ FrameTarget FilmPictures::target()
     if (! filmBuffer.isValid() || filmBuffer.getWidth() != filmWidth || filmBuffer.getHeight() != filmHeight)
     {
         filmBuffer.release();
-        filmBuffer.initialise(*gfx.context, filmWidth, filmHeight);
+        filmBuffer.initialise(*gfx.context(), filmWidth, filmHeight);
     }
     return { filmWidth, filmHeight, 0, filmBuffer.getFrameBufferID(), true };
 }

@@ -16,13 +16,7 @@ FrameRenderer::FrameRenderer(Gfx& g, MeterEngine& e, CanvasSettings& s) : gfx(g)
 
 bool FrameRenderer::contextCreated(juce::OpenGLContext& context)
 {
-    gfx.context = &context;
-    const bool ready = gfx.initGL();
-    if (ready)
-    {
-        glGenBuffers(1, &gfx.vertexBuffer);
-        gfx.buildFontAtlas();
-    }
+    const bool ready = gfx.setUpGL(context);
     analyser.setSampleRate(engine.sampleRate.load());
     tiles.contextCreated();
     clock.lastFrameTime = 0.0;
@@ -39,8 +33,7 @@ void FrameRenderer::renderFrame(const FrameStep& step, const FrameTarget& target
 {
     // The tiles' own GL work while moving on (a content that goes releases its textures)
     // is drawn or recorded as the frame is.
-    gfx.drawing = target.drawn;
-    gfx.recording = target.record;
+    gfx.setOutput(target.drawn, target.record);
     moveOn(step, phases);
     drawTiles(target, phases);
 }
@@ -66,8 +59,7 @@ void FrameRenderer::moveOn(const FrameStep& step, FramePhases* phases)
 
 void FrameRenderer::drawTiles(const FrameTarget& target, FramePhases* phases)
 {
-    gfx.drawing = target.drawn;
-    gfx.recording = target.record;
+    gfx.setOutput(target.drawn, target.record);
     const int width = target.width, height = target.height, top = target.top;
     const Palette& palette = paletteFor(settings.palette.load());
     gfx.beginFrame(width, height);
@@ -123,7 +115,6 @@ void FrameRenderer::drawTiles(const FrameTarget& target, FramePhases* phases)
     gfx.endFrame(palette, look.glow, (float) clock.animTime, look.starfield, target.framebuffer, width, height);
     if (phases != nullptr)
         phases->composited();
-    gfx.drawing = true;
-    gfx.recording = nullptr;
+    gfx.setOutput(true, nullptr);
 }
 } // namespace zivu

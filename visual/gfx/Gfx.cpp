@@ -45,13 +45,13 @@ std::unique_ptr<juce::OpenGLShaderProgram> Gfx::makeTranslatedProgram(const juce
                                                                       const juce::String& fragmentSource,
                                                                       bool batchAttributes)
 {
-    if (context == nullptr)
+    if (glContext == nullptr)
     {
-        lastError = "no GL context";
+        error = "no GL context";
         return {};
     }
 
-    auto program = std::make_unique<juce::OpenGLShaderProgram>(*context);
+    auto program = std::make_unique<juce::OpenGLShaderProgram>(*glContext);
     if (program->addVertexShader(vertexSource) && program->addFragmentShader(fragmentSource))
     {
         if (batchAttributes)
@@ -61,8 +61,29 @@ std::unique_ptr<juce::OpenGLShaderProgram> Gfx::makeTranslatedProgram(const juce
             return program;
     }
 
-    lastError = program->getLastError();
+    error = program->getLastError();
     return {};
+}
+
+bool Gfx::setUpGL(juce::OpenGLContext& context, const Gfx* atlasOf)
+{
+    glContext = &context;
+    if (! initGL())
+        return false;
+    if (vertexBuffer == 0)
+        glGenBuffers(1, &vertexBuffer);
+    if (atlasOf == nullptr)
+    {
+        buildFontAtlas();
+        return true;
+    }
+    // Another renderer's atlas, rasterised on the message thread: uploaded, and then let go.
+    preparedAtlas = atlasOf->preparedAtlas;
+    preparedAtlasPixels = atlasOf->preparedAtlasPixels;
+    if (! preparedAtlasPixels.empty())
+        buildFontAtlas();
+    std::vector<std::uint8_t>().swap(preparedAtlasPixels);
+    return true;
 }
 
 bool Gfx::initGL()
@@ -89,14 +110,14 @@ bool Gfx::initGL()
 
     thresholdProgram = makeProgram(gfxShaders::fullScreenVertex, gfxShaders::thresholdFragment);
     blurProgram = makeProgram(gfxShaders::fullScreenVertex, gfxShaders::blurFragment);
-    compositeProgram = makeProgram(gfxShaders::fullScreenVertex, gfxShaders::compositeFragment);
+    compositeProgram = makeProgram(gfxShaders::fullScreenVertex, gfxShaders::compositeFragment().c_str());
     {
         // Optional: without it the composite reads the scene as a texture.
-        const auto error = lastError;
+        const auto kept = error;
         inPlaceCompositeProgram = makeTranslatedProgram(
             juce::OpenGLHelpers::translateVertexShaderToV3(gfxShaders::fullScreenVertex),
             gfxShaders::inPlaceCompositeFragment());
-        lastError = error;
+        error = kept;
     }
     flipProgram = makeProgram(gfxShaders::fullScreenVertex, gfxShaders::flipFragment);
     starCellsProgram = makeProgram(gfxShaders::fullScreenVertex, gfxShaders::starCellsFragment);
@@ -223,16 +244,16 @@ void Gfx::beginTargets(int width, int height)
     {
         const int other = 1 - currentTarget;
         currentTarget = other;
-        if (! matches(frame()) && context != nullptr)
+        if (! matches(frame()) && glContext != nullptr)
         {
             auto& t = frame();
             t.scene.release();
-            t.scene.initialise(*context, width, height);
+            t.scene.initialise(*glContext, width, height);
             t.bloomA.release();
             t.bloomB.release();
-            const int bloomWidth = std::max(width / 4, 4), bloomHeight = std::max(height / 4, 4);
-            t.bloomA.initialise(*context, bloomWidth, bloomHeight);
-            t.bloomB.initialise(*context, bloomWidth, bloomHeight);
+            const int bloomWidth = glowExtent(width), bloomHeight = glowExtent(height);
+            t.bloomA.initialise(*glContext, bloomWidth, bloomHeight);
+            t.bloomB.initialise(*glContext, bloomWidth, bloomHeight);
             t.width = width;
             t.height = height;
             findStars(t);

@@ -9,6 +9,7 @@
 
 #include <juce_opengl/juce_opengl.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -19,7 +20,7 @@ namespace zivu
 // (bloom, vignetted background, starfield).
 //
 // Render thread only, with `context` current for every call except the geometry
-// primitives. Between initGL and destroyGL the GL objects exist; before initGL every GL
+// primitives. Between setUpGL and destroyGL the GL objects exist; before setUpGL every GL
 // name is 0 and every program is absent. Sizes are pixels.
 class Gfx : public GfxBatch
 {
@@ -27,9 +28,12 @@ public:
     Gfx() = default;
     ~Gfx() override;
 
-    // Builds the seven programs (replacing earlier ones); true when all seven exist.
-    bool initGL();
-    // A linked program from old-style sources, or none; lastError keeps the log. With
+    // Builds every GL object on `context`, which the caller has made current and keeps
+    // current for the renderer's calls: the programs, the vertex buffer and the font atlas
+    // (the one prepared here, or a copy of atlasOf's prepared one, which is then not kept).
+    // True when the programs exist; the atlas exists when fontAtlas is not 0.
+    bool setUpGL(juce::OpenGLContext& context, const Gfx* atlasOf = nullptr);
+    // A linked program from old-style sources, or none; lastError() keeps the log. With
     // batchAttributes the batch attributes get the locations of batchAttributeNames.
     std::unique_ptr<juce::OpenGLShaderProgram> makeProgram(const char* vertexSource, const char* fragmentSource,
                                                            bool batchAttributes = false);
@@ -41,16 +45,13 @@ public:
     // thread before the context starts: the framework's font engine must not be used from
     // two threads at once.
     void prepareFontAtlas();
-    // Fills `fonts` and uploads `fontAtlas` from the prepared atlas (preparing it here when
-    // that was not done); makes `glyphTexture` anew, with no glyph in it.
-    void buildFontAtlas();
     // Frees every GL object; the next beginFrame re-creates the framebuffers.
     void destroyGL();
 
     // Starts a frame into `scene`, re-creating the framebuffers when the size changed.
     void beginFrame(int width, int height);
     // Flushes, runs the bloom and composites scene, bloom and background into target (or
-    // leaves the composite to the CPU: compositeOnCpu). Non-finite glow, time or starfield
+    // leaves the composite to the CPU: setCompositeOnCpu). Non-finite glow, time or starfield
     // read as their defaults.
     void endFrame(const Palette& palette, float glow, float time, float starfield,
                   unsigned targetFramebuffer, int width, int height);
@@ -59,6 +60,20 @@ public:
     static constexpr unsigned sceneTarget = ~0u;
     bool compositesInPlace() const { return inPlaceCompositeProgram != nullptr; }
     unsigned sceneFramebuffer() { return frame().scene.getFrameBufferID(); }
+    // The context setUpGL was given (null before).
+    juce::OpenGLContext* context() const { return glContext; }
+    // Where the GL side of the frames goes: with draw false nothing reaches GL (frames are
+    // built: the batch fills and empties, contents move on; beginFrame, the batch's draws,
+    // the scissor, endFrame and the texture operations make no GL call); with a record it
+    // goes into the record instead, to be played on another context (play), and textures
+    // made meanwhile get recorded names.
+    void setOutput(bool draw, GfxRecord* record)
+    {
+        drawing = draw;
+        recording = record;
+    }
+    // The log of the last program that failed to build, or another set-up fault.
+    const juce::String& lastError() const { return error; }
 
     // What the last pass of a frame puts under and over the scene: the background (blue,
     // green, red) and the glow's strength.
@@ -68,28 +83,14 @@ public:
         float glow;
     };
     // When set, a frame drawn at the scene's size ends before its last pass: the scene
-    // keeps the frame without background and glow, the glow waits in glowFramebuffer(),
-    // and pendingComposite holds the values a SoftwareComposite finishes it with. Unset
-    // again by beginFrame.
-    bool compositeOnCpu = false;
-    std::optional<CompositeValues> pendingComposite;
-    unsigned glowFramebuffer() { return frame().bloomA.getFrameBufferID(); }
-    int glowWidth() { return frame().bloomA.getWidth(); }
-    int glowHeight() { return frame().bloomA.getHeight(); }
-    // A title card drawn over every finished frame (blitTextureParts): its texture, the
-    // parts drawn and its bytes (straight RGBA, top row first). No texture: no card.
-    struct CardOver
-    {
-        unsigned texture = 0;
-        const std::vector<juce::Rectangle<int>>* parts = nullptr;
-        const std::uint8_t* rgba = nullptr;
-    };
-    // Measures where this renderer's composite samples at width x height, prepares the
-    // software composite with it (and the card), and checks it against the renderer's own
-    // pass (and the card drawn over it) on a picture of random bytes. False (and the
-    // software composite unprepared) unless every pixel came out equal.
-    bool prepareSoftwareComposite(int width, int height, SoftwareComposite& composite, const CardOver& card);
-    // After a frame left for the CPU (pendingComposite): reads its glow back into glowBgra
+    // keeps the frame without background and glow, and the glow and the values a
+    // SoftwareComposite finishes it with wait for beginSoftwareComposite.
+    void setCompositeOnCpu(bool onCpu) { compositeOnCpu = onCpu; }
+    // Prepares the software composite for frames of width x height and the glow this
+    // renderer makes for them, with a title card over each (straight RGBA, top row first,
+    // kept by the caller; null: none). False when the size is empty.
+    bool prepareSoftwareComposite(int width, int height, SoftwareComposite& composite, const std::uint8_t* cardRgba);
+    // After a frame left for the CPU: reads its glow back into glowBgra
     // (kept by the caller while the frame's rows are composited) and begins the software
     // composite's frame with it. False, and nothing read, when the renderer finished the frame.
     bool beginSoftwareComposite(SoftwareComposite& composite, std::vector<std::uint8_t>& glowBgra);
@@ -98,7 +99,7 @@ public:
     unsigned createTexture(int width, int height);
     // Whether tiles may make textures of their own now: while drawing with a context, or
     // while recording.
-    bool makesTextures() const { return recording != nullptr || (drawing && context != nullptr); }
+    bool makesTextures() const { return recording != nullptr || (drawing && glContext != nullptr); }
     // Writes width x height RGBA pixels (rows from 0, tightly packed) into a texture made
     // by createTexture at (x, y); ignores 0.
     void writeTexture(unsigned texture, int x, int y, int width, int height, const std::uint8_t* rgba);
@@ -136,15 +137,19 @@ public:
     void drawTriangles(juce::OpenGLShaderProgram& program, const std::vector<float>& floats, int floatsPerVertex,
                        std::initializer_list<VertexAttribute> attributes);
 
+protected:
+    void drawBatch() override;
+
+private:
+    // Tests look at the GL objects through this.
+    friend struct GfxInternals;
+
     int bufferWidth = 0, bufferHeight = 0; // size of the current frame's targets, 0 until beginFrame made them
-    juce::OpenGLContext* context = nullptr;
-    // false: frames are built (the batch fills and empties, contents move on) and nothing
-    // reaches GL: beginFrame, the batch's draws, the scissor, endFrame and the texture
-    // operations make no GL call.
-    bool drawing = true;
-    // While set, the GL side of the frames goes into this record instead of GL, to be
-    // played on another context (play); textures made meanwhile get recorded names.
-    GfxRecord* recording = nullptr;
+    juce::OpenGLContext* glContext = nullptr;
+    bool drawing = true;              // see setOutput
+    GfxRecord* recording = nullptr;   // see setOutput
+    bool compositeOnCpu = false;      // see setCompositeOnCpu
+    std::optional<CompositeValues> pendingComposite; // set by a frame left for the CPU
     std::unique_ptr<juce::OpenGLShaderProgram> batchProgram, blurProgram, compositeProgram,
         thresholdProgram, flipProgram, starCellsProgram, starProgram;
     // batchProgram with its mode fixed, one per mode; a run draws with its mode's program
@@ -154,7 +159,7 @@ public:
     // The composite computed in place over the scene (framebuffer fetch), absent where the
     // context cannot fetch; endFrame then uses compositeProgram.
     std::unique_ptr<juce::OpenGLShaderProgram> inPlaceCompositeProgram;
-    unsigned vertexBuffer = 0; // generated by the owner after initGL
+    unsigned vertexBuffer = 0;
     int positionAttribute = 0, colourAttribute = 1, uvAttribute = 2, featherAttribute = 3;
     // The scene and bloom framebuffers and the stars of one frame size. Two sets are kept, so
     // that drawing alternately at two sizes (a film frame and the window picture) re-creates
@@ -168,14 +173,11 @@ public:
     std::array<FrameTargets, 2> targets;
     int currentTarget = 0;
     FrameTargets& frame() { return targets[(size_t) currentTarget]; }
-    juce::String lastError;
+    juce::String error;
     FontAtlasLayout preparedAtlas;
     std::vector<std::uint8_t> preparedAtlasPixels;
 
-protected:
-    void drawBatch() override;
 
-private:
     struct BatchUniforms
     {
         int size = -1, mode = -1, texture = -1;
@@ -186,6 +188,14 @@ private:
     std::vector<DrawCommand> playedRuns;
     std::array<BatchUniforms, gfxModeCount> modeUniforms;
 
+    // Builds the seven programs (replacing earlier ones); true when all seven exist.
+    bool initGL();
+    // Fills `fonts` and uploads `fontAtlas` from the prepared atlas (preparing it here when
+    // that was not done); makes `glyphTexture` anew, with no glyph in it.
+    void buildFontAtlas();
+    unsigned glowFramebuffer() { return frame().bloomA.getFrameBufferID(); }
+    int glowWidth() { return frame().bloomA.getWidth(); }
+    int glowHeight() { return frame().bloomA.getHeight(); }
     // Makes the program for mode current with the frame's uniforms.
     void useBatchProgram(int mode);
 
@@ -207,9 +217,10 @@ private:
     void findStars(FrameTargets& t);
     // Draws the frame's stars into its scene, under what the scene holds.
     void drawStars(float time, float starfield);
-    // The last pass: background, scene and glow into the target (see endFrame).
+    // The last pass: background, scene and glow into the target (see endFrame), by the
+    // shader gfxShaders::compositeFragment; its CPU twin is SoftwareComposite.
     void composite(const CompositeValues& values, unsigned targetFramebuffer, int width, int height);
-    bool measureCompositeCoordinates(int width, int height, SoftwareComposite::Coordinates& coordinates);
-    bool compositeMatches(SoftwareComposite& composite, int width, int height, const CardOver& card);
+    // The glow's width (height) for a frame's: a quarter, at least 4.
+    static int glowExtent(int frameExtent) { return std::max(frameExtent / 4, 4); }
 };
 } // namespace zivu

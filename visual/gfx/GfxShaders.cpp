@@ -1,5 +1,9 @@
 #include "visual/gfx/GfxShaders.h"
 
+#include "visual/gfx/GfxLastPass.h"
+
+#include <charconv>
+
 // The texts are rewritten word by word for newer GLSL ("attribute", "varying",
 // "texture2D", "gl_FragColor"), so those words appear nowhere else in them.
 namespace zivu::gfxShaders
@@ -131,8 +135,12 @@ void main()
 }
 )";
 
-// inPlaceCompositeFragment rewrites the line that reads the scene: keep it as it is.
-const char* const compositeFragment = R"(
+namespace
+{
+// The last pass. Its CPU twin is SoftwareComposite (SoftwareComposite.cpp): a change here is
+// a change there. inPlaceCompositeFragment rewrites the line that reads the scene: keep it
+// as it is. VIGNETTE stands for gfxLastPass::vignette.
+const char* const compositeTemplate = R"(
 uniform sampler2D uScene;
 uniform sampler2D uBloom;
 uniform vec3 uBg;
@@ -143,10 +151,11 @@ void main()
     vec4 s = texture2D(uScene, vP);
     vec3 b = texture2D(uBloom, vP).rgb;
     vec2 q = vP - 0.5;
-    vec3 bg = uBg * (1.0 - 0.55 * dot(q, q));
+    vec3 bg = uBg * (1.0 - VIGNETTE * dot(q, q));
     gl_FragColor = vec4(bg * (1.0 - s.a) + s.rgb + b * uGlow, 1.0);
 }
 )";
+} // namespace
 
 const char* const flipFragment = R"(
 uniform sampler2D uTex;
@@ -173,9 +182,22 @@ std::string batchFragmentForMode(int mode)
     return source;
 }
 
+std::string compositeFragment()
+{
+    // The shortest text that reads back as the same float, with a point GLSL needs.
+    char number[32];
+    const auto written = std::to_chars(number, number + sizeof number, gfxLastPass::vignette);
+    std::string vignette(number, written.ptr);
+    if (vignette.find_first_of(".e") == std::string::npos)
+        vignette += ".0";
+    std::string source(compositeTemplate);
+    replaceAll(source, "VIGNETTE", vignette);
+    return source;
+}
+
 std::string inPlaceCompositeFragment()
 {
-    std::string body(compositeFragment);
+    std::string body = compositeFragment();
     replaceAll(body, "vec4 s = texture2D(uScene, vP);", "vec4 s = fragColor;");
     replaceAll(body, "varying", "in");
     replaceAll(body, "texture2D", "texture");

@@ -51,7 +51,7 @@ void Gfx::findStars(FrameTargets& t)
     }
     else
     {
-        lastError = "no float framebuffer: the starfield stays dark";
+        error = "no float framebuffer: the starfield stays dark";
     }
 
     glBindFramebuffer(GL_FRAMEBUFFER, (GLuint) previousFramebuffer);
