@@ -3,6 +3,7 @@
 #include "engine/MeterEngine.h"
 #include "engine/OfflineFilm.h"
 #include "film/FilmFileName.h"
+#include "film/FilmLog.h"
 
 #include <algorithm>
 
@@ -93,6 +94,8 @@ bool LiveFilm::start(int frameWidth, int frameHeight)
     }
 
     const double rate = engine.sampleRate.load();
+    // The window's renderer draws a live film's every picture, its last pass included.
+    FilmLog::notePictureFinish(FilmLog::PictureFinish::renderer);
     if (! writer.start(control.outputPath.toRawUTF8(), size.x, size.y, rate > 0.0 ? rate : 48000.0, 60))
     {
         finishWith(writer.lastError.empty() ? juce::String("the video encoder refused to start")

@@ -1,4 +1,5 @@
 #include "visual/canvas/FilmPictures.h"
+#include "film/FilmLog.h"
 
 #include "engine/ZivuProcessor.h"
 #include "visual/analysis/MeterUpdate.h"
@@ -168,6 +169,8 @@ bool FilmPictures::startOfflineFilm()
             players.reset();
     }
 
+    if (players == nullptr)
+        FilmLog::notePictureFinish(FilmLog::PictureFinish::renderer);
     if (offline.startWriter(offlineEncoderThreads(software && players == nullptr, cores)))
         return true;
     players.reset();
