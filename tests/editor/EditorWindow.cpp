@@ -55,9 +55,14 @@ void EditorWindow::openEditor()
     // The editor's first ticks grab the focus and set up the window. A panel opened before
     // the window has the focus is closed by the framework as if another program had taken it.
     waitUntil([this] { return zivuEditor->isShowing(); });
+    // Without a window manager the display gives the focus only to a window already mapped,
+    // which a busy machine may not have done at the first request: asked again until it has.
     waitUntil([this] {
         auto* peer = documentWindow->getPeer();
-        return peer != nullptr && peer->isFocused() && juce::Process::isForegroundProcess();
+        if (peer != nullptr && peer->isFocused() && juce::Process::isForegroundProcess())
+            return true;
+        documentWindow->toFront(true);
+        return false;
     });
     letRun(150);
 }
