@@ -7,25 +7,46 @@
 
 namespace zivu
 {
+namespace
+{
+// Follows the quoted strings of JSON text one character at a time, as the framework's parser
+// reads them (double or single quotes, backslash escapes): what lies inside one is no syntax.
+class JsonStrings
+{
+public:
+    // True while c is part of a string, its quotes included.
+    bool take(juce::juce_wchar c) noexcept
+    {
+        if (quote == 0)
+        {
+            if (c == '"' || c == '\'')
+                quote = c;
+            return quote != 0;
+        }
+        if (escaped)
+            escaped = false;
+        else if (c == '\\')
+            escaped = true;
+        else if (c == quote)
+            quote = 0;
+        return true;
+    }
+
+private:
+    juce::juce_wchar quote = 0;
+    bool escaped = false;
+};
+} // namespace
+
 int jsonNestingDepth(const juce::String& text)
 {
     int depth = 0, deepest = 0;
-    juce::juce_wchar quote = 0;
-    bool escaped = false;
+    JsonStrings strings;
     for (auto c : text)
     {
-        if (quote != 0)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == quote)
-                quote = 0;
-        }
-        else if (c == '"' || c == '\'')
-            quote = c;
-        else if (c == '[' || c == '{')
+        if (strings.take(c))
+            continue;
+        if (c == '[' || c == '{')
             deepest = std::max(deepest, ++depth);
         else if (c == ']' || c == '}')
             --depth;
@@ -83,27 +104,11 @@ bool readNumberWithinRange(juce::String::CharPointerType& p)
 
 bool jsonNumbersWithinRange(const juce::String& text)
 {
-    juce::juce_wchar quote = 0;
-    bool escaped = false;
+    JsonStrings strings;
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = *p;
-        if (quote != 0)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == quote)
-                quote = 0;
-            ++p;
-        }
-        else if (c == '"' || c == '\'')
-        {
-            quote = c;
-            ++p;
-        }
-        else if (c == '-' || isDigit(c))
+        if (! strings.take(c) && (c == '-' || isDigit(c)))
         {
             if (! readNumberWithinRange(p))
                 return false;
