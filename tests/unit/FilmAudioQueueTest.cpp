@@ -204,15 +204,20 @@ TEST(FilmAudioQueue, AProducerAndAConsumerOnTwoThreadsPassEverySampleInOrderWith
         int64_t first = 0;
         for (size_t i = 0; i < blocks.size() && ! stuck; ++i)
         {
-            while (! queue.push(blocks[i].data(), sizes[i], first))
+            for (bool pushed = queue.push(blocks[i].data(), sizes[i], first); ! pushed;)
             {
-                // Every block fits an empty queue: one refused by an empty queue never goes in.
-                if (queue.empty())
+                // Every block fits an empty queue, and a queue seen empty stays so until this
+                // side pushes: a block refused after that never goes in. (A refusal before the
+                // consumer emptied the queue is only a full queue.)
+                const bool sawEmpty = queue.empty();
+                pushed = queue.push(blocks[i].data(), sizes[i], first);
+                if (! pushed && sawEmpty)
                 {
                     stuck = true;
                     break;
                 }
-                std::this_thread::yield();
+                if (! pushed)
+                    std::this_thread::yield();
             }
             first += sizes[i];
         }
