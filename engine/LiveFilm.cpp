@@ -52,10 +52,16 @@ void LiveFilm::handleRequests(int frameWidth, int frameHeight)
     }
     // A new film waits until the last one is finalised, its result taken by the editor and
     // its frames no longer handed on.
-    if (writer.isWriting() || control.finished.load() || renderHolds.load())
+    if (! readyForAFilm())
         return;
     if (control.startRequest.exchange(false))
         start(frameWidth, frameHeight);
+}
+
+bool LiveFilm::readyForAFilm() const
+{
+    const auto& writer = film.writer();
+    return ! writer.recording.load() && ! writer.isWriting() && ! film.control().finished.load() && ! renderHolds.load();
 }
 
 juce::String LiveFilm::folderProblem(const juce::File& folder) const
@@ -77,7 +83,7 @@ bool LiveFilm::start(int frameWidth, int frameHeight)
 {
     auto& control = film.control();
     auto& writer = film.writer();
-    if (writer.recording.load() || writer.isWriting() || control.finished.load() || renderHolds.load())
+    if (! readyForAFilm())
         return false;
     writer.setEncoderThreads(0);
     // Two windows may start films within one second: neither replaces the other's.

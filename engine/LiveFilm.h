@@ -59,6 +59,9 @@ public:
 
 private:
     // Why the film cannot start, or empty; the folder is made when missing.
+    // No film records or is being finalised, the last one's result is taken, and the render
+    // thread hands no frames on.
+    bool readyForAFilm() const;
     juce::String folderProblem(const juce::File& folder) const;
     void finishWith(const juce::String& error);
 
