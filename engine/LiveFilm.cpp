@@ -29,6 +29,7 @@ void LiveFilm::handleRequests(int frameWidth, int frameHeight)
 
     if (control.stopRequest.exchange(false))
         stop();
+    stopWriterWhenLetGo();
 
     if (writer.finished.exchange(false))
     {
@@ -45,7 +46,7 @@ void LiveFilm::handleRequests(int frameWidth, int frameHeight)
 
     // A start while a film records is not a second film: it is dropped before anything of
     // the running film (its path above all) is touched.
-    if (writer.recording.load())
+    if (writer.recording.load() && ! stopDue)
     {
         control.startRequest.exchange(false);
         return;
@@ -100,14 +101,16 @@ bool LiveFilm::start(int frameWidth, int frameHeight)
     }
 
     const double rate = engine.sampleRate.load();
-    // The window's renderer draws a live film's every picture, its last pass included.
-    FilmLog::notePictureFinish(FilmLog::PictureFinish::renderer);
+    // The window's renderer draws a live film's every picture, its last pass included,
+    // unless players draw them.
+    FilmLog::notePictureFinish(playersDraw.load() ? FilmLog::PictureFinish::cpu : FilmLog::PictureFinish::renderer);
     if (! writer.start(control.outputPath.toRawUTF8(), size.x, size.y, rate > 0.0 ? rate : 48000.0, 60))
     {
         finishWith(writer.lastError.empty() ? juce::String("the video encoder refused to start")
                                             : juce::String::fromUTF8(writer.lastError.c_str()));
         return false;
     }
+    stopDue = false;
     filmWidth.store(size.x);
     filmHeight.store(size.y);
     startMs.store(juce::Time::getMillisecondCounterHiRes());
@@ -118,16 +121,39 @@ bool LiveFilm::start(int frameWidth, int frameHeight)
 bool LiveFilm::stop()
 {
     capturing.store(false);
-    return film.writer().stop();
+    auto& writer = film.writer();
+    if (! writer.recording.load())
+        return writer.stop();
+    if (! stopDue)
+    {
+        // The sound ends where the musician stopped; the pictures of frames drawn before
+        // may still be on their way.
+        writer.endAudio();
+        stopDue = true;
+        stopAskedMs = juce::Time::getMillisecondCounterHiRes();
+    }
+    stopWriterWhenLetGo();
+    return true;
 }
 
-bool LiveFilm::takesFrames() noexcept
+void LiveFilm::stopWriterWhenLetGo()
+{
+    if (! stopDue)
+        return;
+    const double waited = juce::Time::getMillisecondCounterHiRes() - stopAskedMs;
+    if (renderHolds.load() && waited < renderLetGoLimitMs)
+        return;
+    stopDue = false;
+    film.writer().stop();
+}
+
+bool LiveFilm::takesFrames(bool picturesOnTheirWay) noexcept
 {
     // Held first, then asked: a start that finds the render thread not holding the film
     // finds it not handing frames on either.
     renderHolds.store(true);
     const bool take = capturing.load() && film.recording();
-    if (! take)
+    if (! take && ! picturesOnTheirWay)
         renderHolds.store(false);
     return take;
 }

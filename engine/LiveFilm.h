@@ -44,14 +44,30 @@ public:
     // last film is still being written or its outcome not yet taken, or while the render
     // thread still holds the last film (the request waits for it).
     bool start(int frameWidth, int frameHeight);
-    // Message thread: the render thread takes no further frame and the writer completes the
-    // film. Whether a film was recording.
+    // Message thread: the render thread takes no further frame, the film's sound ends now
+    // and the writer completes the film once the render thread has handed on the pictures of
+    // the frames it took before (at the first tick after it let go, or renderLetGoLimitMs
+    // after the stop at the latest). Whether a film was recording.
     bool stop();
 
     // Render thread, once a frame before it is drawn: whether the frame goes into the film.
     // From a true answer to the next false one the render thread holds the film's writer: it
-    // may hand it frames of width() x height(), stamped from startedMs().
-    bool takesFrames() noexcept;
+    // may hand it frames of width() x height(), stamped from startedMs(). With
+    // picturesOnTheirWay (pictures of frames it took are still being drawn elsewhere) a false
+    // answer keeps the hold until letGo.
+    bool takesFrames(bool picturesOnTheirWay = false) noexcept;
+    // Render thread: the pictures of the frames it took are with the writer; it hands
+    // nothing further on.
+    void letGo() noexcept { renderHolds.store(false); }
+
+    // Render thread, when its context is made: whether frame players of our own will draw
+    // the films' pictures (a software renderer), which finish them on the CPU. The film's
+    // log says so.
+    void notePlayersDraw(bool draw) noexcept { playersDraw.store(draw); }
+
+    // How long a stopped film waits for the render thread's last pictures at most: a window
+    // that no longer draws must not keep its film from being completed.
+    static constexpr double renderLetGoLimitMs = 1000.0;
     int width() const noexcept { return filmWidth.load(); }
     int height() const noexcept { return filmHeight.load(); }
     // When the writer started (juce::Time::getMillisecondCounterHiRes): the film's time 0.
@@ -64,6 +80,8 @@ private:
     bool readyForAFilm() const;
     juce::String folderProblem(const juce::File& folder) const;
     void finishWith(const juce::String& error);
+    // Stops the writer of a stopped film once the render thread has let go of it.
+    void stopWriterWhenLetGo();
 
     MeterEngine& engine;
     FilmPort& film;
@@ -72,5 +90,8 @@ private:
     std::atomic<bool> renderHolds { false }; // render thread: it may be handing frames on
     std::atomic<int> filmWidth { 0 }, filmHeight { 0 };
     std::atomic<double> startMs { 0.0 };
+    std::atomic<bool> playersDraw { false };
+    bool stopDue = false; // message thread: stopped, the writer not yet
+    double stopAskedMs = 0.0;
 };
 } // namespace zivu

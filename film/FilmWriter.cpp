@@ -57,6 +57,7 @@ bool FilmWriter::start(const char* utf8Path, int32_t width, int32_t height, doub
     resetCounters();
     w.log.open();
     w.audioSeen.store(false);
+    w.soundEnded.store(false);
 
     // All the audio's storage is made here: pushing it allocates nothing.
     w.audioQueueLimit = (int64_t) (w.pluginRate * FilmWriterImpl::audioQueueSeconds);
@@ -206,7 +207,7 @@ bool FilmWriter::failed() const noexcept
 void FilmWriter::pushAudio(const float* interleaved, int32_t frames)
 {
     auto& w = *impl;
-    if (! recording.load() || frames <= 0 || interleaved == nullptr)
+    if (! recording.load() || w.soundEnded.load() || frames <= 0 || interleaved == nullptr)
         return;
 
     // No lock: the block goes into the lock-free queue or, when a minute of audio waits
@@ -224,6 +225,11 @@ void FilmWriter::pushAudio(const float* interleaved, int32_t frames)
         w.audioSeen.store(true);
     }
     w.pushing.store(false);
+}
+
+void FilmWriter::endAudio() noexcept
+{
+    impl->soundEnded.store(true);
 }
 
 bool FilmWriter::stop()

@@ -72,6 +72,11 @@ public:
     // or a minute of blocks under 16 frames can meet.)
     void pushAudio(const float* interleaved, int32_t frames);
 
+    // The film's sound ends here: audio pushed from now on is not taken, while frames still
+    // are until stop. A live film whose last pictures are finished after the moment it was
+    // stopped at ends its sound at that moment. Any thread.
+    void endAudio() noexcept;
+
     // Stops accepting frames; the writer thread drains its queues and completes the file.
     // Whether a film was recording.
     bool stop();

@@ -109,6 +109,7 @@ struct FilmWriterImpl
     // and then waits for a push under way to leave (pushing is set around each push).
     std::atomic<bool> audioOpen { false };
     std::atomic<bool> pushing { false };
+    std::atomic<bool> soundEnded { false }; // endAudio: no further audio is taken
 
     std::mutex handshakeMutex;
     std::condition_variable handshakeCondition;

@@ -112,8 +112,10 @@ EOF
         awk '! done && /RMS level dB/ { print $NF; done = 1 }')
     within "$rms" "$tone_db" 1 || { echo "the tone's level in the film is $rms dB RMS, $tone_db was played"; return 1; }
 
+    # Under Xvfb the renderer is Mesa's software one: players of the program's own draw the
+    # film's pictures and finish them on the CPU, and the log says so.
     first_line=$(sed -n 1p "$dir/tmp/ZIVU/zivufilm.log" 2>/dev/null)
-    [[ "$first_line" == *"pictures finished by the renderer"* ]] || { echo "the film log's first line: '$first_line'"; return 1; }
+    [[ "$first_line" == *"pictures finished on the CPU"* ]] || { echo "the film log's first line: '$first_line'"; return 1; }
     end_line=$(grep "END" "$dir/tmp/ZIVU/zivufilm.log" 2>/dev/null)
     [[ "$end_line" == *"audio dropped 0 fr"* ]] || { echo "the film log's END line: '$end_line'"; return 1; }
     echo "ok: $(basename "$film"): $got, $frames frames in $video s, audio $audio s at $rms dB RMS, announced"

@@ -29,38 +29,6 @@ struct FilmShape
     int frames;
 };
 
-bool runTool(const juce::StringArray& command, juce::String& output)
-{
-    juce::ChildProcess process;
-    if (! process.start(command))
-        return false;
-    output = process.readAllProcessOutput();
-    return process.waitForProcessToFinish(120000) && process.getExitCode() == 0;
-}
-
-bool toolsAvailable()
-{
-    juce::String output;
-    return runTool({ "ffprobe", "-version" }, output) && runTool({ "ffmpeg", "-version" }, output);
-}
-
-juce::var probeStreams(const std::string& path)
-{
-    juce::String output;
-    if (! runTool({ "ffprobe", "-v", "error", "-show_streams", "-of", "json", "file:" + juce::String(path) }, output))
-        return {};
-    return juce::JSON::parse(output);
-}
-
-juce::var streamOfType(const juce::var& probe, const char* type)
-{
-    if (const auto* streams = probe["streams"].getArray())
-        for (const auto& stream : *streams)
-            if (stream["codec_type"].toString() == type)
-                return stream;
-    return {};
-}
-
 // Pushes the film as the offline render does: each frame's audio, then the frame, waiting for
 // room in the queue. Returns the writer's start error, or empty.
 std::string makeFilm(FilmWriter& writer, const std::string& path, const FilmShape& shape,

@@ -33,6 +33,39 @@ struct FilmTestFolder
     std::string path(const char* name) const { return temp.file(name).getFullPathName().toStdString(); }
 };
 
+// Real films read back with the ffprobe and ffmpeg tools.
+inline bool runTool(const juce::StringArray& command, juce::String& output)
+{
+    juce::ChildProcess process;
+    if (! process.start(command))
+        return false;
+    output = process.readAllProcessOutput();
+    return process.waitForProcessToFinish(120000) && process.getExitCode() == 0;
+}
+
+inline bool toolsAvailable()
+{
+    juce::String output;
+    return runTool({ "ffprobe", "-version" }, output) && runTool({ "ffmpeg", "-version" }, output);
+}
+
+inline juce::var probeStreams(const std::string& path)
+{
+    juce::String output;
+    if (! runTool({ "ffprobe", "-v", "error", "-show_streams", "-of", "json", "file:" + juce::String(path) }, output))
+        return {};
+    return juce::JSON::parse(output);
+}
+
+inline juce::var streamOfType(const juce::var& probe, const char* type)
+{
+    if (const auto* streams = probe["streams"].getArray())
+        for (const auto& stream : *streams)
+            if (stream["codec_type"].toString() == type)
+                return stream;
+    return {};
+}
+
 // A BGRA picture in OpenGL's row order (bottom row first) whose pixel (x, row) has blue x,
 // green row, red `tag`, alpha 255.
 inline std::vector<uint8_t> taggedPicture(int width, int height, uint8_t tag)

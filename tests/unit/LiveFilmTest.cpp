@@ -1,6 +1,7 @@
 // A live film's session: the editor's requests taken on the calling (message) thread, the
 // folder, the file's name, the writer's start and stop and the error texts; the render side
 // only asks whether a frame goes into the film, and never starts one.
+#include "FilmTestSupport.h"
 #include "TestAudioFiles.h"
 #include "TestProcessor.h"
 
@@ -43,10 +44,14 @@ struct LiveRig
         for (int i = 0; i < 3; ++i)
             writer().pushVideoFrame(bgra.data(), live().width(), live().height(), i / 60.0);
     }
-    // Stops the film as the editor does and waits until its outcome is there.
-    bool stopAndSettle()
+    // Stops the film as the editor does and waits until its outcome is there; the render
+    // side draws its next frame (with no picture on its way) unless renderDraws is false.
+    bool stopAndSettle(bool renderDraws = true)
     {
         control().stopRequest.exchange(true);
+        tick();
+        if (renderDraws)
+            live().takesFrames();
         for (int waited = 0; waited < 30000 && ! control().finished.load(); ++waited)
         {
             tick();
@@ -143,7 +148,7 @@ TEST(LiveFilm, ANewFilmWaitsUntilTheRenderSideHasLetGoOfTheLast)
     rig.tick();
     ASSERT_TRUE(rig.live().takesFrames()); // the render side holds the film from here
     rig.handFrames();
-    ASSERT_TRUE(rig.stopAndSettle());
+    ASSERT_TRUE(rig.stopAndSettle(false));
     const auto first = rig.control().outputPath;
     rig.control().finished.exchange(false); // the editor has shown the outcome
 
@@ -160,6 +165,76 @@ TEST(LiveFilm, ANewFilmWaitsUntilTheRenderSideHasLetGoOfTheLast)
     EXPECT_NE(rig.control().outputPath, first);
     ASSERT_TRUE(rig.stopAndSettle());
     EXPECT_TRUE(juce::File(first).existsAsFile());
+    EXPECT_TRUE(juce::File(rig.control().outputPath).existsAsFile());
+}
+
+// Pictures drawn on other contexts come a few frames after their frames were taken: a stop
+// ends the sound at once and waits for the render side to hand the last pictures on.
+TEST(LiveFilm, AStopWaitsForTheRenderSidesLastPicturesAndEndsTheSoundAtOnce)
+{
+    test::TempFolder temp;
+    LiveRig rig;
+    rig.requestFilm(temp.file("films"));
+    rig.tick();
+    ASSERT_TRUE(rig.live().takesFrames());
+    // A tenth of a second of sound before the stop, a second after it.
+    const std::vector<float> sound(2 * 48000, 0.25f);
+    rig.writer().pushAudio(sound.data(), 4800);
+
+    rig.control().stopRequest.exchange(true);
+    rig.tick();
+    EXPECT_FALSE(rig.live().takesFrames(true)); // no further frame goes in
+    // The writer still takes the pictures of the frames taken before the stop, and no sound.
+    for (int tick = 0; tick < 5; ++tick)
+        rig.tick();
+    EXPECT_TRUE(rig.writer().recording.load());
+    rig.handFrames();
+    rig.writer().pushAudio(sound.data(), 48000);
+
+    rig.live().letGo();
+    rig.tick();
+    EXPECT_FALSE(rig.writer().recording.load());
+    for (int waited = 0; waited < 30000 && ! rig.control().finished.load(); ++waited)
+    {
+        rig.tick();
+        juce::Thread::sleep(1);
+    }
+    ASSERT_TRUE(rig.control().finished.load());
+    EXPECT_TRUE(rig.control().lastError.isEmpty()) << rig.control().lastError;
+    const juce::File film(rig.control().outputPath);
+    ASSERT_TRUE(film.existsAsFile());
+    // The three pictures, and the sound pushed before the stop alone.
+    const auto probe = test::probeStreams(film.getFullPathName().toStdString());
+    const auto video = test::streamOfType(probe, "video"), audio = test::streamOfType(probe, "audio");
+    ASSERT_TRUE(video.isObject() && audio.isObject()) << juce::JSON::toString(probe);
+    EXPECT_EQ(video["nb_frames"].toString(), "3");
+    EXPECT_LT(audio["duration"].toString().getDoubleValue(), 0.5) << juce::JSON::toString(audio);
+}
+
+TEST(LiveFilm, AStoppedFilmIsCompletedEvenWhenTheRenderSideNeverLetsGo)
+{
+    test::TempFolder temp;
+    LiveRig rig;
+    rig.requestFilm(temp.file("films"));
+    rig.tick();
+    ASSERT_TRUE(rig.live().takesFrames());
+    rig.handFrames();
+    rig.control().stopRequest.exchange(true);
+    const double stoppedAt = juce::Time::getMillisecondCounterHiRes();
+    rig.tick();
+    EXPECT_TRUE(rig.writer().recording.load());
+    while (rig.writer().recording.load())
+    {
+        rig.tick();
+        juce::Thread::sleep(5);
+    }
+    // Not before the limit: a render side that lets go late still hands its pictures on.
+    EXPECT_GE(juce::Time::getMillisecondCounterHiRes() - stoppedAt, LiveFilm::renderLetGoLimitMs);
+    for (int waited = 0; waited < 30000 && ! rig.control().finished.load(); ++waited)
+    {
+        rig.tick();
+        juce::Thread::sleep(1);
+    }
     EXPECT_TRUE(juce::File(rig.control().outputPath).existsAsFile());
 }
 

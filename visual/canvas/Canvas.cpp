@@ -50,6 +50,7 @@ void Canvas::renderOpenGL()
         return;
     }
 
+    films.paceLiveFrame();
     GLint entryFramebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &entryFramebuffer);
     const double scale = gfx.context()->getRenderingScale();
@@ -109,6 +110,12 @@ void Canvas::showFilmFrame(unsigned windowFramebuffer, int frameWidth, int frame
 
     const auto area = filmPictureArea(films.width(), films.height(), frameWidth, frameHeight, top);
     showFilmPicture(area);
+    if (films.livePicturesByPlayers())
+    {
+        // The latest picture the writer has, as it is: the film's own last pass is in it.
+        films.drawPreview(windowFramebuffer, area, frameHeight);
+        return;
+    }
     gfx.beginFrame(frameWidth, frameHeight);
     gfx.drawTexture(films.pictureTexture(), (float) area.getX(), (float) area.getY(), (float) area.getWidth(),
                     (float) area.getHeight(), 0.0f, 1.0f, 1.0f, 0.0f, { 1.0f, 1.0f, 1.0f }, 1.0f);

@@ -7,6 +7,8 @@
 #include "visual/canvas/OfflineEncoderThreads.h"
 #include "visual/canvas/TitleCardTexture.h"
 
+#include <algorithm>
+#include <chrono>
 #include <thread>
 
 namespace zivu
@@ -20,11 +22,22 @@ FilmPictures::FilmPictures(ZivuProcessor& p, Gfx& g, FrameRenderer& f, CanvasSet
 
 FilmPictures::~FilmPictures() = default;
 
+void FilmPictures::paceLiveFrame()
+{
+    if (! livePicturesByPlayers() || lastCapture < 0.0)
+        return;
+    const double dueMs = filmStartMs + liveNextDue * 1000.0;
+    const double waitMs = std::min(dueMs - juce::Time::getMillisecondCounterHiRes(), 1000.0 / 60.0);
+    if (waitMs > 0.0)
+        std::this_thread::sleep_for(std::chrono::microseconds((int64_t) (waitMs * 1000.0)));
+}
+
 bool FilmPictures::beginLiveFrame()
 {
     auto& live = processor.live();
     const bool starting = ! liveFilming;
-    liveFilming = live.takesFrames();
+    const bool ending = liveFilming && players != nullptr;
+    liveFilming = live.takesFrames(ending);
     if (liveFilming && starting)
     {
         filmWidth = live.width();
@@ -32,8 +45,77 @@ bool FilmPictures::beginLiveFrame()
         filmStartMs = live.startedMs();
         lastCapture = -1.0;
         buildTitleCard();
+        startLivePlayers();
+    }
+    if (! liveFilming && ending)
+    {
+        endLivePlayers();
+        live.letGo();
     }
     return liveFilming;
+}
+
+bool FilmPictures::startLivePlayers()
+{
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const int wanted = liveFramePlayers(isSoftwareRenderer(renderer), std::thread::hardware_concurrency());
+    if (wanted == 0)
+        return false;
+    // The tiles make their textures anew in the recording, where the players see them made.
+    frames.tiles.releaseGL(gfx);
+    players = std::make_unique<FilmFramePlayers>();
+    if (players->start(playerSetup(wanted, 0)) == 0)
+    {
+        players.reset();
+        return false;
+    }
+    liveRecorded = liveHanded = 0;
+    liveStamps.assign((size_t) players->slotCount(), 0.0);
+    liveNextDue = 0.0;
+    liveRecord = nullptr;
+    preview.forget();
+    return true;
+}
+
+FilmFramePlayers::Setup FilmPictures::playerSetup(int count, int rasterThreads)
+{
+    // The players' glyph textures start empty: every glyph the film draws is made, and
+    // recorded for them, from its first frame on.
+    gfx.glyphs.clear();
+    FilmFramePlayers::Setup setup { filmWidth, filmHeight, count, rasterThreads, &gfx, {}, {} };
+    if (overlayBuilt)
+    {
+        setup.titleCard = overlayUpload;
+        setup.titleCardParts = overlayParts;
+    }
+    return setup;
+}
+
+void FilmPictures::handOnLivePictures(int waitMs)
+{
+    auto& writer = processor.film().writer();
+    while (liveHanded < liveRecorded)
+    {
+        auto* picture = players->pictureOf(liveHanded, waitMs);
+        if (picture == nullptr)
+            break;
+        const bool newest = liveHanded + 1 == liveRecorded || players->pictureOf(liveHanded + 1, 0) == nullptr;
+        if (newest)
+            preview.take(gfx, *picture, filmWidth, filmHeight);
+        writer.pushYuv420Frame(*picture, liveStamps[(size_t) (liveHanded % (int64_t) liveStamps.size())]);
+        players->taken(liveHanded);
+        ++liveHanded;
+    }
+}
+
+void FilmPictures::endLivePlayers()
+{
+    // The film's writer waits for the pictures of the frames recorded before the stop.
+    handOnLivePictures(500);
+    players.reset();
+    // What the tiles made in the recording were the players' textures, not this context's.
+    frames.tiles.releaseGL(gfx);
+    preview.forget();
 }
 
 void FilmPictures::buildTitleCard()
@@ -45,6 +127,20 @@ void FilmPictures::buildTitleCard()
 
 FrameTarget FilmPictures::target()
 {
+    if (players != nullptr)
+    {
+        // One frame a 60th of a second into the next free slot; the window goes on while
+        // the players are busy, and that frame is not in the film.
+        const double elapsed = (juce::Time::getMillisecondCounterHiRes() - filmStartMs) / 1000.0;
+        liveRecord = elapsed - lastCapture >= 0.88 / 60.0 ? players->recordFor(liveRecorded) : nullptr;
+        if (liveRecord != nullptr)
+        {
+            lastCapture = elapsed;
+            liveStamps[(size_t) (liveRecorded % (int64_t) liveStamps.size())] = elapsed;
+            liveNextDue = std::max(liveNextDue + 1.0 / 60.0, elapsed + 0.88 / 60.0);
+        }
+        return { filmWidth, filmHeight, 0, 0, true, liveRecord != nullptr, liveRecord };
+    }
     if (! filmBuffer.isValid() || filmBuffer.getWidth() != filmWidth || filmBuffer.getHeight() != filmHeight)
     {
         filmBuffer.release();
@@ -71,6 +167,14 @@ void FilmPictures::captureFilmFrame(double seconds)
 
 void FilmPictures::finishLiveFrame()
 {
+    if (players != nullptr)
+    {
+        if (liveRecord != nullptr)
+            players->recorded(liveRecorded++);
+        liveRecord = nullptr;
+        handOnLivePictures(0);
+        return;
+    }
     drawTitleCard();
 
     const double elapsed = (juce::Time::getMillisecondCounterHiRes() - filmStartMs) / 1000.0;
@@ -153,19 +257,9 @@ bool FilmPictures::startOfflineFilm()
     const unsigned cores = std::thread::hardware_concurrency();
     if (const int wanted = offlineFramePlayers(software, cores); wanted > 0)
     {
-        // The players' glyph textures start empty: every glyph the film draws is made, and
-        // recorded for them, from its first frame on.
-        gfx.glyphs.clear();
         players = std::make_unique<FilmFramePlayers>();
-        FilmFramePlayers::Setup setup { filmWidth, filmHeight, wanted, offlinePlayerRasterThreads(cores, wanted), &gfx,
-                                        {}, {} };
-        if (overlayBuilt)
-        {
-            setup.titleCard = overlayUpload;
-            setup.titleCardParts = overlayParts;
-        }
         // Without a context of its own to draw on, the canvas draws the film itself.
-        if (players->start(std::move(setup)) == 0)
+        if (players->start(playerSetup(wanted, offlinePlayerRasterThreads(cores, wanted))) == 0)
             players.reset();
     }
 
@@ -189,6 +283,10 @@ void FilmPictures::stepOfflineFrame(const FrameTarget& target)
 
 void FilmPictures::contextCreated()
 {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    processor.live().notePlayersDraw(
+        liveFramePlayers(isSoftwareRenderer(renderer), std::thread::hardware_concurrency()) > 0);
+
     const bool filmRunning = processor.offline().started() || processor.film().recording();
     if (overlayBuilt && overlayTexture == 0 && filmRunning)
         overlayTexture = uploadTitleCard(gfx, filmWidth, filmHeight, overlayUpload);
@@ -196,6 +294,14 @@ void FilmPictures::contextCreated()
 
 void FilmPictures::contextClosing()
 {
+    // A live film's players started with this context's recording: the next context starts
+    // them anew, and the film goes on.
+    if (liveFilming && players != nullptr)
+    {
+        players.reset();
+        liveFilming = false;
+    }
+    preview.release();
     filmBuffer.release();
     if (overlayTexture != 0)
     {

@@ -2,6 +2,7 @@
 
 #include "visual/canvas/CanvasSettings.h"
 #include "visual/canvas/FilmFramePlayers.h"
+#include "visual/canvas/FilmPreview.h"
 #include "visual/canvas/FrameRenderer.h"
 #include "visual/gfx/Gfx.h"
 
@@ -30,18 +31,35 @@ public:
     FilmPictures(ZivuProcessor& processor, Gfx& gfx, FrameRenderer& frames, CanvasSettings& settings);
     ~FilmPictures();
 
+    // Before a window frame moves on: while a live film's frames are drawn by players, waits
+    // (at most a 60th of a second) until the film's next frame is due, so that the window
+    // records one film frame a frame at the film's pace.
+    void paceLiveFrame();
     // A live film, once a window frame while its target is chosen: whether the frame is a
-    // film frame (the first of a film sets up its picture and title card).
+    // film frame (the first of a film sets up its picture and title card). The first frame
+    // after a film hands on the pictures still being drawn and lets go of the film.
     bool beginLiveFrame();
-    // The film frame's target: the film's framebuffer at film size (made or re-made to fit).
+    // The film frame's target: the film's framebuffer at film size (made or re-made to fit),
+    // or, with players, the record of the film's next frame (a frame that is not yet due, or
+    // finds every player busy, moves on without being drawn).
     FrameTarget target();
     // After a live film frame is drawn: the title card over it, and the picture handed to
-    // the writer when its time has come.
+    // the writer when its time has come; with players, the frame recorded for them and their
+    // finished pictures handed to the writer in order.
     void finishLiveFrame();
+    // Whether the live film's pictures are drawn by players: the window shows them through
+    // drawPreview instead of pictureTexture.
+    bool livePicturesByPlayers() const noexcept { return players != nullptr && liveFilming; }
     // The film picture, for the window to show: its texture and size.
     unsigned pictureTexture() const { return filmBuffer.getTextureID(); }
     int width() const noexcept { return filmWidth; }
     int height() const noexcept { return filmHeight; }
+    // The latest picture handed to the writer, over area of the window's framebuffer (of
+    // frameHeight rows); false before the first.
+    bool drawPreview(unsigned framebuffer, juce::Rectangle<int> area, int frameHeight)
+    {
+        return preview.draw(gfx, framebuffer, area, frameHeight);
+    }
 
     // Instead of a window frame while an offline film runs: its frames one after the other
     // for offlineSliceMs (or until the film ends) before the window is let swap.
@@ -68,6 +86,18 @@ private:
     void captureFilmFrame(double seconds);
     // Builds the title card of a film that starts now at film size.
     void buildTitleCard();
+    // Starts the players of a live film on a software renderer; false (none runs) when it
+    // is drawn on the window's context.
+    bool startLivePlayers();
+    // Hands the live film's finished pictures to the writer in order, the last of them to
+    // the window too; with waitMs, every picture of a frame recorded so far, waiting up to
+    // that long for each.
+    void handOnLivePictures(int waitMs);
+    // After a live film drawn by players: the pictures still on their way go to the writer,
+    // the players end, and the tiles make their textures on this context again.
+    void endLivePlayers();
+    // The players' start: the title card and the glyphs, shared by live and offline films.
+    FilmFramePlayers::Setup playerSetup(int count, int rasterThreads);
     // The offline film's next piece of work: its first frame sets the film up; then a frame
     // drawn and handed to the writer, or, with players, a frame recorded for them or the
     // next of their pictures handed to the writer. The film itself (its audio, its frames'
@@ -94,6 +124,13 @@ private:
     bool overlayBuilt = false; // the running film has a card, its upload bytes in overlayUpload
     std::vector<uint8_t> overlayPixels, overlayUpload;
     std::vector<juce::Rectangle<int>> overlayParts; // where the card is not clear
-    std::unique_ptr<FilmFramePlayers> players; // while the offline film's frames are drawn by them
+    std::unique_ptr<FilmFramePlayers> players; // while a film's frames are drawn by them
+    // A live film drawn by players: frames recorded and pictures handed on so far, each
+    // waiting frame's time in the film (by its slot), this frame's record.
+    int64_t liveRecorded = 0, liveHanded = 0;
+    std::vector<double> liveStamps;
+    double liveNextDue = 0.0; // the film's time the next frame is due at (a 60th after the last)
+    GfxRecord* liveRecord = nullptr;
+    FilmPreview preview;
 };
 } // namespace zivu

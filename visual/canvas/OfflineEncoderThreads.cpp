@@ -44,4 +44,11 @@ int offlinePlayerRasterThreads(unsigned cores, int players)
     const int share = players > 0 ? drawingCores(cores) / players : 0;
     return share > 1 ? share : 0;
 }
+
+int liveFramePlayers(bool softwareRenderer, unsigned cores)
+{
+    if (! softwareRenderer || cores < 4)
+        return 0;
+    return std::min((int) std::min(cores, 1024u) / 2, mostFramePlayers);
+}
 } // namespace zivu

@@ -28,4 +28,11 @@ int offlineEncoderThreads(bool oneSoftwareContext, unsigned cores);
 // draws one frame at a time anyway.
 int offlineFramePlayers(bool softwareRenderer, unsigned cores);
 int offlinePlayerRasterThreads(unsigned cores, int players);
+
+// How many contexts of our own draw a live film's frames (0: the window's context draws
+// them itself, as it does on a graphics card), each on its player's own thread. A live film
+// asks for 60 pictures a second at the pace of the window, which records each frame and
+// shows the latest finished picture: half the cores draw them, the rest are the window's,
+// the audio's and the encoder's. Under four cores players bring nothing.
+int liveFramePlayers(bool softwareRenderer, unsigned cores);
 } // namespace zivu

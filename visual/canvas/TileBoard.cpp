@@ -176,6 +176,13 @@ void TileBoard::contextClosing(Gfx& gfx)
     }
 }
 
+void TileBoard::releaseGL(Gfx& gfx)
+{
+    for (auto& s : slots)
+        if (s.content != nullptr)
+            s.content->releaseGL(gfx);
+}
+
 void TileBoard::publishShownTiles(const ShownTiles& shown)
 {
     const juce::ScopedLock sl(canvasLock);

@@ -68,6 +68,9 @@ public:
     void contextCreated();
     // Render thread, context current: every content releases its GL objects and goes.
     void contextClosing(Gfx& gfx);
+    // Render thread: every content releases its GL objects and stays; each makes them anew
+    // when it next draws (through gfx's output then: a recording, or the context).
+    void releaseGL(Gfx& gfx);
     // Render thread: what the last window frame showed.
     void publishShownTiles(const ShownTiles& shown);
 
