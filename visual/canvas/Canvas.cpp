@@ -110,12 +110,10 @@ void Canvas::showFilmFrame(unsigned windowFramebuffer, int frameWidth, int frame
 
     const auto area = filmPictureArea(films.width(), films.height(), frameWidth, frameHeight, top);
     showFilmPicture(area);
-    if (films.livePicturesByPlayers())
-    {
-        // The latest picture the writer has, as it is: the film's own last pass is in it.
-        films.drawPreview(windowFramebuffer, area, frameHeight);
+    // The latest picture the writer has, as it is: the film's own last pass is in it. Until
+    // the players' first picture, the film's first one, drawn here.
+    if (films.livePicturesByPlayers() && films.drawPreview(windowFramebuffer, area, frameHeight))
         return;
-    }
     gfx.beginFrame(frameWidth, frameHeight);
     gfx.drawTexture(films.pictureTexture(), (float) area.getX(), (float) area.getY(), (float) area.getWidth(),
                     (float) area.getHeight(), 0.0f, 1.0f, 1.0f, 0.0f, { 1.0f, 1.0f, 1.0f }, 1.0f);

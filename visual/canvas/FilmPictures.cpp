@@ -45,7 +45,8 @@ bool FilmPictures::beginLiveFrame()
         filmStartMs = live.startedMs();
         lastCapture = -1.0;
         buildTitleCard();
-        startLivePlayers();
+        // The first frame is drawn here, at once; players start after it (see finishLiveFrame).
+        playersWanted = true;
     }
     if (! liveFilming && ending)
     {
@@ -71,7 +72,8 @@ bool FilmPictures::startLivePlayers()
     }
     liveRecorded = liveHanded = 0;
     liveStamps.assign((size_t) players->slotCount(), 0.0);
-    liveNextDue = 0.0;
+    liveGrid = std::max(lastCapture, 0.0);
+    liveNextDue = liveGrid + 1.0 / 60.0;
     liveRecord = nullptr;
     preview.forget();
     return true;
@@ -102,6 +104,10 @@ void FilmPictures::handOnLivePictures(int waitMs)
         const bool newest = liveHanded + 1 == liveRecorded || players->pictureOf(liveHanded + 1, 0) == nullptr;
         if (newest)
             preview.take(gfx, *picture, filmWidth, filmHeight);
+        // While the film runs a full queue drops the picture, as it does a window's; its last
+        // pictures wait for room.
+        if (waitMs > 0 && ! writer.waitForVideoRoom(waitMs))
+            break;
         writer.pushYuv420Frame(*picture, liveStamps[(size_t) (liveHanded % (int64_t) liveStamps.size())]);
         players->taken(liveHanded);
         ++liveHanded;
@@ -137,7 +143,13 @@ FrameTarget FilmPictures::target()
         {
             lastCapture = elapsed;
             liveStamps[(size_t) (liveRecorded % (int64_t) liveStamps.size())] = elapsed;
-            liveNextDue = std::max(liveNextDue + 1.0 / 60.0, elapsed + 0.88 / 60.0);
+            // Frames keep to a grid of 60ths: one that comes late is followed by one that
+            // comes as early as the capture limit lets it, until the grid is reached again;
+            // more than a frame behind, the grid starts again from this frame.
+            liveGrid += 1.0 / 60.0;
+            if (elapsed - liveGrid > 1.0 / 60.0)
+                liveGrid = elapsed;
+            liveNextDue = std::max(liveGrid + 1.0 / 60.0, elapsed + 0.88 / 60.0);
         }
         return { filmWidth, filmHeight, 0, 0, true, liveRecord != nullptr, liveRecord };
     }
@@ -182,6 +194,12 @@ void FilmPictures::finishLiveFrame()
     {
         lastCapture = elapsed;
         captureFilmFrame(elapsed);
+    }
+    // Starting the players takes a few frames' time: the film has its first picture by then.
+    if (playersWanted)
+    {
+        playersWanted = false;
+        startLivePlayers();
     }
 }
 

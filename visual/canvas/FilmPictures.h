@@ -118,6 +118,7 @@ private:
     std::vector<uint8_t> readback;
     int filmWidth = 0, filmHeight = 0;
     bool liveFilming = false; // the last window frame went into a live film
+    bool playersWanted = false; // the live film's first frame is drawn here, then players start
     double filmStartMs = 0.0;
     double lastCapture = -1.0;
     unsigned overlayTexture = 0;
@@ -129,7 +130,8 @@ private:
     // waiting frame's time in the film (by its slot), this frame's record.
     int64_t liveRecorded = 0, liveHanded = 0;
     std::vector<double> liveStamps;
-    double liveNextDue = 0.0; // the film's time the next frame is due at (a 60th after the last)
+    double liveGrid = 0.0;    // the film's time the last frame was due at, on a grid of 60ths
+    double liveNextDue = 0.0; // the film's time the next frame is due at
     GfxRecord* liveRecord = nullptr;
     FilmPreview preview;
 };
