@@ -65,6 +65,9 @@ public:
     // What the canvas does when its context closes and a new one is made: every content
     // releases its GL objects and goes, and the next frame makes each one anew.
     void renewContents();
+    // What a live film does when its frames start or stop being recorded for other
+    // contexts: every content releases its GL objects and stays, making them anew.
+    void releaseContentsGl() { frames.tiles.releaseGL(gfx); }
 
     juce::String error;
 

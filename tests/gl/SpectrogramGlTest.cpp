@@ -143,4 +143,37 @@ TEST_F(SpectrogramGl, ANewContextStartsBlackAtColumnZero)
     EXPECT_EQ(error, (GLenum) GL_NO_ERROR);
 }
 } // namespace
+
+TEST_F(SpectrogramGl, ATextureMadeAgainShowsTheColumnsSoFar)
+{
+    std::set<int> before, after;
+    int columnBefore = -1, columnAfter = -1;
+    GLenum error = GL_NO_ERROR;
+    onRenderThread([&] {
+        takeGlError();
+        rig->setTiles(single, { 105 });
+        for (int i = 0; i < 40; ++i)
+            rig->renderFrame(false);
+        if (auto* meter = spectrogram())
+        {
+            columnBefore = meter->column;
+            before = litColumns(texturePixels(meter->texture));
+        }
+        rig->releaseContentsGl();
+        rig->renderFrame(false); // 1/60 s: a new texture, no new column yet
+        if (auto* meter = spectrogram())
+        {
+            columnAfter = meter->column;
+            after = litColumns(texturePixels(meter->texture));
+        }
+        error = takeGlError();
+        rig->setTiles(single, { emptyContentId });
+        rig->renderFrame(false);
+    });
+    EXPECT_EQ(columnBefore, 20);
+    EXPECT_EQ(before.size(), 20u);
+    EXPECT_EQ(columnAfter, columnBefore) << "the meter goes on where it was";
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(error, (GLenum) GL_NO_ERROR);
+}
 } // namespace zivu::gltest

@@ -42,6 +42,8 @@ void M_Spectrogram::writeColumns(Gfx& gfx, int count)
     for (int k = 0; k < count; ++k)
     {
         gfx.writeTexture(texture, column, 0, 1, rows, columnPixels.data());
+        for (int r = 0; r < rows; ++r)
+            std::copy_n(columnPixels.data() + 4 * r, 4, picture.data() + 4 * ((size_t) r * columns + (size_t) column));
         column = (column + 1) % columns;
     }
 }
@@ -53,7 +55,10 @@ void M_Spectrogram::draw(const DrawContext& ctx)
     beginTexts(ctx);
 
     if (texture == 0 && gfx.makesTextures())
+    {
         texture = gfx.createTexture(columns, rows);
+        gfx.writeTexture(texture, 0, 0, columns, rows, picture.data());
+    }
 
     // A step that is not a finite amount of time forward moves nothing.
     if (std::isfinite(ctx.dt) && ctx.dt > 0.0f)
