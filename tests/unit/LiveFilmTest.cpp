@@ -52,6 +52,11 @@ struct LiveRig
         tick();
         if (renderDraws)
             live().takesFrames();
+        return settle();
+    }
+    // Ticks until the film's outcome is there.
+    bool settle()
+    {
         for (int waited = 0; waited < 30000 && ! control().finished.load(); ++waited)
         {
             tick();
@@ -194,12 +199,7 @@ TEST(LiveFilm, AStopWaitsForTheRenderSidesLastPicturesAndEndsTheSoundAtOnce)
     rig.live().letGo();
     rig.tick();
     EXPECT_FALSE(rig.writer().recording.load());
-    for (int waited = 0; waited < 30000 && ! rig.control().finished.load(); ++waited)
-    {
-        rig.tick();
-        juce::Thread::sleep(1);
-    }
-    ASSERT_TRUE(rig.control().finished.load());
+    ASSERT_TRUE(rig.settle());
     EXPECT_TRUE(rig.control().lastError.isEmpty()) << rig.control().lastError;
     const juce::File film(rig.control().outputPath);
     ASSERT_TRUE(film.existsAsFile());
@@ -230,11 +230,7 @@ TEST(LiveFilm, AStoppedFilmIsCompletedEvenWhenTheRenderSideNeverLetsGo)
     }
     // Not before the limit: a render side that lets go late still hands its pictures on.
     EXPECT_GE(juce::Time::getMillisecondCounterHiRes() - stoppedAt, LiveFilm::renderLetGoLimitMs);
-    for (int waited = 0; waited < 30000 && ! rig.control().finished.load(); ++waited)
-    {
-        rig.tick();
-        juce::Thread::sleep(1);
-    }
+    ASSERT_TRUE(rig.settle());
     EXPECT_TRUE(juce::File(rig.control().outputPath).existsAsFile());
 }
 

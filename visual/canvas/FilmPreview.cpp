@@ -2,6 +2,7 @@
 
 #include "platform/BgraToYuv420.h"
 #include "visual/gfx/Gfx.h"
+#include "visual/gfx/GfxShaders.h"
 
 namespace zivu
 {
@@ -24,16 +25,6 @@ void main()
     gl_FragColor = vec4(y + 1.792741 * v, y - 0.213249 * u - 0.532909 * v, y + 2.112402 * u, 1.0);
 }
 )";
-
-const char* const previewVertex = R"(
-attribute vec2 aP;
-varying vec2 vP;
-void main()
-{
-    vP = aP * 0.5 + 0.5;
-    gl_Position = vec4(aP, 0.0, 1.0);
-}
-)";
 } // namespace
 
 FilmPreview::~FilmPreview() = default;
@@ -41,7 +32,7 @@ FilmPreview::~FilmPreview() = default;
 bool FilmPreview::prepare(Gfx& gfx, int w, int h)
 {
     if (program == nullptr)
-        program = gfx.makeProgram(previewVertex, previewFragment);
+        program = gfx.makeProgram(gfxShaders::fullScreenVertex, previewFragment);
     if (program == nullptr)
         return false;
     if (planes[0] != 0 && w == width && h == height)
