@@ -11,7 +11,8 @@ source "$tools/image_probe.sh"
 
 work=$(mktemp -d)
 end_app_script() {
-    [ -n "${app_pid:-}" ] && kill -9 "$app_pid" 2>/dev/null
+    # Reaped here, so that the shell reports no killed job while the sound server stops.
+    [ -n "${app_pid:-}" ] && kill -9 "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
     local helper
     for helper in "${player_pid:-}" "${server_pid:-}" "${wm_pid:-}"; do
         [ -n "$helper" ] && kill "$helper" 2>/dev/null

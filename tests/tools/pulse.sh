@@ -28,8 +28,17 @@ start_pulse() {
     }
 }
 
+# The daemon makes its runtime folder anew as it shuts down: stop_pulse waits (up to 5 s) for
+# it to end, so that a caller removing the folder afterwards finds nothing written into it.
 stop_pulse() {
-    [ -n "${pulse_dir:-}" ] && [ -f "$pulse_dir/run/pid" ] && kill "$(cat "$pulse_dir/run/pid")" 2>/dev/null
+    local server=""
+    [ -n "${pulse_dir:-}" ] && [ -f "$pulse_dir/run/pid" ] && server=$(cat "$pulse_dir/run/pid")
+    if [ -n "$server" ] && kill "$server" 2>/dev/null; then
+        for _ in $(seq 100); do
+            kill -0 "$server" 2>/dev/null || break
+            sleep 0.05
+        done
+    fi
     pulse_dir=
     unset PULSE_SERVER
 }
