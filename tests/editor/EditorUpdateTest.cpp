@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 
 namespace zivu::guitest
 {
@@ -66,6 +67,25 @@ T* findChild(juce::Component& parent)
             return deeper;
     }
     return nullptr;
+}
+
+// Runs act on the About panel in one step of the message thread, so that the panel cannot go
+// between being found and being used. The framework closes a call-out panel when it finds,
+// even for a moment, that the process has no focused window (a busy display hands the focus
+// round late): the panel is then opened again. Buttons are clicked within the step through
+// their onClick (triggerClick posts the click, which a panel closed meanwhile never gets).
+bool actOnAboutPanel(EditorWindow& w, const std::function<void(AboutPanel&)>& act)
+{
+    return waitUntil([&] {
+        auto* panel = findChild<AboutPanel>(w.editor());
+        if (panel == nullptr)
+        {
+            w.editor().showAbout();
+            return false;
+        }
+        act(*panel);
+        return true;
+    });
 }
 
 UpdateRequest requestTo(const LocalUpdateServer& server, int deadlineMs = 15000)
@@ -290,16 +310,13 @@ TEST(AboutPanel, CheckForUpdatesAsksOnceAndClosesTheBox)
     EditorWindow w;
     letRun(500);
     ASSERT_EQ(server.count("request"), 0) << "a check within six hours asked the server";
-    onMessageThread([&] { w.editor().showAbout(); });
-    ASSERT_TRUE(waitUntil([&] { return findChild<AboutPanel>(w.editor()) != nullptr; }));
-
     // The web-page button opens the product page and leaves the panel open.
-    onMessageThread([&] { findChild<AboutPanel>(w.editor())->webPageButton().triggerClick(); });
+    ASSERT_TRUE(actOnAboutPanel(w, [](AboutPanel& panel) { panel.webPageButton().onClick(); }));
     EXPECT_EQ(browser.runs(1), juce::StringArray("1 <" + server.base() + "/plugins/zivu/>"));
     letRun(200);
     ASSERT_NE(onMessageThreadResult([&] { return findChild<AboutPanel>(w.editor()); }), nullptr);
 
-    onMessageThread([&] { findChild<AboutPanel>(w.editor())->checkForUpdatesButton().triggerClick(); });
+    ASSERT_TRUE(actOnAboutPanel(w, [](AboutPanel& panel) { panel.checkForUpdatesButton().onClick(); }));
     EXPECT_TRUE(waitUntil([&] { return findChild<juce::CallOutBox>(w.editor()) == nullptr; })) << "the box stayed open";
     ASSERT_TRUE(waitUntil([&] { return w.editor().getUpdateInfo().version == "1.1.2"; }));
     letRun(300);
@@ -312,14 +329,12 @@ TEST(AboutPanel, WithTheCheckOffTheWebButtonOpensTheMakersPage)
     UpdateBaseSetting base("off");
     FakeBrowser browser;
     EditorWindow w;
-    onMessageThread([&] { w.editor().showAbout(); });
-    ASSERT_TRUE(waitUntil([&] { return findChild<AboutPanel>(w.editor()) != nullptr; }));
-    onMessageThread([&] {
-        auto& button = findChild<AboutPanel>(w.editor())->webPageButton();
+    ASSERT_TRUE(actOnAboutPanel(w, [](AboutPanel& panel) {
+        auto& button = panel.webPageButton();
         EXPECT_EQ(button.getButtonText(), "www.quillfen.com");
         EXPECT_TRUE(button.isEnabled());
-        button.triggerClick();
-    });
+        button.onClick();
+    }));
     EXPECT_EQ(browser.runs(1), juce::StringArray("1 <https://www.quillfen.com/plugins/zivu/>"));
     onMessageThread([&] {
         if (auto* box = findChild<juce::CallOutBox>(w.editor()))
@@ -336,9 +351,7 @@ TEST(AboutPanel, WithTheCheckOffCheckForUpdatesSaysSo)
     EditorWindow w;
     letRun(300);
     EXPECT_EQ(onMessageThreadResult([&] { return w.editor().getToastText(); }), "");
-    onMessageThread([&] { w.editor().showAbout(); });
-    ASSERT_TRUE(waitUntil([&] { return findChild<AboutPanel>(w.editor()) != nullptr; }));
-    onMessageThread([&] { findChild<AboutPanel>(w.editor())->checkForUpdatesButton().triggerClick(); });
+    ASSERT_TRUE(actOnAboutPanel(w, [](AboutPanel& panel) { panel.checkForUpdatesButton().onClick(); }));
     EXPECT_TRUE(waitUntil([&] { return findChild<juce::CallOutBox>(w.editor()) == nullptr; })) << "the box stayed open";
     EXPECT_EQ(onMessageThreadResult([&] { return w.editor().getToastText(); }), "the update check is off");
     EXPECT_EQ(onMessageThreadResult([] { return appPrefs().getValue("lastUpdateCheck"); }), "")
