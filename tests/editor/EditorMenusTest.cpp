@@ -475,10 +475,16 @@ TEST_F(EditorMenus, AClickRightAfterClosingAPanelIsASingleClick)
 
 TEST_F(EditorMenus, TheTextsPanelDressesTheNextFilm)
 {
-    onMessageThread([&] { w.editor().film().onMenuResult(34); });
-    ASSERT_TRUE(waitUntil([&] { return openPanel<LookPanel>() != nullptr; }));
-    onMessageThread([&] {
+    // Found and used in one step of the message thread: the framework closes a call-out panel
+    // when it finds for a moment that the process has no focused window, and it is then opened
+    // again.
+    ASSERT_TRUE(waitUntil([&] {
         auto* panel = openPanel<LookPanel>();
+        if (panel == nullptr)
+        {
+            w.editor().film().onMenuResult(34);
+            return false;
+        }
         panel->titleField.setText("  Night Drive ");
         panel->artistField.setText("The Band");
         panel->save();
@@ -487,7 +493,8 @@ TEST_F(EditorMenus, TheTextsPanelDressesTheNextFilm)
         EXPECT_EQ(settings.artist, "The Band");
         EXPECT_EQ(settings.templateIndex, 1);
         EXPECT_EQ(w.editor().getToastText(), "films carry: Night Drive");
-    });
+        return true;
+    }));
     EXPECT_EQ(stateValue("filmTitle"), "Night Drive");
     EXPECT_EQ(stateValue("filmTemplate"), "1");
 
