@@ -324,16 +324,22 @@ TEST_F(EditorMenus, AutoStepsTheIntervalAndSaves)
 
 TEST_F(EditorMenus, TheSettingsPanelChangesTheSavedLook)
 {
-    onMessageThread([&] { w.button("SETTINGS")->onClick(); });
-    ASSERT_TRUE(waitUntil([&] { return openPanel<SettingsPanel>() != nullptr; }));
-    onMessageThread([&] {
+    // Found and used in one step of the message thread (opened again when the framework
+    // closed it for a focus the display handed round late).
+    ASSERT_TRUE(waitUntil([&] {
         auto* panel = openPanel<SettingsPanel>();
+        if (panel == nullptr)
+        {
+            w.button("SETTINGS")->onClick();
+            return false;
+        }
         panel->starfieldSlider.setValue(0.25, juce::sendNotificationSync);
         panel->autoBox.setSelectedId(4, juce::sendNotificationSync);
         EXPECT_FLOAT_EQ(w.editor().getCanvas().settings.starfield.load(), 0.25f);
-        ASSERT_NE(w.button("AUTO 8"), nullptr);
-        EXPECT_TRUE(w.button("AUTO 8")->active);
-    });
+        EXPECT_NE(w.button("AUTO 8"), nullptr);
+        EXPECT_TRUE(w.button("AUTO 8") != nullptr && w.button("AUTO 8")->active);
+        return true;
+    }));
     EXPECT_EQ(stateValue("stars"), "0.25");
     EXPECT_EQ(stateValue("auto"), "8");
 }
@@ -346,11 +352,16 @@ TEST_F(EditorMenus, PanelsAndMenusLeftOpenOutliveTheEditorHarmlessly)
         w.button("SETTINGS")->onClick();
         w.button("LAYOUT")->onClick();
     });
-    ASSERT_TRUE(waitUntil([&] { return openPanel<SettingsPanel>() != nullptr; }));
-    onMessageThread([&] {
+    ASSERT_TRUE(waitUntil([&] {
         panel = openPanel<SettingsPanel>();
+        if (panel == nullptr)
+        {
+            w.button("SETTINGS")->onClick();
+            return false;
+        }
         box = panel->getParentComponent();
-    });
+        return true;
+    }));
     w.closeEditor();
     // The box goes asynchronously; until it does, its controls reach nothing.
     onMessageThread([&] {
