@@ -44,6 +44,7 @@ niceness="${LIVE_BENCH_NICE:--15}"
 here="$(dirname "$0")"
 source "$here/../offline/offline_bench_common.sh"
 source "$here/../../tests/tools/pulse.sh"
+source "$here/../../tests/tools/film_home.sh"
 open_bench_workspace || exit 1
 # Whatever ends the script: the application, the sound server, the display and the work
 # folder go. The sound server makes its runtime folder anew as it shuts down, so the folder
@@ -65,30 +66,12 @@ start_pulse "$work/pulse" >/dev/null || { echo "PulseAudio did not start"; exit 
 make_music 30 "$work/music.wav" || { echo "no test signal"; exit 1; }
 
 home="$work/home" films="$work/films"
-mkdir -p "$home/.config/Quillfen/ZIVU" "$work/bin"
-cat >"$home/.config/Quillfen/ZIVU/prefs.xml" <<EOF
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="filmDir" val="$films"/>
-</PROPERTIES>
-EOF
+film_folder_prefs "$home" "$films"
 # The finished film is announced by showing its folder: a stand-in notes it instead.
-cat >"$work/bin/xdg-open" <<EOF
-#!/bin/sh
-printf '%s\n' "\$1" >>"$work/xdg-open.log"
-EOF
-chmod +x "$work/bin/xdg-open"
+noting_xdg_open "$work/bin" "$work/xdg-open.log"
 # The device records the (silent) default source and plays to none: the file plays through
 # the program, and the device only keeps its time.
-cat >"$home/.config/ZIVU.settings" <<EOF
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="ALSA" audioOutputDeviceName="" audioDeviceRate="48000"
-                 audioInputDeviceName="Playback/recording through the PulseAudio sound server"/>
-  </VALUE>
-</PROPERTIES>
-EOF
+input_only_audio "$home"
 
 # cpu_ticks PID: the process's user + system time in clock ticks (all its threads).
 cpu_ticks() {

@@ -37,27 +37,10 @@ sox -R -q -n -r 48000 -c 2 -b 16 "$work/tone.wav" synth 40 sine 1000 vol 0.25 ||
 # film_run DIR: the whole run in DIR; prints "ok: ..." lines, or the reason and returns 1.
 film_run() {
     local dir="$1" home="$1/home" films="$1/my films"
-    mkdir -p "$home/.config/Quillfen/ZIVU" "$dir/bin" "$dir/tmp"
-    cat >"$home/.config/Quillfen/ZIVU/prefs.xml" <<EOF
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="filmDir" val="$films"/>
-</PROPERTIES>
-EOF
-    cat >"$dir/bin/xdg-open" <<EOF
-#!/bin/sh
-printf '%s\n' "\$1" >>"$dir/xdg-open.log"
-EOF
-    chmod +x "$dir/bin/xdg-open"
-    cat >"$home/.config/ZIVU.settings" <<EOF
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="ALSA" audioOutputDeviceName="" audioDeviceRate="48000"
-                 audioInputDeviceName="Playback/recording through the PulseAudio sound server"/>
-  </VALUE>
-</PROPERTIES>
-EOF
+    mkdir -p "$dir/tmp"
+    film_folder_prefs "$home" "$films"
+    noting_xdg_open "$dir/bin" "$dir/xdg-open.log"
+    input_only_audio "$home"
 
     # The tone plays before the application starts, so its device hears it from the start.
     paplay --device=zivu_signal "$work/tone.wav" &

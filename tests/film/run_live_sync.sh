@@ -79,29 +79,12 @@ make_bursts "$work/bursts.wav" || { echo "FAIL: no test signal"; exit 1; }
 # returns 1.
 sync_run() {
     local dir="$1" home="$1/home" films="$1/films"
-    mkdir -p "$home/.config/Quillfen/ZIVU" "$dir/bin" "$dir/tmp"
-    cat >"$home/.config/Quillfen/ZIVU/prefs.xml" <<EOF
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="filmDir" val="$films"/>
-</PROPERTIES>
-EOF
-    cat >"$dir/bin/xdg-open" <<EOF
-#!/bin/sh
-printf '%s\n' "\$1" >>"$dir/xdg-open.log"
-EOF
-    chmod +x "$dir/bin/xdg-open"
+    mkdir -p "$dir/tmp"
+    film_folder_prefs "$home" "$films"
+    noting_xdg_open "$dir/bin" "$dir/xdg-open.log"
     # The device records the (silent) default source and plays to none: the file plays
     # through the program, and the device keeps its time (see run_live_film.sh).
-    cat >"$home/.config/ZIVU.settings" <<EOF
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="ALSA" audioOutputDeviceName="" audioDeviceRate="48000"
-                 audioInputDeviceName="Playback/recording through the PulseAudio sound server"/>
-  </VALUE>
-</PROPERTIES>
-EOF
+    input_only_audio "$home"
 
     # Real-time work, above ordinary work as a musician runs it (see run_live_film.sh).
     nice -n -15 env -u XDG_CONFIG_HOME HOME="$home" TMPDIR="$dir/tmp" PATH="$dir/bin:$PATH" ZIVU_FILM=1 \

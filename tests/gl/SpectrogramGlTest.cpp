@@ -34,6 +34,14 @@ protected:
         return pixels;
     }
 
+    // Render thread: a spectrogram alone in the grid, 40 frames (20 columns) into its life.
+    static void twentyColumnsIn()
+    {
+        rig->setTiles(single, { 105 });
+        for (int i = 0; i < 40; ++i)
+            rig->renderFrame(false);
+    }
+
     // The columns of the pixels that are not all zero.
     static std::set<int> litColumns(const std::vector<uint8_t>& pixels)
     {
@@ -110,9 +118,7 @@ TEST_F(SpectrogramGl, ANewContextStartsBlackAtColumnZero)
     GLenum error = GL_NO_ERROR;
     onRenderThread([&] {
         takeGlError();
-        rig->setTiles(single, { 105 });
-        for (int i = 0; i < 40; ++i)
-            rig->renderFrame(false);
+        twentyColumnsIn();
         if (auto* meter = spectrogram())
         {
             columnBefore = meter->column;
@@ -142,7 +148,6 @@ TEST_F(SpectrogramGl, ANewContextStartsBlackAtColumnZero)
     EXPECT_EQ(afterOneColumn, std::set<int> { 0 });
     EXPECT_EQ(error, (GLenum) GL_NO_ERROR);
 }
-} // namespace
 
 TEST_F(SpectrogramGl, ATextureMadeAgainShowsTheColumnsSoFar)
 {
@@ -151,9 +156,7 @@ TEST_F(SpectrogramGl, ATextureMadeAgainShowsTheColumnsSoFar)
     GLenum error = GL_NO_ERROR;
     onRenderThread([&] {
         takeGlError();
-        rig->setTiles(single, { 105 });
-        for (int i = 0; i < 40; ++i)
-            rig->renderFrame(false);
+        twentyColumnsIn();
         if (auto* meter = spectrogram())
         {
             columnBefore = meter->column;
@@ -176,4 +179,5 @@ TEST_F(SpectrogramGl, ATextureMadeAgainShowsTheColumnsSoFar)
     EXPECT_EQ(after, before);
     EXPECT_EQ(error, (GLenum) GL_NO_ERROR);
 }
+} // namespace
 } // namespace zivu::gltest

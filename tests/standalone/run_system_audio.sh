@@ -124,18 +124,8 @@ player_pid=
 system_sink
 home="$work/home-2"
 films="$work/films"
-mkdir -p "$home/.config/Quillfen/ZIVU" "$work/bin"
-cat >"$home/.config/Quillfen/ZIVU/prefs.xml" <<EOF
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="filmDir" val="$films"/>
-</PROPERTIES>
-EOF
-cat >"$work/bin/xdg-open" <<EOF
-#!/bin/sh
-printf '%s\n' "\$1" >>"$work/xdg-open.log"
-EOF
-chmod +x "$work/bin/xdg-open"
+film_folder_prefs "$home" "$films"
+noting_xdg_open "$work/bin" "$work/xdg-open.log"
 start_app "$home" PATH="$work/bin:$PATH" TMPDIR="$work" ZIVU_SOURCE=1 ZIVU_FILM=2 ZIVU_TILES=1,100,102,19
 # The film starts 2.5 s after the window opens and stops 10 s later; then it is finalised.
 for _ in $(seq 300); do

@@ -8,6 +8,7 @@ source "$tools/xvfb.sh"
 source "$tools/pulse.sh"
 source "$tools/zivu_window.sh"
 source "$tools/image_probe.sh"
+source "$tools/film_home.sh"
 
 work=$(mktemp -d)
 end_app_script() {

@@ -37,6 +37,14 @@ struct LiveRig
         control().startRequest.exchange(true);
     }
     void tick() { live().handleRequests(frameWidth, frameHeight); }
+    // A film started in folder as the editor asks for one, and the render side's first
+    // frame: whether that frame went into the film (the render side then holds it).
+    bool startFilmAndTakeAFrame(const juce::File& folder)
+    {
+        requestFilm(folder);
+        tick();
+        return live().takesFrames();
+    }
     // A few frames from the render side while it holds the film.
     void handFrames()
     {
@@ -179,9 +187,7 @@ TEST(LiveFilm, AStopWaitsForTheRenderSidesLastPicturesAndEndsTheSoundAtOnce)
 {
     test::TempFolder temp;
     LiveRig rig;
-    rig.requestFilm(temp.file("films"));
-    rig.tick();
-    ASSERT_TRUE(rig.live().takesFrames());
+    ASSERT_TRUE(rig.startFilmAndTakeAFrame(temp.file("films")));
     // A tenth of a second of sound before the stop, a second after it.
     const std::vector<float> sound(2 * 48000, 0.25f);
     rig.writer().pushAudio(sound.data(), 4800);
@@ -215,9 +221,7 @@ TEST(LiveFilm, AStoppedFilmIsCompletedEvenWhenTheRenderSideNeverLetsGo)
 {
     test::TempFolder temp;
     LiveRig rig;
-    rig.requestFilm(temp.file("films"));
-    rig.tick();
-    ASSERT_TRUE(rig.live().takesFrames());
+    ASSERT_TRUE(rig.startFilmAndTakeAFrame(temp.file("films")));
     rig.handFrames();
     rig.control().stopRequest.exchange(true);
     const double stoppedAt = juce::Time::getMillisecondCounterHiRes();

@@ -58,14 +58,12 @@ bool FilmPictures::beginLiveFrame()
 
 bool FilmPictures::startLivePlayers()
 {
-    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const int wanted = liveFramePlayers(isSoftwareRenderer(renderer), std::thread::hardware_concurrency());
-    if (wanted == 0)
+    if (livePlayerCount == 0)
         return false;
     // The tiles make their textures anew in the recording, where the players see them made.
     frames.tiles.releaseGL(gfx);
     players = std::make_unique<FilmFramePlayers>();
-    if (players->start(playerSetup(wanted, 0)) == 0)
+    if (players->start(playerSetup(livePlayerCount, 0)) == 0)
     {
         players.reset();
         return false;
@@ -121,7 +119,6 @@ void FilmPictures::endLivePlayers()
     players.reset();
     // What the tiles made in the recording were the players' textures, not this context's.
     frames.tiles.releaseGL(gfx);
-    preview.forget();
 }
 
 void FilmPictures::buildTitleCard()
@@ -302,8 +299,8 @@ void FilmPictures::stepOfflineFrame(const FrameTarget& target)
 void FilmPictures::contextCreated()
 {
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    processor.live().notePlayersDraw(
-        liveFramePlayers(isSoftwareRenderer(renderer), std::thread::hardware_concurrency()) > 0);
+    livePlayerCount = liveFramePlayers(isSoftwareRenderer(renderer), std::thread::hardware_concurrency());
+    processor.live().notePlayersDraw(livePlayerCount > 0);
 
     const bool filmRunning = processor.offline().started() || processor.film().recording();
     if (overlayBuilt && overlayTexture == 0 && filmRunning)

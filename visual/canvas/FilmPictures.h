@@ -126,6 +126,7 @@ private:
     std::vector<uint8_t> overlayPixels, overlayUpload;
     std::vector<juce::Rectangle<int>> overlayParts; // where the card is not clear
     std::unique_ptr<FilmFramePlayers> players; // while a film's frames are drawn by them
+    int livePlayerCount = 0; // players a live film starts on this context's renderer (0: none)
     // A live film drawn by players: frames recorded and pictures handed on so far, each
     // waiting frame's time in the film (by its slot), this frame's record.
     int64_t liveRecorded = 0, liveHanded = 0;
