@@ -54,12 +54,7 @@ film_run() {
     app_pid=$!
 
     # The film starts 2.5 s after the window opens and stops 10 s later; then it is finalised.
-    for _ in $(seq 600); do
-        [ -s "$dir/xdg-open.log" ] && break
-        kill -0 "$app_pid" 2>/dev/null || { echo "the application ended during the film"; return 1; }
-        sleep 0.1
-    done
-    [ -s "$dir/xdg-open.log" ] || { echo "no film was announced within 60 s: $(ls -la "$films" 2>&1)"; return 1; }
+    film_announced "$dir/xdg-open.log" "$films" || return 1
     local announced
     announced=$(cat "$dir/xdg-open.log")
     [ "$announced" = "$films" ] || { echo "xdg-open was asked for '$announced', not the film folder '$films'"; return 1; }

@@ -91,12 +91,7 @@ sync_run() {
         ZIVU_AUDITION="$work/bursts.wav" ZIVU_TILES=109 ZIVU_LAYOUT=0 "$app" >"$dir/app.out" 2>"$work/app.err" &
     app_pid=$!
 
-    for _ in $(seq 600); do
-        [ -s "$dir/xdg-open.log" ] && break
-        kill -0 "$app_pid" 2>/dev/null || { echo "the application ended during the film"; return 1; }
-        sleep 0.1
-    done
-    [ -s "$dir/xdg-open.log" ] || { echo "no film was announced within 60 s: $(ls -la "$films" 2>&1)"; return 1; }
+    film_announced "$dir/xdg-open.log" "$films" || return 1
     local made=("$films"/*.mp4)
     [ "${#made[@]}" -eq 1 ] && [ -f "${made[0]}" ] || { echo "the film folder holds: $(ls "$films")"; return 1; }
     local film="${made[0]}" audio_start rate

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
+#include <utility>
 
 namespace zivu::gltest
 {
@@ -40,6 +42,15 @@ protected:
         rig->setTiles(single, { 105 });
         for (int i = 0; i < 40; ++i)
             rig->renderFrame(false);
+    }
+
+    // Render thread: the spectrogram's next column and its texture's lit columns (-1 and
+    // none without a spectrogram).
+    static std::pair<int, std::set<int>> shownColumns()
+    {
+        if (auto* meter = spectrogram())
+            return { meter->column, litColumns(texturePixels(meter->texture)) };
+        return { -1, {} };
     }
 
     // The columns of the pixels that are not all zero.
@@ -157,18 +168,10 @@ TEST_F(SpectrogramGl, ATextureMadeAgainShowsTheColumnsSoFar)
     onRenderThread([&] {
         takeGlError();
         twentyColumnsIn();
-        if (auto* meter = spectrogram())
-        {
-            columnBefore = meter->column;
-            before = litColumns(texturePixels(meter->texture));
-        }
+        std::tie(columnBefore, before) = shownColumns();
         rig->releaseContentsGl();
         rig->renderFrame(false); // 1/60 s: a new texture, no new column yet
-        if (auto* meter = spectrogram())
-        {
-            columnAfter = meter->column;
-            after = litColumns(texturePixels(meter->texture));
-        }
+        std::tie(columnAfter, after) = shownColumns();
         error = takeGlError();
         rig->setTiles(single, { emptyContentId });
         rig->renderFrame(false);

@@ -41,3 +41,16 @@ input_only_audio() {
 </PROPERTIES>
 EOF
 }
+
+# film_announced LOG FILMS: waits (a minute at most, a limit that only ends a hung test)
+# until the application ($app_pid) has announced its saved film in LOG (noting_xdg_open's);
+# otherwise says why and returns 1.
+film_announced() {
+    for _ in $(seq 600); do
+        [ -s "$1" ] && return 0
+        kill -0 "$app_pid" 2>/dev/null || { echo "the application ended during the film"; return 1; }
+        sleep 0.1
+    done
+    echo "no film was announced within 60 s: $(ls -la "$2" 2>&1)"
+    return 1
+}
