@@ -7,6 +7,11 @@ void HistoryConsumer::skipToResetMark(MeterEngine& engine) noexcept
     const uint32_t count = engine.historyResetCount.load(std::memory_order_acquire);
     if (count == seenResetCount)
         return;
+    // Written before the count that it names, so the acquire above makes it visible; it may
+    // already name a reset still to come, which is counted when it has come.
+    const uint32_t freshStart = engine.freshStartResetCount.load(std::memory_order_relaxed);
+    if (static_cast<int32_t>(freshStart - seenResetCount) > 0 && static_cast<int32_t>(count - freshStart) >= 0)
+        ++freshStartsPassed;
     seenResetCount = count;
 
     // Only the consumer writes historyRead. A mark outside read..write (going forward) was

@@ -51,6 +51,10 @@ public:
     // reset), false otherwise.
     bool awaitingReset(const MeterEngine& engine) const noexcept;
 
+    // The engine's fresh starts (MeterEngine::startAfresh) that the drains have passed so
+    // far. A drain counts them before it delivers the first point after them.
+    uint32_t freshStarts() const noexcept { return freshStartsPassed; }
+
 private:
     static constexpr int32_t mask = MeterEngine::historySize - 1;
 
@@ -75,6 +79,7 @@ private:
     void skipToResetMark(MeterEngine& engine) noexcept;
 
     uint32_t seenResetCount = 0;
+    uint32_t freshStartsPassed = 0;
     int64_t blocksSinceReset = 0; // points delivered since the latest reset seen
     bool resetRequested = false;
     uint32_t resetCountAtRequest = 0;

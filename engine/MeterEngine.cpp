@@ -61,6 +61,12 @@ void MeterEngine::prepare(double rate)
     reset();
 }
 
+void MeterEngine::startAfresh(double rate)
+{
+    freshStartResetCount.store(historyResetCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    prepare(rate);
+}
+
 void MeterEngine::reset()
 {
     // The filters' states are the signal's past, not a measurement: cleared, they would make

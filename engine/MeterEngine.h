@@ -34,6 +34,12 @@ public:
     // Designs the filters for the rate, sets the block length and resets. Not while feeding.
     void prepare(double sampleRate);
 
+    // Feeding thread: prepare at the rate (the filters start from silence) and mark the reset
+    // as a fresh start, after which a new programme is measured (a file that starts): the
+    // statistics kept from the history start again with it (HistoryConsumer::freshStarts).
+    // No allocation, lock or system call.
+    void startAfresh(double sampleRate);
+
     // Clears the measurement, the last call's peaks included; called on the feeding thread
     // (by prepare, or by process when resetPending was raised). Every published value is
     // cleared before historyResetCount counts the reset. The filters keep the signal's past
@@ -76,6 +82,8 @@ public:
     std::atomic<int32_t> historyRead { 0 }; // written only by the consumer
     std::atomic<int32_t> historyResetMark { 0 };
     std::atomic<uint32_t> historyResetCount { 0 };
+    // historyResetCount of the latest fresh start; written before the count that it names.
+    std::atomic<uint32_t> freshStartResetCount { 0 };
 
 private:
     static constexpr int chunkLength = 128; // samples measured together, bounded for stack buffers
