@@ -7,7 +7,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -21,30 +23,33 @@ const Stereo& input()
     return s;
 }
 
-// Points as a programme gives them: a slow random walk of loudness.
-void addProgrammePoints(zivu::MeterState& state, int points)
+// Points as a programme gives them, through the engine and the statistics as the frames
+// take them: at 10 Hz a block is one sample, whose level walks at random.
+void addProgrammePoints(MeterStateRig& rig, int points)
 {
     Noise g(5);
-    zivu::HistoryPoint p;
+    rig.engine->prepare(10.0);
     float level = -23.0f;
-    for (int i = 0; i < points; ++i)
+    std::vector<float> samples(1000);
+    for (int done = 0; done < points; done += static_cast<int>(samples.size()))
     {
-        level = std::clamp(level + 0.8f * g.next(), -60.0f, -5.0f);
-        p.momentary = level;
-        p.shortTerm = level + 0.5f * g.next();
-        p.blockTruePeakDb = level + 12.0f;
-        p.psr = 9.0f;
-        state.stats.addHistoryPoint(p);
-        state.history.push_back(p);
+        for (float& x : samples)
+        {
+            level = std::clamp(level + 0.8f * g.next(), -60.0f, -5.0f);
+            x = std::pow(10.0f, level / 20.0f);
+        }
+        const int n = std::min(static_cast<int>(samples.size()), points - done);
+        rig.engine->process(samples.data(), samples.data(), n);
+        rig.statistics.takeWaiting();
     }
-    const size_t excess = state.history.size() - std::min<size_t>(state.history.size(), zivu::MeterState::historyCapacity);
-    state.history.erase(state.history.begin(), state.history.begin() + static_cast<std::ptrdiff_t>(excess));
+    rig.engine->prepare(48000.0);
+    rig.frame(1.0 / 60.0);
 }
 
 void runFrames(benchmark::State& state, int pointsBefore)
 {
     auto rig = std::make_unique<MeterStateRig>();
-    addProgrammePoints(rig->state, pointsBefore);
+    addProgrammePoints(*rig, pointsBefore);
     const Stereo& s = input();
     int offset = 0;
     int64_t points = 0;

@@ -138,11 +138,11 @@ bool FilePlayer::loadFile(const juce::File& file)
         fileName = file.getFileName();
         overview = std::move(newOverview);
         loaded = true;
+        loads.fetch_add(1);
     }
 
     transport.start();
     playing = true;
-    loads.fetch_add(1);
     return true;
 }
 
@@ -210,14 +210,18 @@ void FilePlayer::releaseResources()
     transport.releaseResources();
 }
 
-void FilePlayer::renderBlock(juce::AudioBuffer<float>& buffer)
+bool FilePlayer::renderBlock(juce::AudioBuffer<float>& buffer)
 {
     const juce::ScopedTryLock stl(playerLock);
     if (! stl.isLocked())
     {
         buffer.clear();
-        return;
+        return false;
     }
     transport.getNextAudioBlock(juce::AudioSourceChannelInfo(buffer));
+    const uint32_t current = loads.load();
+    const bool newFile = current != loadsRendered;
+    loadsRendered = current;
+    return newFile;
 }
 } // namespace zivu

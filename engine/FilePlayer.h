@@ -50,8 +50,8 @@ public:
     void releaseResources();
 
     // Audio thread: fills the block from the transport when playerLock is free, else
-    // silence. Never waits.
-    void renderBlock(juce::AudioBuffer<float>& buffer);
+    // silence. Never waits. True for the first block of a newly loaded file.
+    bool renderBlock(juce::AudioBuffer<float>& buffer);
 
     // 600 values 0..1 over the file, each the magnitude of up to 16384 samples at the start
     // of its six-hundredth, normalised and square-rooted.
@@ -64,7 +64,8 @@ public:
     juce::CriticalSection playerLock;
     std::atomic<bool> loaded { false };
     std::atomic<bool> playing { false };
-    std::atomic<uint32_t> loads { 0 }; // files loaded so far; raised once the new file plays
+    std::atomic<uint32_t> loads { 0 }; // files loaded so far; raised with the new file's source
+    uint32_t loadsRendered = 0;        // audio thread: loads at its last block
     juce::String fileName;
     std::vector<float> overview;
     double sampleRate = 48000.0;

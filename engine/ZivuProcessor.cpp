@@ -52,6 +52,8 @@ void ZivuProcessor::prepareToPlay(double sampleRate, int blockSize)
         engine.prepare(sampleRate);
         currentBlockSize = blockSize;
         audioPath.prepare(blockSize);
+        // The offline film's frames take every point themselves, at the film's pace.
+        statisticsDrain.start();
     }
     scratchLeft.assign((size_t) (blockSize + 64), 0.0f);
     scratchRight.assign((size_t) (blockSize + 64), 0.0f);
@@ -97,8 +99,9 @@ void ZivuProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
     }
 
     const bool fileLoaded = player.loaded.load();
-    if (fileLoaded)
-        player.renderBlock(buffer);
+    // A file that starts is measured afresh from its first block.
+    if (fileLoaded && player.renderBlock(buffer))
+        engine.startAfresh(engine.sampleRate.load());
 
     publishHostTransport();
 

@@ -6,7 +6,9 @@
 #include "engine/LiveFilm.h"
 #include "engine/LoopbackCapture.h"
 #include "engine/MeterEngine.h"
+#include "engine/MeterStatistics.h"
 #include "engine/OfflineFilm.h"
+#include "engine/StatisticsDrainThread.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -76,9 +78,6 @@ public:
     // Any thread: a file is loaded / playing.
     bool fileLoaded() const noexcept { return player.loaded.load(); }
     bool filePlaying() const noexcept { return player.playing.load(); }
-    // Any thread: the files loaded so far (opened, dropped or named by ZIVU_AUDITION); each
-    // load starts the readings again.
-    uint32_t fileLoadCount() const noexcept { return player.loads.load(); }
     // Any thread: the loaded file's path, read under the player lock; empty when none.
     juce::String loadedFileName() const;
     // Message thread, which alone writes the name: the same without the player lock, so that
@@ -113,6 +112,9 @@ public:
     bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }
 
     MeterEngine engine;
+    // What was measured since the last reset, kept here so that it outlives every window;
+    // the frames read it, and drain it while they run.
+    MeterStatistics statistics { engine };
     std::atomic<int32_t> currentBlockSize { 0 };
     std::atomic<double> hostBpm { 120.0 };
     std::atomic<double> hostPpq { 0.0 };
@@ -135,6 +137,8 @@ private:
     AudioPath audioPath { engine, filmPort.writer() };
     OfflineFilm offlineFilm { engine, filmPort, audioPath, { hostBpm, hostPpq, hostPlaying, hostInfoValid } };
     LiveFilm liveFilm { engine, filmPort, offlineFilm };
+    // Declared last: stopped first.
+    StatisticsDrainThread statisticsDrain { statistics };
 
     void publishHostTransport();
     void appendPullLog(const float* left, int n);

@@ -2,6 +2,7 @@
 
 #include "ScriptedAudio.h"
 #include "engine/MeterEngine.h"
+#include "engine/MeterStatistics.h"
 #include "visual/canvas/CanvasSettings.h"
 #include "visual/canvas/FrameRenderer.h"
 #include "visual/gfx/Gfx.h"
@@ -73,13 +74,14 @@ public:
 
 private:
     MeterEngine engine;
+    MeterStatistics statistics { engine };
     ScriptedAudio audio { sampleRate };
     std::vector<float> left, right;
     double now = 1.0; // seconds of the scripted clock
 
     Gfx gfx;
     CanvasSettings settings;
-    FrameRenderer frames { gfx, engine, settings };
+    FrameRenderer frames { gfx, engine, statistics, settings };
     juce::OpenGLFrameBuffer target;
 };
 } // namespace zivu::bench

@@ -12,6 +12,7 @@
 #include "ScriptedAudio.h"
 
 #include "engine/MeterEngine.h"
+#include "engine/MeterStatistics.h"
 #include "platform/BgraToYuv420.h"
 #include "visual/canvas/FilmFramePlayers.h"
 #include "visual/canvas/FrameRenderer.h"
@@ -57,11 +58,12 @@ struct Pipeline
     }
 
     MeterEngine engine;
+    MeterStatistics statistics { engine };
     bench::ScriptedAudio audio { sampleRate };
     std::vector<float> left = std::vector<float>(samplesPerFrame), right = std::vector<float>(samplesPerFrame);
     CanvasSettings settings;
     Gfx gfx;
-    FrameRenderer frames { gfx, engine, settings };
+    FrameRenderer frames { gfx, engine, statistics, settings };
 };
 
 // A card with a soft-edged band and a lone pixel, straight alpha, row 0 at the top.

@@ -7,7 +7,7 @@
 // A content joins by getting its maker in the content table; a row of `expectations` adds
 // what it must show. Contents that keep state or draw from their generator also run for
 // minutes of scripted frames (longRunGroups).
-#include "engine/HistoryConsumer.h"
+#include "engine/MeterStatistics.h"
 #include "engine/MeterEngine.h"
 #include "tests/tools/BuiltContents.h"
 #include "tests/unit/AllocationCounter.h"
@@ -149,7 +149,7 @@ struct Analysis
     MeterEngine engine;
     AnalyserSnapshot analysis;
     MeterState meters;
-    HistoryConsumer consumer;
+    MeterStatistics statistics { engine };
     std::atomic<bool> resetRequest { false };
 
     Analysis()
@@ -163,7 +163,7 @@ struct Analysis
     void frame(double now, double dt, const MeterHostValues& host = {})
     {
         analysis.analyseFrame(engine, now, HostInfo {}, 1.0f);
-        updateMeters(meters, engine, consumer, host, resetRequest, 7, dt);
+        updateMeters(meters, engine, statistics, host, resetRequest, 7, dt);
     }
 
     // The context of the catalogue's tile: 638 x 358 pixels at (11, 45).

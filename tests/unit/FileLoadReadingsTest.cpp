@@ -1,6 +1,7 @@
-// Loading a file starts every reading again, exactly as RESET METERS does: the processor
-// loads a real file, and the frames (not drawn) turn the engine's values into the meter
-// values as the window's canvas does.
+// A file that starts (the engine started afresh at its first sample) starts every reading
+// again, as RESET METERS does: the processor loads a real file, and the frames (not drawn)
+// turn the engine's values and the processor's statistics into the meter values as the
+// window's canvas does.
 #include "engine/ZivuProcessor.h"
 #include "tests/unit/MeterEngineTestSupport.h"
 #include "tests/unit/TestAudioFiles.h"
@@ -31,7 +32,7 @@ struct Window
     Window() : processor(test::makeProcessor(juce::AudioProcessor::wrapperType_Standalone))
     {
         processor->prepareToPlay(rate, call);
-        frames = std::make_unique<FrameRenderer>(gfx, processor->engine, settings);
+        frames = std::make_unique<FrameRenderer>(gfx, processor->engine, processor->statistics, settings);
     }
 
     ~Window() { processor->releaseResources(); }
@@ -65,6 +66,26 @@ struct Window
 
     const MeterState& meters() const { return frames->meterValues(); }
 
+    // What the audio thread does at a file's first block.
+    void startFile(const juce::File& file)
+    {
+        ASSERT_TRUE(processor->loadFile(file));
+        processor->engine.startAfresh(rate);
+    }
+
+    // What the meters show and the statistics behind them.
+    struct Readings
+    {
+        MeterState meters;
+        LoudnessStats stats;
+    };
+    Readings readings() const
+    {
+        Readings r { meters(), {} };
+        processor->statistics.read([&](const auto&, const auto&, const LoudnessStats& stats) { r.stats = stats; });
+        return r;
+    }
+
     std::unique_ptr<ZivuProcessor> processor;
     Gfx gfx;
     CanvasSettings settings;
@@ -88,8 +109,14 @@ float quiet(int, int i)
     return (float) (0.1 * std::sin(2.0 * M_PI * 1000.0 * i / rate));
 }
 
-// Every field of the meter values, as numbers.
-using Field = std::function<std::vector<double>(const MeterState&)>;
+// Every field of the meter values and the statistics, as numbers.
+using Readings = Window::Readings;
+using Field = std::function<std::vector<double>(const Readings&)>;
+
+Field meter(std::function<std::vector<double>(const MeterState&)> field)
+{
+    return [field](const Readings& r) { return field(r.meters); };
+}
 
 template <typename T, size_t N>
 std::vector<double> all(const T (&values)[N])
@@ -119,51 +146,51 @@ std::vector<double> levelsOf(const LevelHistogram& levels)
 const std::vector<std::pair<std::string, Field>>& fields()
 {
     static const std::vector<std::pair<std::string, Field>> table {
-        { "peakDb", [](const MeterState& m) { return all(m.peakDb); } },
-        { "peakHoldDb", [](const MeterState& m) { return all(m.peakHoldDb); } },
-        { "rmsDb", [](const MeterState& m) { return all(m.rmsDb); } },
-        { "truePeakDb", [](const MeterState& m) { return all(m.truePeakDb); } },
-        { "truePeakHoldDb", [](const MeterState& m) { return all(m.truePeakHoldDb); } },
-        { "truePeakMax", [](const MeterState& m) { return std::vector<double> { m.truePeakMax }; } },
-        { "momentary", [](const MeterState& m) { return std::vector<double> { m.momentary }; } },
-        { "shortTerm", [](const MeterState& m) { return std::vector<double> { m.shortTerm }; } },
-        { "integrated", [](const MeterState& m) { return std::vector<double> { m.integrated }; } },
-        { "loudnessRange", [](const MeterState& m) { return std::vector<double> { m.loudnessRange }; } },
-        { "plr", [](const MeterState& m) { return std::vector<double> { m.plr }; } },
-        { "psr", [](const MeterState& m) { return std::vector<double> { m.psr }; } },
-        { "maxMomentary", [](const MeterState& m) { return std::vector<double> { m.maxMomentary }; } },
-        { "maxShortTerm", [](const MeterState& m) { return std::vector<double> { m.maxShortTerm }; } },
-        { "correlation", [](const MeterState& m) { return std::vector<double> { m.correlation }; } },
-        { "minCorrelation", [](const MeterState& m) { return std::vector<double> { m.minCorrelation }; } },
-        { "correlationMeasured", [](const MeterState& m) { return std::vector<double> { m.correlationMeasured ? 1.0 : 0.0 }; } },
+        { "peakDb", meter([](const MeterState& m) { return all(m.peakDb); }) },
+        { "peakHoldDb", meter([](const MeterState& m) { return all(m.peakHoldDb); }) },
+        { "rmsDb", meter([](const MeterState& m) { return all(m.rmsDb); }) },
+        { "truePeakDb", meter([](const MeterState& m) { return all(m.truePeakDb); }) },
+        { "truePeakHoldDb", meter([](const MeterState& m) { return all(m.truePeakHoldDb); }) },
+        { "truePeakMax", meter([](const MeterState& m) { return std::vector<double> { m.truePeakMax }; }) },
+        { "momentary", meter([](const MeterState& m) { return std::vector<double> { m.momentary }; }) },
+        { "shortTerm", meter([](const MeterState& m) { return std::vector<double> { m.shortTerm }; }) },
+        { "integrated", meter([](const MeterState& m) { return std::vector<double> { m.integrated }; }) },
+        { "loudnessRange", meter([](const MeterState& m) { return std::vector<double> { m.loudnessRange }; }) },
+        { "plr", meter([](const MeterState& m) { return std::vector<double> { m.plr }; }) },
+        { "psr", meter([](const MeterState& m) { return std::vector<double> { m.psr }; }) },
+        { "maxMomentary", meter([](const MeterState& m) { return std::vector<double> { m.maxMomentary }; }) },
+        { "maxShortTerm", meter([](const MeterState& m) { return std::vector<double> { m.maxShortTerm }; }) },
+        { "correlation", meter([](const MeterState& m) { return std::vector<double> { m.correlation }; }) },
+        { "minCorrelation", meter([](const MeterState& m) { return std::vector<double> { m.minCorrelation }; }) },
+        { "correlationMeasured", meter([](const MeterState& m) { return std::vector<double> { m.correlationMeasured ? 1.0 : 0.0 }; }) },
         { "minCorrelationMeasured",
-          [](const MeterState& m) { return std::vector<double> { m.minCorrelationMeasured ? 1.0 : 0.0 }; } },
-        { "balance", [](const MeterState& m) { return std::vector<double> { m.balance }; } },
-        { "dcOffset", [](const MeterState& m) { return all(m.dcOffset); } },
-        { "samplePeakMax", [](const MeterState& m) { return std::vector<double> { m.samplePeakMax }; } },
-        { "clipCount", [](const MeterState& m) { return std::vector<double> { (double) m.clipCount[0], (double) m.clipCount[1] }; } },
-        { "truePeakOvers", [](const MeterState& m) { return std::vector<double> { (double) m.truePeakOvers }; } },
-        { "sampleRate", [](const MeterState& m) { return std::vector<double> { m.sampleRate }; } },
-        { "bufferSize", [](const MeterState& m) { return std::vector<double> { (double) m.bufferSize }; } },
-        { "bpm", [](const MeterState& m) { return std::vector<double> { m.bpm }; } },
-        { "playing", [](const MeterState& m) { return std::vector<double> { m.playing ? 1.0 : 0.0 }; } },
-        { "hostValid", [](const MeterState& m) { return std::vector<double> { m.hostValid ? 1.0 : 0.0 }; } },
-        { "channels", [](const MeterState& m) { return std::vector<double> { (double) m.channels }; } },
-        { "history", historyOf },
-        { "secondsSinceReset", [](const MeterState& m) { return std::vector<double> { m.secondsSinceReset }; } },
-        { "targetIndex", [](const MeterState& m) { return std::vector<double> { (double) m.targetIndex }; } },
-        { "holdAge", [](const MeterState& m) { return all(m.holdAge); } },
-        { "stats.momentaryLevels", [](const MeterState& m) { return levelsOf(m.stats.momentaryLevels); } },
-        { "stats.shortTermLevels", [](const MeterState& m) { return levelsOf(m.stats.shortTermLevels); } },
-        { "stats.gatedEnergySum", [](const MeterState& m) { return std::vector<double> { m.stats.gatedEnergySum }; } },
-        { "stats.gatedCount", [](const MeterState& m) { return std::vector<double> { (double) m.stats.gatedCount }; } },
-        { "stats.integrated", [](const MeterState& m) { return std::vector<double> { m.stats.integrated }; } },
-        { "stats.loudnessRange", [](const MeterState& m) { return std::vector<double> { m.stats.loudnessRange }; } },
-        { "stats.maxMomentary", [](const MeterState& m) { return std::vector<double> { m.stats.maxMomentary }; } },
-        { "stats.maxShortTerm", [](const MeterState& m) { return std::vector<double> { m.stats.maxShortTerm }; } },
-        { "stats.maxTruePeak", [](const MeterState& m) { return std::vector<double> { m.stats.maxTruePeak }; } },
-        { "stats.plr", [](const MeterState& m) { return std::vector<double> { m.stats.plr }; } },
-        { "stats.pointsSinceRange", [](const MeterState& m) { return std::vector<double> { (double) m.stats.pointsSinceRange }; } },
+          meter([](const MeterState& m) { return std::vector<double> { m.minCorrelationMeasured ? 1.0 : 0.0 }; }) },
+        { "balance", meter([](const MeterState& m) { return std::vector<double> { m.balance }; }) },
+        { "dcOffset", meter([](const MeterState& m) { return all(m.dcOffset); }) },
+        { "samplePeakMax", meter([](const MeterState& m) { return std::vector<double> { m.samplePeakMax }; }) },
+        { "clipCount", meter([](const MeterState& m) { return std::vector<double> { (double) m.clipCount[0], (double) m.clipCount[1] }; }) },
+        { "truePeakOvers", meter([](const MeterState& m) { return std::vector<double> { (double) m.truePeakOvers }; }) },
+        { "sampleRate", meter([](const MeterState& m) { return std::vector<double> { m.sampleRate }; }) },
+        { "bufferSize", meter([](const MeterState& m) { return std::vector<double> { (double) m.bufferSize }; }) },
+        { "bpm", meter([](const MeterState& m) { return std::vector<double> { m.bpm }; }) },
+        { "playing", meter([](const MeterState& m) { return std::vector<double> { m.playing ? 1.0 : 0.0 }; }) },
+        { "hostValid", meter([](const MeterState& m) { return std::vector<double> { m.hostValid ? 1.0 : 0.0 }; }) },
+        { "channels", meter([](const MeterState& m) { return std::vector<double> { (double) m.channels }; }) },
+        { "history", meter(historyOf) },
+        { "secondsSinceReset", meter([](const MeterState& m) { return std::vector<double> { m.secondsSinceReset }; }) },
+        { "targetIndex", meter([](const MeterState& m) { return std::vector<double> { (double) m.targetIndex }; }) },
+        { "holdAge", meter([](const MeterState& m) { return all(m.holdAge); }) },
+        { "stats.momentaryLevels", [](const Readings& r) { return levelsOf(r.stats.momentaryLevels); } },
+        { "stats.shortTermLevels", [](const Readings& r) { return levelsOf(r.stats.shortTermLevels); } },
+        { "stats.gatedEnergySum", [](const Readings& r) { return std::vector<double> { r.stats.gatedEnergySum }; } },
+        { "stats.gatedCount", [](const Readings& r) { return std::vector<double> { (double) r.stats.gatedCount }; } },
+        { "stats.integrated", [](const Readings& r) { return std::vector<double> { r.stats.integrated }; } },
+        { "stats.loudnessRange", [](const Readings& r) { return std::vector<double> { r.stats.loudnessRange }; } },
+        { "stats.maxMomentary", [](const Readings& r) { return std::vector<double> { r.stats.maxMomentary }; } },
+        { "stats.maxShortTerm", [](const Readings& r) { return std::vector<double> { r.stats.maxShortTerm }; } },
+        { "stats.maxTruePeak", [](const Readings& r) { return std::vector<double> { r.stats.maxTruePeak }; } },
+        { "stats.plr", [](const Readings& r) { return std::vector<double> { r.stats.plr }; } },
+        { "stats.pointsSinceRange", [](const Readings& r) { return std::vector<double> { (double) r.stats.pointsSinceRange }; } },
     };
     return table;
 }
@@ -180,7 +207,7 @@ protected:
     // The loud file for eight seconds, then what `change` does, one frame, and the quiet file.
     void loudThenQuiet(Window& window, const std::function<void(Window&)>& change)
     {
-        ASSERT_TRUE(window.processor->loadFile(files.file("loud.wav")));
+        window.startFile(files.file("loud.wav"));
         window.play(loud, 8.0);
         ASSERT_GT(window.meters().truePeakMax, 0.0f);
         ASSERT_GT(window.meters().loudnessRange, 1.0f);
@@ -205,24 +232,25 @@ protected:
     return ::testing::AssertionSuccess();
 }
 
-// Every field after a file's load equals its value after RESET METERS at the same moment,
-// and its value in a window that only ever played the new file (the K-weighting filters
-// carry the signal's past across a reset: the loudness of the first blocks differs by a
-// few hundredths of a dB).
-TEST_F(FileLoadReadings, EveryFieldIsAsAfterAMeterReset)
+// Every field once a loaded file has started equals its value in a window that only ever
+// played that file, and its value after RESET METERS at the same moment (a reset keeps the
+// K-weighting filters' past where a file starts from silence: the loudness of the first
+// blocks differs by a few hundredths of a dB).
+TEST_F(FileLoadReadings, EveryFieldIsAsInAWindowThatOnlyPlayedTheNewFile)
 {
     Window loaded, reset, fresh;
-    loudThenQuiet(loaded, [this](Window& w) { ASSERT_TRUE(w.processor->loadFile(files.file("quiet.wav"))); });
+    loudThenQuiet(loaded, [this](Window& w) { w.startFile(files.file("quiet.wav")); });
     loudThenQuiet(reset, [](Window& w) { w.settings.meterResetRequest.exchange(true); });
-    ASSERT_TRUE(fresh.processor->loadFile(files.file("quiet.wav")));
+    fresh.startFile(files.file("quiet.wav"));
     fresh.frame(call / rate);
     fresh.play(quiet, 6.0);
 
     ASSERT_NEAR(fresh.meters().truePeakMax, -20.0f, 0.7f);
+    const Readings afterLoad = loaded.readings(), afterReset = reset.readings(), alone = fresh.readings();
     for (const auto& [name, field] : fields())
     {
-        EXPECT_EQ(field(loaded.meters()), field(reset.meters())) << name << ": the load kept what RESET METERS clears";
-        EXPECT_TRUE(near(field(loaded.meters()), field(fresh.meters()))) << name << ": not as the quiet file played alone";
+        EXPECT_EQ(field(afterLoad), field(alone)) << name << ": not as the quiet file played alone";
+        EXPECT_TRUE(near(field(afterLoad), field(afterReset))) << name << ": the load kept what RESET METERS clears";
     }
 }
 
@@ -231,7 +259,7 @@ TEST_F(FileLoadReadings, AFileThatCannotBeReadKeepsTheReadings)
 {
     ASSERT_TRUE(files.file("broken.wav").replaceWithText("not audio"));
     Window window;
-    ASSERT_TRUE(window.processor->loadFile(files.file("loud.wav")));
+    window.startFile(files.file("loud.wav"));
     window.play(loud, 4.0);
     const float maximum = window.meters().truePeakMax;
     const double since = window.meters().secondsSinceReset;

@@ -6,8 +6,8 @@
 // and over every ceiling of the loudness targets), each six seconds long, both channels
 // alike, with the host playing at 124 BPM.
 
-#include "engine/HistoryConsumer.h"
 #include "engine/MeterEngine.h"
+#include "engine/MeterStatistics.h"
 #include "tests/unit/MeterEngineTestSupport.h"
 #include "visual/analysis/AnalyserSnapshot.h"
 #include "visual/analysis/HostInfo.h"
@@ -50,14 +50,14 @@ struct MeasuredScene
         {
             testing::feed(engine, block.data(), block.data(), (int) block.size());
             analysis.analyseFrame(engine, 100.0 + 0.1 * frame, HostInfo {}, 1.0f);
-            updateMeters(meters, engine, consumer, host, resetRequest, targetIndex, 0.1);
+            updateMeters(meters, engine, statistics, host, resetRequest, targetIndex, 0.1);
         }
     }
 
     MeterEngine engine;
     AnalyserSnapshot analysis;
     MeterState meters;
-    HistoryConsumer consumer;
+    MeterStatistics statistics { engine };
     std::atomic<bool> resetRequest { false };
 };
 } // namespace zivu::test

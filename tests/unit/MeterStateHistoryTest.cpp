@@ -68,7 +68,7 @@ TEST(MeterStateReset, RequestPutsTheValuesBackAndResetsTheEngine)
     EXPECT_EQ(s.holdAge[0], 0.0);
     EXPECT_EQ(s.minCorrelation, 1.0f);
     EXPECT_TRUE(s.history.empty());
-    EXPECT_EQ(s.stats.gatedCount, 0);
+    EXPECT_EQ(rig.gatedCount(), 0);
     EXPECT_EQ(s.integrated, -120.0f);
     EXPECT_EQ(s.maxMomentary, -120.0f);
     EXPECT_DOUBLE_EQ(s.secondsSinceReset, 0.1);
@@ -88,7 +88,8 @@ TEST(MeterStateReset, RequestPutsTheValuesBackAndResetsTheEngine)
     EXPECT_LT(s.maxMomentary, -9.0f);
 }
 
-TEST(MeterStateReset, LoadingAFileResetsOnlyTheEngine)
+// The engine prepared again (a device that restarts) resets it alone: the statistics carry on.
+TEST(MeterStateReset, AnEngineResetAloneKeepsWhatTheMetersKeep)
 {
     MeterStateRig rig;
     const auto full = sineOf(20, 1.0);
@@ -97,7 +98,7 @@ TEST(MeterStateReset, LoadingAFileResetsOnlyTheEngine)
     const float samplePeakBefore = rig.state.samplePeakMax, integratedBefore = rig.state.integrated;
     ASSERT_GT(rig.state.clipCount[0], 0);
 
-    // One more second that is never drained, then the editor's reset for a new file.
+    // One more second that is never drained, then the engine's reset.
     const auto undrained = sineOf(10, 1.0), quiet = sineOf(5, 0.05);
     testing::feed(*rig.engine, undrained.data(), undrained.data(), static_cast<int>(undrained.size()));
     rig.engine->resetPending.exchange(true);
@@ -109,7 +110,7 @@ TEST(MeterStateReset, LoadingAFileResetsOnlyTheEngine)
     for (size_t i = 20; i < 23; ++i)
         EXPECT_EQ(s.history[i].momentary, -120.0f) << i;
     EXPECT_NEAR(s.history[24].momentary, dbOf(0.05), 0.1);
-    EXPECT_EQ(s.stats.gatedCount, 17 + 2);
+    EXPECT_EQ(rig.gatedCount(), 17 + 2);
     // The engine's counters follow it; what the meters keep carries on.
     EXPECT_EQ(s.clipCount[0], 0);
     EXPECT_EQ(s.truePeakOvers, 0);

@@ -1,10 +1,10 @@
 #pragma once
 
-// A metering engine, its history consumer and the meter values, wired as the canvas wires
-// them, for tests that drive the meter update with synthetic audio.
+// A metering engine, its statistics and the meter values, wired as the processor and the
+// canvas wire them, for tests that drive the meter update with synthetic audio.
 
-#include "engine/HistoryConsumer.h"
 #include "engine/MeterEngine.h"
+#include "engine/MeterStatistics.h"
 #include "tests/unit/MeterEngineTestSupport.h"
 #include "visual/analysis/MeterState.h"
 #include "visual/analysis/MeterUpdate.h"
@@ -20,7 +20,7 @@ struct MeterStateRig
 {
     explicit MeterStateRig(double rate = 48000.0) : engine(preparedEngine(rate)) { state.resetValues(); }
 
-    void frame(double dt) { updateMeters(state, *engine, consumer, host, meterResetRequest, loudnessTarget, dt); }
+    void frame(double dt) { updateMeters(state, *engine, statistics, host, meterResetRequest, loudnessTarget, dt); }
 
     void feed(const std::vector<float>& left, const std::vector<float>& right)
     {
@@ -36,8 +36,16 @@ struct MeterStateRig
             feed(second, second);
     }
 
+    // The momentary values that passed the absolute gate since the statistics' reset.
+    int64_t gatedCount() const
+    {
+        int64_t count = -1;
+        statistics.read([&](const auto&, const auto&, const LoudnessStats& stats) { count = stats.gatedCount; });
+        return count;
+    }
+
     std::unique_ptr<MeterEngine> engine;
-    HistoryConsumer consumer;
+    MeterStatistics statistics { *engine };
     MeterState state;
     std::atomic<bool> meterResetRequest { false };
     MeterHostValues host;

@@ -12,6 +12,7 @@
 #include "bench/gl/ScriptedAudio.h"
 #include "editor/BuiltInPresets.h"
 #include "engine/MeterEngine.h"
+#include "engine/MeterStatistics.h"
 #include "tests/unit/MeterFrame.h"
 #include "visual/analysis/AnalyserSnapshot.h"
 #include "visual/analysis/MeterState.h"
@@ -157,13 +158,14 @@ TEST_P(PresetSoak, AnHourOfFramesStaysFiniteWithFlatMemory)
 
     MeterEngine engine;
     engine.prepare(sampleRate);
+    MeterStatistics statistics(engine);
     bench::ScriptedAudio music(sampleRate);
     std::vector<float> left((size_t) blockSize), right((size_t) blockSize);
     CanvasSettings settings;
     settings.grid.exchange(preset->grid);
     settings.palette.exchange(preset->palette);
     FiniteCheckingGfx gfx;
-    FrameRenderer frames(gfx, engine, settings);
+    FrameRenderer frames(gfx, engine, statistics, settings);
     frames.setSampleRate(sampleRate);
     frames.tiles.setTiles(presetTiles(*preset));
     TileChecks checks(gfx);

@@ -2,7 +2,7 @@
 
 #include "engine/HistoryPoint.h"
 #include "engine/MeterEngine.h"
-#include "visual/analysis/LoudnessStats.h"
+#include "engine/MeterStatistics.h"
 
 #include <cstdint>
 #include <vector>
@@ -10,20 +10,23 @@
 namespace zivu
 {
 // The render thread's picture of the measurements, written once per frame by
-// updateMeters and read by the meters while they draw on the same thread (no lock).
+// updateMeters and read by the meters while they draw on the same thread (no lock). What
+// was measured since the reset (statistics, maxima, history, clock) is a copy of the
+// processor's MeterStatistics; the ballistics and holds are the window's own.
 //
 // Levels in dB (dBFS, dBTP, LUFS, LU) with -120 as the floor (silence or nothing
 // measured yet); pairs are left then right. History values at -99 or below mean no value.
 struct MeterState
 {
-    static constexpr int historyCapacity = 6000; // ten minutes at one point per 100 ms
+    static constexpr int historyCapacity = MeterStatistics::historyCapacity;
 
     float peakDb[2] { -120.0f, -120.0f };         // sample peak with ballistics
     float peakHoldDb[2] { -120.0f, -120.0f };
     float rmsDb[2] { -120.0f, -120.0f };          // smoothed
     float truePeakDb[2] { -120.0f, -120.0f };     // with ballistics
     float truePeakHoldDb[2] { -120.0f, -120.0f };
-    float truePeakMax = -120.0f;                  // since the reset
+    float truePeakMax = -120.0f;                  // since the reset, the latest call's included
+    float frameTruePeakMax = -120.0f;             // the largest the frames saw, which the points may not hold yet
     float momentary = -120.0f;                    // as published
     float shortTerm = -120.0f;                    // as published
     float integrated = -120.0f;                   // copies of stats
@@ -51,15 +54,16 @@ struct MeterState
     double secondsSinceReset = 0.0;
     int32_t targetIndex = 0;                      // row of the loudness target table
     double holdAge[4] { 0.0, 0.0, 0.0, 0.0 };     // s since peak hold L/R, true-peak hold L/R rose
-    LoudnessStats stats;
+    uint32_t statisticsGeneration = 0;            // of the statistics copied last
+    int64_t historyPointsCopied = 0;              // the statistics' points when the history was copied
 
-    // Every field back to its default, the old history and statistics freed, and room for
-    // the history reserved so that later frames do not allocate. Allocates: call at
-    // construction of the owner and on a meter reset only.
+    // Every field back to its default, with room for the history reserved so that later
+    // frames do not allocate. Allocates: call at construction of the owner and on a meter
+    // reset only.
     void resetValues();
 
-    // Room for a full history plus one whole drain of the engine's ring, which is appended
-    // before the oldest points are dropped.
+    // Room for a full history plus the points of one whole drain of the engine's ring, which
+    // are appended before the oldest points are dropped.
     static constexpr size_t historyReserve = historyCapacity + MeterEngine::historySize;
 };
 } // namespace zivu

@@ -42,15 +42,6 @@ void followHold(float& hold, double& age, float level, float fallStep, double dt
         hold = std::max(hold - fallStep, level);
 }
 
-void takeResetRequest(MeterState& state, MeterEngine& engine, HistoryConsumer& consumer,
-                      std::atomic<bool>& meterResetRequest)
-{
-    if (!meterResetRequest.exchange(false))
-        return;
-    state.resetValues();
-    consumer.requestReset(engine);
-}
-
 void updateLevels(MeterState& state, const MeterEngine& engine, float dt, double frameSeconds)
 {
     const float peakFall = peakFallDbPerSecond * dt;
@@ -69,8 +60,7 @@ void updateLevels(MeterState& state, const MeterEngine& engine, float dt, double
         followPeak(state.truePeakDb[c], truePeak, peakFall);
         followHold(state.truePeakHoldDb[c], state.holdAge[2 + c], truePeak, holdFall, frameSeconds);
 
-        state.truePeakMax = std::max({ state.truePeakMax, toDb(blockTruePeak), toDb(lastTruePeak) });
-        state.samplePeakMax = std::max(state.samplePeakMax, toDb(blockPeak));
+        state.frameTruePeakMax = std::max({ state.frameTruePeakMax, toDb(blockTruePeak), toDb(lastTruePeak) });
     }
 }
 
@@ -83,17 +73,10 @@ void updateSmoothed(MeterState& state, const MeterEngine& engine, float dt)
     state.momentary = engine.momentaryLufs.load();
     state.shortTerm = engine.shortTermLufs.load();
 
+    easeToward(state.correlation, engine.correlation.load(), correlationRate, dt);
     // The engine publishes correlation 0 when there is no signal (at the start, after a
-    // reset, in silence): that is no measurement, and only a frame with signal says
-    // anything about the minimum.
-    const float correlation = engine.correlation.load();
-    easeToward(state.correlation, correlation, correlationRate, dt);
+    // reset, in silence): that is no measurement.
     state.correlationMeasured = rms[0] > silentDb || rms[1] > silentDb;
-    if (state.correlationMeasured)
-    {
-        state.minCorrelation = std::min(state.minCorrelation, correlation);
-        state.minCorrelationMeasured = true;
-    }
 
     easeToward(state.balance, engine.balance.load(), balanceRate, dt);
     for (int c = 0; c < 2; ++c)
@@ -117,56 +100,74 @@ void copyContext(MeterState& state, const MeterEngine& engine, const MeterHostVa
     state.hostValid = host.valid;
 }
 
-void drainHistory(MeterState& state, MeterEngine& engine, HistoryConsumer& consumer)
+// The statistics' history, appending only the points new since the last copy when it can.
+void copyHistory(MeterState& state, const std::vector<HistoryPoint>& history, int64_t points)
 {
-    // Points are appended first and the oldest dropped once per frame, so a full history
-    // costs one shift per frame, not one per point; the reserve covers a whole drain.
-    consumer.drain(engine, [&state](const HistoryPoint& point, int64_t blocksSinceReset) {
-        state.history.push_back(point);
-        state.stats.addHistoryPoint(point, blocksSinceReset >= MeterEngine::shortTermBlocks);
-        state.psr = point.psr;
-    });
+    const int64_t fresh = points - state.historyPointsCopied;
+    state.historyPointsCopied = points;
+    if (fresh < 0 || fresh > static_cast<int64_t>(history.size()) || fresh > MeterEngine::historySize)
+    {
+        state.history.assign(history.begin(), history.end());
+        return;
+    }
+    state.history.insert(state.history.end(), history.end() - fresh, history.end());
     const size_t size = state.history.size();
     if (size > static_cast<size_t>(MeterState::historyCapacity))
         state.history.erase(state.history.begin(),
                             state.history.begin() + static_cast<std::ptrdiff_t>(size - MeterState::historyCapacity));
 }
 
-void copyStats(MeterState& state)
+// Copies the statistics; true when the engine has still to take the user's reset.
+bool copyStatistics(MeterState& state, const MeterStatistics& statistics)
 {
-    const LoudnessStats& stats = state.stats;
-    state.integrated = stats.integrated;
-    state.loudnessRange = stats.loudnessRange;
-    state.plr = stats.plr;
-    state.maxMomentary = stats.maxMomentary;
-    state.maxShortTerm = stats.maxShortTerm;
+    bool awaitingEngineReset = false;
+    statistics.read([&](const MeterStatistics::Values& values, const std::vector<HistoryPoint>& history,
+                        const LoudnessStats&) {
+        if (values.generation != state.statisticsGeneration)
+        {
+            state.resetValues();
+            state.statisticsGeneration = values.generation;
+        }
+        copyHistory(state, history, values.points);
+        state.integrated = values.integrated;
+        state.loudnessRange = values.loudnessRange;
+        state.plr = values.plr;
+        state.psr = values.psr;
+        state.maxMomentary = values.maxMomentary;
+        state.maxShortTerm = values.maxShortTerm;
+        state.truePeakMax = values.truePeakMax;
+        state.samplePeakMax = values.samplePeakMax;
+        state.minCorrelation = values.minCorrelation;
+        state.minCorrelationMeasured = values.minCorrelationMeasured;
+        state.secondsSinceReset = values.secondsSinceReset;
+        awaitingEngineReset = values.awaitingEngineReset;
+    });
+    return awaitingEngineReset;
 }
 } // namespace
 
 MeterHostValues meterHostValuesOf(const ZivuProcessor& processor) noexcept
 {
     return { processor.currentBlockSize.load(), processor.hostBpm.load(), processor.hostPlaying.load(),
-             processor.hostInfoValid.load(), processor.fileLoadCount() };
+             processor.hostInfoValid.load() };
 }
 
-void updateMeters(MeterState& state, MeterEngine& engine, HistoryConsumer& historyConsumer,
+void updateMeters(MeterState& state, MeterEngine& engine, MeterStatistics& statistics,
                   const MeterHostValues& host, std::atomic<bool>& meterResetRequest,
                   int loudnessTarget, double dt)
 {
-    takeResetRequest(state, engine, historyConsumer, meterResetRequest);
-    // Until the engine has taken a reset asked for here, everything it publishes and every
-    // point in its ring is from before the reset, and the values stay at their defaults.
-    if (!historyConsumer.awaitingReset(engine))
+    if (meterResetRequest.exchange(false))
+        statistics.requestReset();
+    statistics.takeFrame(dt);
+    if (! copyStatistics(state, statistics))
     {
         const auto frameStep = static_cast<float>(dt);
         updateLevels(state, engine, frameStep, dt);
         updateSmoothed(state, engine, frameStep);
         copyCounters(state, engine);
-        drainHistory(state, engine, historyConsumer);
-        copyStats(state);
     }
+    state.truePeakMax = std::max(state.truePeakMax, state.frameTruePeakMax);
     copyContext(state, engine, host);
-    state.secondsSinceReset += dt;
     state.targetIndex = std::clamp(loudnessTarget, 0, loudnessTargetCount - 1);
 }
 } // namespace zivu

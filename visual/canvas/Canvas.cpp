@@ -11,7 +11,7 @@ namespace zivu
 {
 using namespace juce::gl;
 
-Canvas::Canvas(ZivuProcessor& p) : processor(p), frames(gfx, p.engine, settings)
+Canvas::Canvas(ZivuProcessor& p) : processor(p), frames(gfx, p.engine, p.statistics, settings)
 {
     gfx.prepareFontAtlas();
 }

@@ -9,7 +9,8 @@ namespace zivu
 {
 using namespace juce::gl;
 
-FrameRenderer::FrameRenderer(Gfx& g, MeterEngine& e, CanvasSettings& s) : gfx(g), engine(e), settings(s)
+FrameRenderer::FrameRenderer(Gfx& g, MeterEngine& e, MeterStatistics& st, CanvasSettings& s)
+    : gfx(g), engine(e), statistics(st), settings(s)
 {
     meters.resetValues();
 }
@@ -43,13 +44,7 @@ void FrameRenderer::moveOn(const FrameStep& step, FramePhases* phases)
     look = LookValues::read(settings);
     clock.step(step.dt, look.speed);
     analyser.analyseFrame(engine, step.time, step.host, look.sensitivity);
-    // A file loaded since the last frame starts every reading again, as RESET METERS does:
-    // nothing measured before the file carries over. The first frame only takes the
-    // count, its values being new.
-    if (fileLoadsSeen.has_value() && *fileLoadsSeen != step.meterHost.fileLoads)
-        settings.meterResetRequest.exchange(true);
-    fileLoadsSeen = step.meterHost.fileLoads;
-    updateMeters(meters, engine, historyConsumer, step.meterHost, settings.meterResetRequest,
+    updateMeters(meters, engine, statistics, step.meterHost, settings.meterResetRequest,
                  settings.loudnessTarget.load(), step.dt);
     tiles.syncTiles(gfx, settings);
     tiles.autoCycleVisuals(analyser.barWrap, settings.autoCycleBars.load());

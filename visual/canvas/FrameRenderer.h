@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/HistoryConsumer.h"
+#include "engine/MeterStatistics.h"
 #include "visual/analysis/AnalyserSnapshot.h"
 #include "visual/analysis/HostInfo.h"
 #include "visual/analysis/MeterState.h"
@@ -15,7 +15,6 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include <cstdint>
-#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -68,13 +67,13 @@ public:
 // all draw their frames through renderFrame.
 //
 // It owns the frame's state (analysis, meter values, tiles, clock); the renderer, the
-// metering engine it reads and the settings belong to its owner. Render thread only, except
+// metering engine and statistics it reads and the settings belong to its owner. Render thread only, except
 // `tiles`' message-thread calls; contextCreated, contextClosing and drawn frames need the
 // GL context current.
 class FrameRenderer
 {
 public:
-    FrameRenderer(Gfx& gfx, MeterEngine& engine, CanvasSettings& settings);
+    FrameRenderer(Gfx& gfx, MeterEngine& engine, MeterStatistics& statistics, CanvasSettings& settings);
 
     // A new GL context: the renderer's programs, its vertex buffer and font atlas; the
     // analyser at the engine's rate; every content made anew at the next frame. False when
@@ -124,11 +123,10 @@ private:
 
     Gfx& gfx;
     MeterEngine& engine;
+    MeterStatistics& statistics;
     CanvasSettings& settings;
     AnalyserSnapshot analyser;
     MeterState meters;
-    HistoryConsumer historyConsumer;
-    std::optional<uint32_t> fileLoadsSeen; // the processor's file count at the last frame
     FrameClock clock;
     LookValues look;
     std::vector<TextBox> tileTextLog; // the texts of the tile being drawn

@@ -1,4 +1,4 @@
-#include "visual/analysis/LoudnessStats.h"
+#include "engine/LoudnessStats.h"
 
 #include <algorithm>
 #include <cmath>

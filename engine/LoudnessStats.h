@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/HistoryPoint.h"
-#include "visual/analysis/LevelHistogram.h"
+#include "engine/LevelHistogram.h"
 
 #include <cstdint>
 #include <span>
@@ -9,9 +9,9 @@
 namespace zivu
 {
 // Gated loudness statistics since the last meter reset, fed one history point at a time
-// on the render thread: integrated loudness (ITU-R BS.1770 gating), loudness range (EBU
-// Tech 3342), the largest momentary, short-term and true-peak values and the
-// peak-to-loudness ratio.
+// by the history's consumer (MeterStatistics): integrated loudness (ITU-R BS.1770
+// gating), loudness range (EBU Tech 3342), the largest momentary, short-term and true-peak
+// values and the peak-to-loudness ratio.
 //
 // The gated values are kept in fine histograms rather than lists, so the cost of a point
 // and the memory stay the same however long the meters run. Integrated loudness and

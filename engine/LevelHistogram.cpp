@@ -1,4 +1,4 @@
-#include "visual/analysis/LevelHistogram.h"
+#include "engine/LevelHistogram.h"
 
 #include <algorithm>
 #include <bit>
