@@ -10,7 +10,7 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev
     libcurl4-gnutls-dev libx11-dev libgl-dev libglx-dev libpng-dev libjpeg-dev
     xvfb xauth libgl1-mesa-dri xdotool x11-utils imagemagick openbox
-    sox fonts-dejavu-core libgtest-dev libbenchmark-dev python3 time
+    sox fonts-dejavu-core libgtest-dev libbenchmark-dev libebur128-dev python3 time
     librsvg2-bin desktop-file-utils dpkg-dev file procps
 )
 

@@ -295,5 +295,34 @@ TEST(MeterStateHistory, KeepsTheNewestPointsOldestFirstAndDrainsLongGapsInOneFra
     }
     expectNewest();
 }
+// A window opened late (a plug-in's editor opened again) shows at its first frame what the
+// processor measured while it was away: the statistics, the maxima and the history.
+TEST(MeterStateHistory, ANewWindowShowsWhatWasMeasuredBeforeIt)
+{
+    MeterStateRig rig;
+    const auto loud = sineOf(40, 0.9), quiet = sineOf(60, 0.05);
+    playFramed(rig, loud, loud);
+    testing::feed(*rig.engine, quiet.data(), quiet.data(), static_cast<int>(quiet.size()));
+    rig.statistics.takeWaiting(); // no window: the drain thread's turn
+
+    MeterState reopened;
+    reopened.resetValues();
+    updateMeters(reopened, *rig.engine, rig.statistics, rig.host, rig.meterResetRequest, 0, 1.0 / 60.0);
+    rig.frame(1.0 / 60.0);
+    const MeterState& open = rig.state;
+    ASSERT_EQ(reopened.history.size(), 100u);
+    ASSERT_EQ(open.history.size(), 100u);
+    for (size_t i = 0; i < 100; ++i)
+        EXPECT_TRUE(samePoint(reopened.history[i], open.history[i])) << i;
+    EXPECT_EQ(reopened.integrated, open.integrated);
+    EXPECT_EQ(reopened.loudnessRange, open.loudnessRange);
+    EXPECT_EQ(reopened.maxMomentary, open.maxMomentary);
+    EXPECT_EQ(reopened.maxShortTerm, open.maxShortTerm);
+    EXPECT_NEAR(reopened.truePeakMax, dbOf(0.9), 0.1);
+    EXPECT_NEAR(reopened.samplePeakMax, dbOf(0.9), 0.01);
+    EXPECT_EQ(reopened.minCorrelation, open.minCorrelation);
+    EXPECT_GE(reopened.secondsSinceReset, 4.0);
+}
+
 } // namespace
 } // namespace zivu
