@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -340,8 +341,9 @@ TEST(OfflineSetup, TheLowestAndTheHighestRateAreFilmed)
 }
 
 // The file is read as the render goes: one cut short or written to under it ends the render
-// with the reason (a reader would give silence or noise in the film); one saved anew under its
-// name (a new file in its place) leaves the render reading what it opened.
+// with the reason (a reader would give silence or noise in the film); one only touched (as
+// backup and sync programs do), written again with its own bytes, grown at its end, or saved
+// anew under its name (a new file in its place) leaves the render reading what it opened.
 TEST(OfflineSetup, AFileThatChangesUnderTheRenderEndsIt)
 {
     struct Case
@@ -359,6 +361,26 @@ TEST(OfflineSetup, AFileThatChangesUnderTheRenderEndsIt)
               out.writeInt(123456);
           },
           true },
+        { "touched", [](const juce::File& f) {
+              const struct timespec later[2] { { 0, UTIME_OMIT }, { 2000000000, 0 } };
+              ASSERT_EQ(::utimensat(AT_FDCWD, f.getFullPathName().toRawUTF8(), later, 0), 0);
+          },
+          false },
+        { "written again with its own bytes", [](const juce::File& f) {
+              juce::MemoryBlock bytes;
+              ASSERT_TRUE(f.loadFileAsData(bytes));
+              juce::FileOutputStream out(f);
+              ASSERT_TRUE(out.openedOk());
+              out.setPosition(1000);
+              out.write(static_cast<const char*>(bytes.getData()) + 1000, 4);
+          },
+          false },
+        { "grown at its end", [](const juce::File& f) {
+              juce::FileOutputStream out(f);
+              ASSERT_TRUE(out.openedOk());
+              out.writeInt(123456);
+          },
+          false },
         { "saved anew", [](const juce::File& f) {
               const auto fresh = f.getSiblingFile("fresh.wav");
               ASSERT_TRUE(test::writeConstantWav(fresh, 48000.0, 4800, 0.5f));
