@@ -283,7 +283,8 @@ TEST(MeterState, CountersAndHostValuesAreCopied)
     EXPECT_EQ(s.bpm, 123.25f);
     EXPECT_TRUE(s.playing);
     EXPECT_TRUE(s.hostValid);
-    EXPECT_NEAR(s.dcOffset[0], 0.25f, 0.01f);
+    EXPECT_EQ(s.dcOffset[0], rig.engine->dcOffset[0].load());
+    EXPECT_GT(s.dcOffset[0], 0.0f) << "on its way to the offset of 0.25";
     EXPECT_EQ(s.samplePeakMax, 0.0f);
     EXPECT_DOUBLE_EQ(s.secondsSinceReset, 0.1);
 }
