@@ -207,7 +207,7 @@ void MeterEngine::finishBlock() noexcept
     point.rmsLeftDb = rmsLeft;
     point.rmsRightDb = rmsRight;
     point.correlation = corr;
-    point.psr = shortTerm > -60.0f && p30 > 0.0f ? toDb(p30) - shortTerm : 0.0f;
+    point.psr = point.hasPsr() && p30 > 0.0f ? toDb(p30) - shortTerm : 0.0f;
     appendHistory(point);
 
     block.clear();

@@ -88,7 +88,7 @@ void updateSmoothed(MeterState& state, const MeterEngine& engine, float dt)
     // anything about the minimum.
     const float correlation = engine.correlation.load();
     easeToward(state.correlation, correlation, correlationRate, dt);
-    state.correlationMeasured = rms[0] > silentDb || rms[1] > silentDb;
+    state.correlationMeasured = rmsHoldsSignal(rms[0], rms[1]);
     if (state.correlationMeasured)
     {
         state.minCorrelation = std::min(state.minCorrelation, correlation);
@@ -98,6 +98,7 @@ void updateSmoothed(MeterState& state, const MeterEngine& engine, float dt)
     easeToward(state.balance, engine.balance.load(), balanceRate, dt);
     for (int c = 0; c < 2; ++c)
         state.dcOffset[c] = engine.dcOffset[c].load();
+    state.dcOffsetMeasured = state.dcOffsetMeasured || state.correlationMeasured;
 }
 
 void copyCounters(MeterState& state, const MeterEngine& engine)
@@ -137,6 +138,7 @@ void copyStats(MeterState& state)
     const LoudnessStats& stats = state.stats;
     state.integrated = stats.integrated;
     state.loudnessRange = stats.loudnessRange;
+    state.loudnessRangeMeasured = stats.loudnessRangeMeasured;
     state.plr = stats.plr;
     state.maxMomentary = stats.maxMomentary;
     state.maxShortTerm = stats.maxShortTerm;
