@@ -135,7 +135,6 @@ RunPeaks BlockAccumulator::add(const float* l, const float* r, const float* tl, 
     BiquadPair highPass(kl.highPass, kr.highPass);
     __m128d kSum = _mm_set_pd(kRight2, kLeft2);
     __m128d squareSum = _mm_set_pd(right2, left2);
-    __m128d linearSum = _mm_set_pd(right, left);
     double crossSum = leftRight;
     for (int i = 0; i < n; ++i)
     {
@@ -144,7 +143,6 @@ RunPeaks BlockAccumulator::add(const float* l, const float* r, const float* tl, 
         const __m128d y = roundToFloat(highPass.process(roundToFloat(shelf.process(x))));
         kSum = _mm_add_pd(kSum, _mm_mul_pd(y, y));
         squareSum = _mm_add_pd(squareSum, _mm_mul_pd(x, x));
-        linearSum = _mm_add_pd(linearSum, x);
         crossSum += dl * dr;
     }
     shelf.storeState(kl.shelf, kr.shelf);
@@ -157,9 +155,6 @@ RunPeaks BlockAccumulator::add(const float* l, const float* r, const float* tl, 
     _mm_store_pd(lanes, squareSum);
     left2 = lanes[0];
     right2 = lanes[1];
-    _mm_store_pd(lanes, linearSum);
-    left = lanes[0];
-    right = lanes[1];
     leftRight = crossSum;
 #else
     PeakCounts c;
@@ -174,8 +169,6 @@ RunPeaks BlockAccumulator::add(const float* l, const float* r, const float* tl, 
         left2 += dl * dl;
         right2 += dr * dr;
         leftRight += dl * dr;
-        left += dl;
-        right += dr;
     }
 #endif
 

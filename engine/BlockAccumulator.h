@@ -18,7 +18,6 @@ struct BlockAccumulator
 {
     double kLeft2 = 0.0, kRight2 = 0.0; // K-weighted squares
     double left2 = 0.0, right2 = 0.0, leftRight = 0.0;
-    double left = 0.0, right = 0.0;
     float peak[2] { 0.0f, 0.0f };     // largest absolute sample L/R
     float truePeak[2] { 0.0f, 0.0f }; // largest true peak L/R
     int64_t clipped[2] { 0, 0 };      // samples with absolute value >= 1

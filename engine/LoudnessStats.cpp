@@ -67,6 +67,7 @@ void LoudnessStats::computeIntegrated() noexcept
 void LoudnessStats::computeRange() noexcept
 {
     const int64_t passed = shortTermLevels.count();
+    loudnessRangeMeasured = false;
     if (passed < 2)
     {
         loudnessRange = 0.0f;
@@ -88,6 +89,7 @@ void LoudnessStats::computeRange() noexcept
     const auto high = static_cast<float>(percentileOf(keptCount, 0.95, keptValue));
     const auto low = static_cast<float>(percentileOf(keptCount, 0.10, keptValue));
     loudnessRange = high - low;
+    loudnessRangeMeasured = true;
 }
 
 float LoudnessStats::percentile(std::span<const float> ascending, double p) noexcept

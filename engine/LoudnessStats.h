@@ -35,6 +35,7 @@ struct LoudnessStats
     int64_t gatedCount = 0;
     float integrated = -120.0f;
     float loudnessRange = 0.0f;
+    bool loudnessRangeMeasured = false; // at least two short-term values passed both gates
     float maxMomentary = -120.0f;
     float maxShortTerm = -120.0f;
     float maxTruePeak = -120.0f;

@@ -54,6 +54,7 @@ void MeterEngine::prepare(double rate)
 {
     sampleRate.exchange(rate);
     kWeighting[0] = kWeighting[1] = designKWeighting(rate);
+    dcFilter.prepare(rate);
     designTruePeakFilter(truePeak[0]);
     designTruePeakFilter(truePeak[1]);
     const double length = std::round(rate * 0.1);
@@ -71,7 +72,8 @@ void MeterEngine::reset()
 {
     // The filters' states are the signal's past, not a measurement: cleared, they would make
     // the running signal look like a step from silence (the interpolator's ringing reads as
-    // a peak up to 1 dB high, the K-weighting's transient moves a bass tone's loudness).
+    // a peak up to 1 dB high, the K-weighting's transient moves a bass tone's loudness, the
+    // DC filter would take a second to find the offset again and read a low tone's onset as one).
     for (TruePeakDetector& d : truePeak)
         d.restartMeasurement();
     blockPosition = 0;
@@ -140,6 +142,7 @@ void MeterEngine::measure(const float* left, const float* right, int n, RunPeaks
     truePeakBlock(truePeak[1], right, truePeakRight, n);
 
     const RunPeaks run = block.add(left, right, truePeakLeft, truePeakRight, n, kWeighting[0], kWeighting[1]);
+    dcFilter.process(left, right, n);
     for (int ch = 0; ch < 2; ++ch)
     {
         callPeaks.peak[ch] = std::max(callPeaks.peak[ch], run.peak[ch]);
@@ -186,8 +189,8 @@ void MeterEngine::finishBlock() noexcept
     rmsDb[1].exchange(rmsRight);
     correlation.exchange(corr);
     balance.exchange(bal);
-    dcOffset[0].exchange(static_cast<float>(block.left * inv));
-    dcOffset[1].exchange(static_cast<float>(block.right * inv));
+    dcOffset[0].exchange(static_cast<float>(dcFilter.offset(0)));
+    dcOffset[1].exchange(static_cast<float>(dcFilter.offset(1)));
     blockTruePeak[0].exchange(block.truePeak[0]);
     blockTruePeak[1].exchange(block.truePeak[1]);
     blockPeak[0].exchange(block.peak[0]);
@@ -204,7 +207,7 @@ void MeterEngine::finishBlock() noexcept
     point.rmsLeftDb = rmsLeft;
     point.rmsRightDb = rmsRight;
     point.correlation = corr;
-    point.psr = shortTerm > -60.0f && p30 > 0.0f ? toDb(p30) - shortTerm : 0.0f;
+    point.psr = point.hasPsr() && p30 > 0.0f ? toDb(p30) - shortTerm : 0.0f;
     appendHistory(point);
 
     block.clear();

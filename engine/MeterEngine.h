@@ -2,6 +2,7 @@
 
 #include "engine/BlockAccumulator.h"
 #include "engine/BlockRecords.h"
+#include "engine/DcOffsetFilter.h"
 #include "engine/HistoryPoint.h"
 #include "engine/KWeighting.h"
 #include "engine/TruePeakDetector.h"
@@ -69,7 +70,7 @@ public:
     std::atomic<float> rmsDb[2] { -120.0f, -120.0f };
     std::atomic<float> correlation { 0.0f };           // -1..1
     std::atomic<float> balance { 0.0f };               // -1 (left) .. 1 (right)
-    std::atomic<float> dcOffset[2] { 0.0f, 0.0f };     // mean sample value
+    std::atomic<float> dcOffset[2] { 0.0f, 0.0f };     // the signal low-passed far below 20 Hz (DcOffsetFilter)
     std::atomic<float> blockTruePeak[2] { 0.0f, 0.0f };
     std::atomic<float> blockPeak[2] { 0.0f, 0.0f };
     std::atomic<int64_t> clipCount[2] { 0, 0 };        // samples with |x| >= 1 since the reset
@@ -97,6 +98,7 @@ private:
     std::array<HistoryPoint, historySize> history {};
     BlockAccumulator block;
     KWeighting kWeighting[2];
+    DcOffsetFilter dcFilter;
     TruePeakDetector truePeak[2];
     int blockLength = 4800;
     int blockPosition = 0;

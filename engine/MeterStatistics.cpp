@@ -81,6 +81,7 @@ void MeterStatistics::drain()
 
     values.integrated = stats.integrated;
     values.loudnessRange = stats.loudnessRange;
+    values.loudnessRangeMeasured = stats.loudnessRangeMeasured;
     values.plr = stats.plr;
     values.maxMomentary = stats.maxMomentary;
     values.maxShortTerm = stats.maxShortTerm;
@@ -104,8 +105,7 @@ void MeterStatistics::add(const HistoryPoint& point, int64_t blocksSinceReset)
     values.psr = point.psr;
     values.truePeakMax = std::max(values.truePeakMax, point.blockTruePeakDb);
     values.samplePeakMax = std::max(values.samplePeakMax, point.blockPeakDb);
-    // Correlation 0 without signal is no measurement.
-    if (point.rmsLeftDb > -120.0f || point.rmsRightDb > -120.0f)
+    if (point.hasCorrelation())
     {
         values.minCorrelation = std::min(values.minCorrelation, point.correlation);
         values.minCorrelationMeasured = true;

@@ -35,6 +35,7 @@ public:
     {
         float integrated = -120.0f;     // LUFS
         float loudnessRange = 0.0f;     // LU
+        bool loudnessRangeMeasured = false; // two short-term values passed its gates
         float plr = 0.0f;               // largest true peak - integrated
         float psr = 0.0f;               // of the newest point
         float maxMomentary = -120.0f;   // LUFS

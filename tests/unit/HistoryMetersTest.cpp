@@ -159,6 +159,43 @@ TEST(HistoryMeters, CorrelationShowsTheNegativeHalfValueAndMinimum)
     }
 }
 
+TEST(HistoryMeters, TheCorrelationCurveBreaksWhereTheHistoryHasNoSignal)
+{
+    // A lone point of signal between silences, then 20 points of signal, 10 of silence and
+    // 20 of signal: two stretches of curve as long as one stretch of 20 drawn alone, none
+    // through the silence, and nothing for the lone point.
+    const HistoryPoint signal { -20.0f, -20.0f, -3.0f, -6.0f, -20.0f, -120.0f, 0.5f, 6.0f };
+    const HistoryPoint silence { -120.0f, -120.0f, -120.0f, -120.0f, -120.0f, -120.0f, 0.0f, 0.0f };
+    const auto strokeVertices = [](const DrawnFrame& frame) {
+        int count = 0;
+        for (const DrawCommand& run : frame.commands)
+            count += run.mode == gfxStroke ? run.count / floatsPerVertex : 0;
+        return count;
+    };
+
+    test::MeterRig one;
+    one.meters.history.assign(20, signal);
+    M_CorrHist alone;
+    const int stretch = strokeVertices(one.draw(alone, X, Y, W, H, S));
+    ASSERT_GT(stretch, 0);
+
+    test::MeterRig rig;
+    auto& history = rig.meters.history;
+    for (const auto& [point, count] : { std::pair { silence, 5 }, std::pair { signal, 1 }, std::pair { silence, 5 },
+                                        std::pair { signal, 20 }, std::pair { silence, 10 }, std::pair { signal, 20 } })
+        history.insert(history.end(), (size_t) count, point);
+    M_CorrHist meter;
+    EXPECT_EQ(strokeVertices(rig.draw(meter, X, Y, W, H, S)), 2 * stretch);
+
+    // The points kept are the 41 with signal, every one at +0.5 (68 + 207 / 4 on the plot);
+    // the second stretch starts 11 steps after the first ends.
+    ASSERT_EQ(meter.points.size(), 2u * 41u);
+    for (size_t i = 1; i < meter.points.size(); i += 2)
+        EXPECT_NEAR(meter.points[i], 68 + 207 * 0.25f, tol);
+    const float step = meter.points[4] - meter.points[2];
+    EXPECT_NEAR(meter.points[2 * 21] - meter.points[2 * 20], 11 * step, 1e-2f);
+}
+
 // The numbers of the dynamics meter's value lines, in reading order: PSR, PLR, crest.
 std::vector<const DrawnText*> dynamicsValues(const DrawnFrame& frame)
 {
@@ -169,7 +206,7 @@ std::vector<const DrawnText*> dynamicsValues(const DrawnFrame& frame)
     return values;
 }
 
-TEST(HistoryMeters, DynamicsAfterAResetShowsZeroDashesAndZero)
+TEST(HistoryMeters, DynamicsAfterAResetShowsDashesForEveryValue)
 {
     // 600 wide the three values and their names share one line; 400 wide (these fonts are
     // wide) the crest and its name go onto a second line and the plot starts that much lower.
@@ -187,9 +224,8 @@ TEST(HistoryMeters, DynamicsAfterAResetShowsZeroDashesAndZero)
         const DrawnFrame frame = rig.draw(meter, X, Y, c.w, H, S);
         const auto values = dynamicsValues(frame);
         ASSERT_EQ(values.size(), 3u);
-        EXPECT_EQ(values[0]->text, "0.0");
-        EXPECT_EQ(values[1]->text, "--.-");
-        EXPECT_EQ(values[2]->text, "0.0");
+        for (const auto* value : values)
+            EXPECT_EQ(value->text, "--.-") << "nothing measured: no PSR, PLR or crest factor";
 
         // Each text starts after the one before it and its gap; a new line starts at the left.
         expectText(values[0], X + 16 * S, Y + 28 * S, 24 * S, fontMono, rig.paletteColour(0.5f), 0.95f);
@@ -231,8 +267,8 @@ TEST(HistoryMeters, CrestFactorIsTakenPerChannelAndTheLargerShown)
         { "left only", { -6.0f, -120.0f }, { -9.0f, -120.0f }, "3.0" },
         { "right only", { -120.0f, -6.0f }, { -120.0f, -9.0f }, "3.0" },
         { "both, the right larger", { -6.0f, -3.0f }, { -9.0f, -12.0f }, "9.0" },
-        { "a hold without RMS", { -6.0f, -120.0f }, { -99.0f, -120.0f }, "0.0" },
-        { "nothing measured", { -120.0f, -120.0f }, { -120.0f, -120.0f }, "0.0" },
+        { "a hold without RMS", { -6.0f, -120.0f }, { -99.0f, -120.0f }, "--.-" },
+        { "nothing measured", { -120.0f, -120.0f }, { -120.0f, -120.0f }, "--.-" },
     };
     for (const Case& c : cases)
     {

@@ -81,18 +81,19 @@ TEST(LoudnessMeter, ColumnsFromExactly1Point1TimesAsWideAsHighElseRows)
     }
 }
 
-TEST(LoudnessMeter, SilenceShowsDashesForValuesPlrAndMaxShortTerm)
+TEST(LoudnessMeter, SilenceShowsDashesForValuesLraPlrAndMaxShortTerm)
 {
     test::MeterRig rig;
-    rig.meters.plr = 3.0f; // not shown without an integrated value
+    rig.meters.plr = 3.0f;           // not shown without an integrated value
+    rig.meters.loudnessRange = 4.0f; // nor without two short-term values through its gates
     M_Loudness meter;
     const DrawnFrame frame = rig.draw(meter, X, Y, W, H, S);
 
     for (const auto& run : frame.commands)
         EXPECT_EQ(run.additive, 0);
-    EXPECT_EQ(frame.textsReading("--.-").size(), 5u);
-    EXPECT_NE(frame.text("0.0"), nullptr) << "LRA";
+    EXPECT_EQ(frame.textsReading("--.-").size(), 6u);
     EXPECT_FALSE(frame.anyTextContaining("3.0"));
+    EXPECT_FALSE(frame.anyTextContaining("4.0"));
     EXPECT_NE(frame.text("SPOTIFY"), nullptr);
     EXPECT_NE(frame.text("-14 LUFS"), nullptr);
     for (const auto& t : frame.texts)
@@ -104,6 +105,7 @@ TEST(LoudnessMeter, SecondLinePlacesEachTextAfterThePreviousOne)
     test::MeterRig rig;
     rig.meters.integrated = -14.0f;
     rig.meters.loudnessRange = 6.5f;
+    rig.meters.loudnessRangeMeasured = true;
     rig.meters.plr = 9.5f;
     rig.meters.maxShortTerm = -8.0f;
     M_Loudness meter;

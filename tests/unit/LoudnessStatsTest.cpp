@@ -145,6 +145,7 @@ TEST(LoudnessStats, RangeNeedsTwoGatedValuesAndChangesEveryTenthPoint)
     for (int i = 1; i < 10; ++i)
         stats.addHistoryPoint(pointOf(-20.0f, -75.0f));
     EXPECT_EQ(stats.loudnessRange, 0.0f);
+    EXPECT_FALSE(stats.loudnessRangeMeasured);
 
     // Two values 10 LU apart: the range appears at the 20th point, not before.
     stats.addHistoryPoint(pointOf(-20.0f, -30.0f));
@@ -152,9 +153,35 @@ TEST(LoudnessStats, RangeNeedsTwoGatedValuesAndChangesEveryTenthPoint)
         stats.addHistoryPoint(pointOf(-20.0f, -75.0f));
     EXPECT_EQ(stats.pointsSinceRange, 9);
     EXPECT_EQ(stats.loudnessRange, 0.0f);
+    EXPECT_FALSE(stats.loudnessRangeMeasured);
     stats.addHistoryPoint(pointOf(-20.0f, -75.0f));
     EXPECT_EQ(stats.pointsSinceRange, 0);
     EXPECT_NEAR(stats.loudnessRange, 0.85 * 10.0, 0.02);
+    EXPECT_TRUE(stats.loudnessRangeMeasured);
+}
+
+TEST(LoudnessStats, ARangeOfZeroIsMeasuredOnlyWhenTwoValuesPassBothGates)
+{
+    struct Case
+    {
+        const char* name;
+        float shortTerm[2];
+        bool measured;
+    };
+    const Case cases[] = {
+        { "a steady level: a range of 0", { -20.0f, -20.0f }, true },
+        { "one value under the absolute gate", { -20.0f, -70.0f }, false },
+        { "one value under the relative gate", { -20.0f, -65.0f }, false },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LoudnessStats stats;
+        for (int i = 0; i < LoudnessStats::pointsPerRange; ++i)
+            stats.addHistoryPoint(pointOf(-20.0f, i < 2 ? c.shortTerm[i] : -120.0f));
+        EXPECT_EQ(stats.loudnessRange, 0.0f);
+        EXPECT_EQ(stats.loudnessRangeMeasured, c.measured);
+    }
 }
 
 TEST(LoudnessStats, RelativeGateOfTheRangeDropsQuietValues)

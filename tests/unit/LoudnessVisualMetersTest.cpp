@@ -216,7 +216,7 @@ TEST(VisualTarget, ShortTermRingHas257PointsTheLastOnTheFirstAndNoSeam)
     EXPECT_NEAR(std::hypot(end.x - endOther.x, end.y - endOther.y), expected, 0.01f * expected);
 }
 
-TEST(VisualTarget, IntegratedRingIsThirtyDashesAtItsLoudness)
+TEST(VisualTarget, IntegratedRingIsThirtyDashesAtItsLoudnessAndNoneWithoutOne)
 {
     Rig rig;
     rig.setLoudness(spotify, -16.0f, -4.0f);
@@ -236,6 +236,13 @@ TEST(VisualTarget, IntegratedRingIsThirtyDashesAtItsLoudness)
             EXPECT_NEAR(dash[(size_t) k].y, 170 + std::sin(a) * rI, 2e-3f);
         }
     }
+
+    // Without an integrated loudness the short-term ring is the last stroke.
+    rig.setLoudness(spotify, -16.0f, -120.0f);
+    V_Target unmeasured;
+    rig.draw(unmeasured, 0.0f, 0.5f);
+    EXPECT_EQ(firstVertexOfRun(rig.gfx, gfxStroke) + verticesOfRun(rig.gfx, gfxStroke),
+              shortTermRingStart(rig.gfx) + 256 * quad);
 }
 
 // ---- river ----

@@ -68,10 +68,10 @@ TEST(MeterEngine, ResetClearsEveryMeasurementWhateverCameBefore)
     // Two engines reset in the same signal, one after a loud start and in the middle of a
     // block: from the reset on they measure exactly alike. Block position, block records,
     // counts and published values all start over; the filters carry only the signal's past,
-    // and a second of the same signal before the reset leaves nothing of the loud start in
-    // them.
+    // and eight seconds of the same signal before the reset leave nothing of the loud start
+    // in them (the DC filter's memory is the longest, a few seconds).
     const auto start = noise(4800 * 5 + 1234, 1.3, 3);
-    const Stereo lead { noise(48000, 0.5, 6), noise(48000, 0.3, 7) };
+    const Stereo lead { noise(48000 * 8, 0.5, 6), noise(48000 * 8, 0.3, 7) };
     const Stereo after { noise(4800 * 6, 0.6, 4), noise(4800 * 6, 0.2, 5) };
     auto used = preparedEngine(), fresh = preparedEngine();
     feed(*used, start.data(), start.data(), static_cast<int>(start.size()));

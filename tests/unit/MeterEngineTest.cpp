@@ -181,9 +181,10 @@ INSTANTIATE_TEST_SUITE_P(MeterEnginePairs, MeterEngineStereo,
 
 TEST(MeterEngine, DcAndRmsOfConstantSignal)
 {
+    // Five seconds: the DC reading has settled on a step from silence long before.
     auto engine = preparedEngine();
-    const auto left = constant(4800 * 3, 0.5f), right = constant(4800 * 3, -0.25f);
-    feed(*engine, left.data(), right.data(), 4800 * 3);
+    const auto left = constant(48000 * 5, 0.5f), right = constant(48000 * 5, -0.25f);
+    feed(*engine, left.data(), right.data(), 48000 * 5);
     EXPECT_NEAR(engine->dcOffset[0].load(), 0.5f, 1e-7);
     EXPECT_NEAR(engine->dcOffset[1].load(), -0.25f, 1e-7);
     EXPECT_NEAR(engine->rmsDb[0].load(), -6.0206f, 1e-4);

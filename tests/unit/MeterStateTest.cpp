@@ -206,9 +206,9 @@ TEST(MeterState, MinimumCorrelationOnlyCountsFramesWithSignal)
     EXPECT_EQ(rig.state.minCorrelation, -1.0f);
 }
 
-// The correlation is a measurement only while a signal is measured, its minimum once one
-// has been since the reset: before, neither has a value to show.
-TEST(MeterState, CorrelationIsMeasuredOnlyOnASignal)
+// The correlation is a measurement only while a signal is measured, its minimum and the DC
+// offset once one has been since the reset: before, none has a value to show.
+TEST(MeterState, CorrelationAndDcOffsetAreMeasuredOnlyOnASignal)
 {
     MeterStateRig rig;
     const auto tone = testing::sine(800, 48000.0, 1000.0, 0.5); // a 60 fps frame of audio
@@ -224,10 +224,12 @@ TEST(MeterState, CorrelationIsMeasuredOnlyOnASignal)
     play(silence, silence, 30);
     EXPECT_FALSE(rig.state.correlationMeasured);
     EXPECT_FALSE(rig.state.minCorrelationMeasured);
+    EXPECT_FALSE(rig.state.dcOffsetMeasured);
 
     play(tone, tone, 30);
     EXPECT_TRUE(rig.state.correlationMeasured);
     EXPECT_TRUE(rig.state.minCorrelationMeasured);
+    EXPECT_TRUE(rig.state.dcOffsetMeasured);
     EXPECT_GT(rig.state.correlation, 0.95f);
 
     // One channel alone still measures: the other is silent, not missing.
@@ -235,15 +237,18 @@ TEST(MeterState, CorrelationIsMeasuredOnlyOnASignal)
     EXPECT_TRUE(rig.state.correlationMeasured);
     EXPECT_EQ(rig.state.minCorrelation, 0.0f);
 
-    // Silence again: the correlation has no value, the minimum keeps the one measured.
+    // Silence again: the correlation has no value, the minimum keeps the one measured, and
+    // the DC offset follows the signal into the silence.
     play(silence, silence, 30);
     EXPECT_FALSE(rig.state.correlationMeasured);
     EXPECT_TRUE(rig.state.minCorrelationMeasured);
+    EXPECT_TRUE(rig.state.dcOffsetMeasured);
 
     rig.meterResetRequest = true;
     play(silence, silence, 2);
     EXPECT_FALSE(rig.state.correlationMeasured);
     EXPECT_FALSE(rig.state.minCorrelationMeasured);
+    EXPECT_FALSE(rig.state.dcOffsetMeasured);
 }
 
 TEST(MeterState, LoudnessTargetIsClampedToTheTable)
@@ -283,7 +288,9 @@ TEST(MeterState, CountersAndHostValuesAreCopied)
     EXPECT_EQ(s.bpm, 123.25f);
     EXPECT_TRUE(s.playing);
     EXPECT_TRUE(s.hostValid);
-    EXPECT_NEAR(s.dcOffset[0], 0.25f, 0.01f);
+    EXPECT_EQ(s.dcOffset[0], rig.engine->dcOffset[0].load());
+    EXPECT_GT(s.dcOffset[0], 0.0f) << "on its way to the offset of 0.25";
+    EXPECT_TRUE(s.dcOffsetMeasured);
     EXPECT_EQ(s.samplePeakMax, 0.0f);
     EXPECT_DOUBLE_EQ(s.secondsSinceReset, 0.1);
 }

@@ -4,6 +4,7 @@
 // textbook formulas, used as the baseline that MeterEngine's published values are checked
 // against (tests) and measured beside (benchmark). Not for use in the program.
 
+#include "engine/DcOffsetFilter.h"
 #include "engine/HistoryPoint.h"
 #include "engine/KWeighting.h"
 #include "engine/TruePeakDetector.h"
@@ -33,6 +34,7 @@ public:
             for (int k2 = 0; k2 < 12; ++k2)
                 taps[p][k2] = design.coefficients[p][k2];
         blockLength = std::max(1, static_cast<int>(std::lround(rate * 0.1)));
+        dcCoefficient = 1.0 - std::exp(-2.0 * M_PI * DcOffsetFilter::cutoffHz / rate);
     }
 
     void process(const float* left, const float* right, int n)
@@ -56,7 +58,12 @@ public:
                 const double y = static_cast<float>(biquad(stage[ch][1], shelfOut));
                 kSum[ch] += y * y;
                 sq[ch] += static_cast<double>(x[ch]) * x[ch];
-                lin[ch] += x[ch];
+                double stageInput = x[ch];
+                for (double& stage : dc[ch])
+                {
+                    stage += dcCoefficient * (stageInput - stage);
+                    stageInput = stage;
+                }
                 peak[ch] = std::max(peak[ch], std::abs(x[ch]));
                 tpeak[ch] = std::max(tpeak[ch], tp[ch]);
             }
@@ -174,7 +181,7 @@ private:
         balance = e > 1e-12 ? static_cast<float>((m3.sq[1] - m3.sq[0]) / e) : 0.0f;
         for (int ch = 0; ch < 2; ++ch)
         {
-            dcOffset[ch] = static_cast<float>(lin[ch] * inv);
+            dcOffset[ch] = static_cast<float>(dc[ch][DcOffsetFilter::stages - 1]);
             blockTruePeak[ch] = tpeak[ch];
             blockPeak[ch] = peak[ch];
             clipCount[ch] += clip[ch];
@@ -186,7 +193,7 @@ private:
               shortTerm > -60.0f && p30 > 0.0f ? dB(p30) - shortTerm : 0.0f };
 
         for (int ch = 0; ch < 2; ++ch)
-            kSum[ch] = sq[ch] = lin[ch] = peak[ch] = tpeak[ch] = clip[ch] = 0;
+            kSum[ch] = sq[ch] = peak[ch] = tpeak[ch] = clip[ch] = 0;
         cross = 0.0;
         over = 0;
         position = 0;
@@ -197,7 +204,10 @@ private:
     float hist[2][16] {};
     int hIndex[2] = { 0, 0 };
     int blockLength = 4800, position = 0;
-    double kSum[2] = { 0, 0 }, sq[2] = { 0, 0 }, lin[2] = { 0, 0 }, cross = 0.0;
+    double kSum[2] = { 0, 0 }, sq[2] = { 0, 0 }, cross = 0.0;
+    // The DC offset: one-pole low-passes in cascade, y += a (x - y) at each stage.
+    double dcCoefficient = 1.0;
+    double dc[2][DcOffsetFilter::stages] {};
     float peak[2] = { 0, 0 }, tpeak[2] = { 0, 0 };
     int64_t clip[2] = { 0, 0 }, over = 0;
     std::array<Record, 30> records {};

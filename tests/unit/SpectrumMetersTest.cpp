@@ -137,22 +137,21 @@ TEST(BalanceMeter, BandsHoldTheirBinsAt48Khz)
     }
 }
 
-TEST(BalanceMeter, SilenceIsFlatAndAFarQuieterBandReachesTheBottom)
+TEST(BalanceMeter, SilenceHasNoBarsAndAFarQuieterBandReachesTheBottom)
 {
     // Plot: x 64, top 80, width 322, height 192; -18 dB at the bottom (272), 0 dB at 176.
     const float c = 322.0f / 7.0f, zero = 176.0f, bottom = 272.0f;
     BalanceRig rig;
     M_Balance silent;
     DrawnFrame frame = rig.draw(silent, X, Y, W, H, S);
-    auto bars = frame.rectsColoured(rig.paletteColour(0.6f), 0.45f);
-    const auto onGuide = frame.rectsColoured(rig.paletteColour(0.6f), 0.85f);
-    bars.insert(bars.end(), onGuide.begin(), onGuide.end());
-    ASSERT_EQ(bars.size(), 7u);
-    for (const auto* bar : bars)
-        EXPECT_NEAR(bar->h, 0.0f, tol);
+    EXPECT_EQ(frame.rectsColoured(rig.paletteColour(0.5f), 0.1f).size(), 7u) << "the guides";
+    for (const float alpha : { 0.45f, 0.85f })
+        EXPECT_TRUE(frame.rectsColoured(rig.paletteColour(0.6f), alpha).empty()) << "no bar";
+    EXPECT_TRUE(frame.rectsColoured(rig.paletteColour(0.95f), 1.0f).empty()) << "no level mark";
     for (float level : silent.smoothed)
         EXPECT_EQ(level, 0.0f);
 
+    rig.meters.correlationMeasured = true; // a signal
     rig.analysis.fftMagnitudes.fill(1.0f);
     for (int k = 3; k < 10; ++k)
         rig.analysis.fftMagnitudes[(size_t) k] = 1e-3f; // SUB 60 dB down

@@ -64,13 +64,13 @@ TEST(Goniometer, SilenceDrivesTheGainTo6WithTheDotsAtTheCentre)
     EXPECT_NEAR(dots.front().alpha, 0.0f, 1e-6f) << "the oldest dot has faded out";
     EXPECT_NEAR(dots.back().alpha, 0.6f * (2499.0f / 2500) * (2499.0f / 2500), 1e-6f);
 
-    // The correlation bar is empty at 0: its value rectangle has no width; with no signal
-    // there is no correlation to read.
-    const auto value = frame.rectsColoured(rig.paletteColour(0.6f), 0.9f);
-    ASSERT_EQ(value.size(), 1u);
-    EXPECT_NEAR(value[0]->w, 0.0f, tol);
+    // With no signal there is no correlation to read: no bar from the centre, dashes, and no
+    // width either.
+    EXPECT_TRUE(frame.rectsColoured(rig.paletteColour(0.6f), 0.9f).empty());
+    EXPECT_TRUE(frame.rectsColoured(alertColour, 0.9f).empty());
     EXPECT_NE(frame.text("--.--"), nullptr);
     EXPECT_EQ(frame.text("+0.00"), nullptr);
+    EXPECT_NE(frame.text("WIDTH --%"), nullptr);
 }
 
 TEST(Goniometer, DotsOfMonoOppositeAndOneSidedSignalsFallOnTheirLines)
@@ -154,6 +154,7 @@ TEST(StereoWidth, BarsFollowTheBandWidthsPastTheWideEnd)
     test::MeterRig rig;
     rig.analysis.bandWidths = { 0.0f, 0.25f, 0.5f, 1.0f, 1.5f, 0.1f, 0.2f, 0.3f };
     rig.analysis.monoSumDb = -4.0f;
+    rig.meters.correlationMeasured = true;
     M_Width meter;
     const DrawnFrame frame = rig.draw(meter, X, Y, W, H, S);
     const float pitch = (296.0f - 77.0f) / 8, t = pitch / 2;
@@ -182,6 +183,15 @@ TEST(StereoWidth, BarsFollowTheBandWidthsPastTheWideEnd)
 
     rig.analysis.monoSumDb = -3.0f;
     EXPECT_TRUE(test::sameColour(rig.draw(meter, X, Y, W, H, S).text("MONO -3.0 dB")->colour, inkColour));
+
+    // In silence there is no stereo image: no bars, and dashes for the mono sum.
+    rig.meters.correlationMeasured = false;
+    rig.analysis.monoSumDb = -4.0f;
+    const DrawnFrame silent = rig.draw(meter, X, Y, W, H, S);
+    EXPECT_EQ(silent.rectsColoured(inkColour, 0.05f).size(), 8u) << "the empty rows stay";
+    EXPECT_TRUE(silent.rectsColoured(rig.paletteColour(0.2f), 0.6f).empty());
+    ASSERT_NE(silent.text("MONO --.- dB"), nullptr);
+    EXPECT_TRUE(test::sameColour(silent.text("MONO --.- dB")->colour, inkColour));
 }
 
 struct ScopeWindow

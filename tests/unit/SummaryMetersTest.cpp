@@ -48,8 +48,8 @@ TEST(StatusMeter, AfterAResetShowsDashesZerosAndNoHostRow)
     const DrawnFrame frame = rig.draw(meter, X, Y, W, tallH, S);
     const std::vector<std::pair<std::string, std::string>> expected {
         { "SAMPLE PEAK", "--" },     { "TRUE PEAK", "--" },       { "OVERS L / R", "0 / 0" },
-        { "DC OFFSET", "0.000% / 0.000%" }, { "MONO SUM", "+0.0 dB" }, { "MIN CORRELATION", "--" },
-        { "BALANCE", "+0%" },        { "RATE / BUFFER", "48000 Hz / 0" }, { "INPUT", "STEREO" },
+        { "DC OFFSET", "--" },       { "MONO SUM", "--" },        { "MIN CORRELATION", "--" },
+        { "BALANCE", "--" },         { "RATE / BUFFER", "48000 Hz / 0" }, { "INPUT", "STEREO" },
         { "SINCE RESET", "00:00:00" },
     };
     const auto rows = statusRows(frame, S);
@@ -113,6 +113,8 @@ TEST(StatusMeter, ValuesThatRoundToZeroShowNoMinus)
     rig.meters.dcOffset[1] = -0.0002f;
     rig.meters.minCorrelation = -0.001f;
     rig.meters.minCorrelationMeasured = true;
+    rig.meters.correlationMeasured = true;
+    rig.meters.dcOffsetMeasured = true;
     M_Status meter;
     const auto rows = statusRows(rig.draw(meter, X, Y, W, tallH, S), S);
     ASSERT_GE(rows.size(), 7u);
@@ -162,10 +164,32 @@ TEST(StatusMeter, AlertColours)
         { "sample peak at -0.06", [](MeterState& m, float&) { m.samplePeakMax = -0.06f; }, 0, false },
         { "true peak at -0.04", [](MeterState& m, float&) { m.truePeakMax = -0.04f; }, 1, true },
         { "one over on the right", [](MeterState& m, float&) { m.clipCount[1] = 1; }, 2, true },
-        { "DC offset above 1 %", [](MeterState& m, float&) { m.dcOffset[1] = -0.011f; }, 3, true },
-        { "DC offset of 1 %", [](MeterState& m, float&) { m.dcOffset[0] = 0.01f; }, 3, false },
-        { "mono sum below -3 dB", [](MeterState&, float& mono) { mono = -3.1f; }, 4, true },
-        { "mono sum at -3 dB", [](MeterState&, float& mono) { mono = -3.0f; }, 4, false },
+        { "DC offset above 1 %",
+          [](MeterState& m, float&) {
+              m.dcOffset[1] = -0.011f;
+              m.dcOffsetMeasured = true;
+          },
+          3, true },
+        { "DC offset of 1 %",
+          [](MeterState& m, float&) {
+              m.dcOffset[0] = 0.01f;
+              m.dcOffsetMeasured = true;
+          },
+          3, false },
+        { "no DC offset measured", [](MeterState& m, float&) { m.dcOffset[1] = -0.011f; }, 3, false },
+        { "mono sum below -3 dB",
+          [](MeterState& m, float& mono) {
+              mono = -3.1f;
+              m.correlationMeasured = true;
+          },
+          4, true },
+        { "mono sum at -3 dB",
+          [](MeterState& m, float& mono) {
+              mono = -3.0f;
+              m.correlationMeasured = true;
+          },
+          4, false },
+        { "mono sum of silence", [](MeterState&, float& mono) { mono = -3.1f; }, 4, false },
         { "negative minimum correlation",
           [](MeterState& m, float&) {
               m.minCorrelation = -0.01f;
@@ -235,7 +259,7 @@ TEST(NumbersMeter, GridFollowsTheTileShape)
         const float cw = (c.w - 32 * S) / (float) c.columns, ch = (c.h - 32 * S) / (float) c.rows;
         const float v = std::min(0.28f * cw, 0.45f * ch);
         const char* labels[] = { "SHORT TERM LUFS", "INTEGRATED LUFS", "TRUE PEAK dBTP", "PLR", "CORRELATION", "LRA" };
-        const char* values[] = { "--.-", "--.-", "--.--", "--.-", "--.--", "0.0" };
+        const char* values[] = { "--.-", "--.-", "--.--", "--.-", "--.--", "--.-" };
         std::vector<const DrawnText*> numbers;
         for (const auto& t : frame.texts)
             if (t.font == fontMono)
@@ -275,6 +299,7 @@ TEST(NumbersMeter, MeasuredValuesAndTheirColours)
     rig.meters.correlation = -0.3f;
     rig.meters.correlationMeasured = true;
     rig.meters.loudnessRange = 7.25f;
+    rig.meters.loudnessRangeMeasured = true;
     M_Numbers meter;
     const DrawnFrame frame = rig.draw(meter, X, Y, W, H, S);
     EXPECT_NE(frame.text("-14.2"), nullptr);

@@ -73,6 +73,7 @@ TEST(VisualHorizon, BandsWithoutBinsSitFortyDbBelowTheMeanAndPinkNoiseSitsNearZe
     {
         SCOPED_TRACE(c.name);
         Rig rig;
+        rig.meters.correlationMeasured = true; // a signal
         setSpectrum(rig.analysis, c.rate, c.magnitude);
         V_Horizon horizon;
         rig.draw(horizon, 0.0f, 0.1f);
@@ -110,6 +111,23 @@ TEST(VisualHorizon, BandsWithoutBinsSitFortyDbBelowTheMeanAndPinkNoiseSitsNearZe
     }
 }
 
+TEST(VisualHorizon, SilenceHasNoLandscapeOnlyTheReferenceTheSunAndTheNames)
+{
+    // The reference fan is eight curves of 160 points; a measured balance adds its curve and
+    // three reflections of as many points, and the columns in the water.
+    Rig rig;
+    setSpectrum(rig.analysis, 48000.0, pink);
+    V_Horizon silent, measured;
+    const DrawnFrame quiet = rig.draw(silent, 0.0f, 0.1f);
+    const size_t fan = verticesOfMode(rig.gfx, gfxStroke).size();
+    const size_t flat = verticesOfMode(rig.gfx, gfxFlat).size();
+    rig.meters.correlationMeasured = true;
+    rig.draw(measured, 0.0f, 0.1f);
+    EXPECT_EQ(verticesOfMode(rig.gfx, gfxStroke).size() * 8, fan * 12);
+    EXPECT_EQ(verticesOfMode(rig.gfx, gfxFlat).size(), flat + 160 * 6) << "a column per curve point";
+    EXPECT_NE(quiet.text("SUB"), nullptr);
+}
+
 TEST(VisualHorizon, TakesTheFirstMeasurementAsItIsAndThenEasesTowardsTheNext)
 {
     Rig rig;
@@ -133,6 +151,7 @@ TEST(VisualHorizon, TakesTheFirstMeasurementAsItIsAndThenEasesTowardsTheNext)
 TEST(VisualHorizon, BandLabelsHangBelowTheWaterLineFromSubAtTheLeftToAirAtTheRight)
 {
     Rig rig;
+    rig.meters.correlationMeasured = true; // a signal: the landscape mirrors into the water
     V_Horizon horizon;
     const DrawContext ctx = rig.steppedContext(Rig::X, Rig::Y, Rig::W, Rig::H, 0.1f);
     const DrawnFrame frame = rig.draw(horizon, ctx);

@@ -31,16 +31,18 @@ struct MeterState
     float shortTerm = -120.0f;                    // as published
     float integrated = -120.0f;                   // copies of stats
     float loudnessRange = 0.0f;
+    bool loudnessRangeMeasured = false;           // copy of stats
     float plr = 0.0f;
     float psr = 0.0f;                             // of the newest history point
     float maxMomentary = -120.0f;                 // copies of stats
     float maxShortTerm = -120.0f;
     float correlation = 0.0f;                     // smoothed, -1..1
     float minCorrelation = 1.0f;                  // smallest correlation measured on a signal
-    bool correlationMeasured = false;             // the newest published values came from a signal
+    bool correlationMeasured = false;             // the newest published values came from a signal (rmsHoldsSignal)
     bool minCorrelationMeasured = false;          // a signal was measured since the reset
     float balance = 0.0f;                         // smoothed, -1..1, positive when right is louder
-    float dcOffset[2] { 0.0f, 0.0f };             // linear, mean sample value of the last block
+    float dcOffset[2] { 0.0f, 0.0f };             // linear, the engine's low-passed offset
+    bool dcOffsetMeasured = false;                // a signal was measured since the reset
     float samplePeakMax = -120.0f;                // largest block sample peak since the reset
     int64_t clipCount[2] { 0, 0 };                // since the engine's last reset
     int64_t truePeakOvers = 0;                    // since the engine's last reset

@@ -76,11 +76,12 @@ void updateSmoothed(MeterState& state, const MeterEngine& engine, float dt)
     easeToward(state.correlation, engine.correlation.load(), correlationRate, dt);
     // The engine publishes correlation 0 when there is no signal (at the start, after a
     // reset, in silence): that is no measurement.
-    state.correlationMeasured = rms[0] > silentDb || rms[1] > silentDb;
+    state.correlationMeasured = rmsHoldsSignal(rms[0], rms[1]);
 
     easeToward(state.balance, engine.balance.load(), balanceRate, dt);
     for (int c = 0; c < 2; ++c)
         state.dcOffset[c] = engine.dcOffset[c].load();
+    state.dcOffsetMeasured = state.dcOffsetMeasured || state.correlationMeasured;
 }
 
 void copyCounters(MeterState& state, const MeterEngine& engine)
@@ -131,6 +132,7 @@ bool copyStatistics(MeterState& state, const MeterStatistics& statistics)
         copyHistory(state, history, values.points);
         state.integrated = values.integrated;
         state.loudnessRange = values.loudnessRange;
+        state.loudnessRangeMeasured = values.loudnessRangeMeasured;
         state.plr = values.plr;
         state.psr = values.psr;
         state.maxMomentary = values.maxMomentary;

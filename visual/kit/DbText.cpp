@@ -69,10 +69,16 @@ const char* formatInto(char* buffer, size_t size, const char* pattern, ...)
     return buffer;
 }
 
-const char* formatDbInto(char* buffer, size_t size, const char* pattern, double value, const char* dashes)
+const char* formatReadingInto(char* buffer, size_t size, bool measured, const char* pattern, double value,
+                              const char* dashes)
 {
-    if (!hasDbValue(value))
+    if (! measured)
         return formatInto(buffer, size, "%s", dashes);
     return formatInto(buffer, size, pattern, roundedForText(value, decimalsOf(pattern)));
+}
+
+const char* formatDbInto(char* buffer, size_t size, const char* pattern, double value, const char* dashes)
+{
+    return formatReadingInto(buffer, size, hasDbValue(value), pattern, value, dashes);
 }
 } // namespace zivu

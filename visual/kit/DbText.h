@@ -33,8 +33,18 @@ const char* formatInto(char* buffer, size_t size, const char* pattern, ...) __at
 const char* formatIntoV(char* buffer, size_t size, const char* pattern, va_list args)
     __attribute__((format(printf, 3, 0)));
 
-// value with pattern (one double conversion, sign and all), rounded to the pattern's
-// precision first, or dashes when it has no value.
+// A reading: value with pattern (one double conversion, sign and all), rounded to the
+// pattern's precision first, when it was measured, else dashes.
+const char* formatReadingInto(char* buffer, size_t size, bool measured, const char* pattern, double value,
+                              const char* dashes);
+
+template <size_t N>
+const char* formatReading(char (&buffer)[N], bool measured, const char* pattern, double value, const char* dashes)
+{
+    return formatReadingInto(buffer, N, measured, pattern, value, dashes);
+}
+
+// A decibel reading: measured when it has a value.
 const char* formatDbInto(char* buffer, size_t size, const char* pattern, double value, const char* dashes);
 
 template <size_t N>

@@ -10,6 +10,7 @@
 //   RisingEdge.h       risingEdge(previous, value, threshold): a pulse crossing a threshold upwards
 //   FixedRing.h        FixedRing<T, N>: bounded oldest-first list, no allocation; push drops, tryPush refuses
 //   DbText.h           formatInto, formatDb(buffer, pattern, value, dashes), hasDbValue: -99 dB or below as dashes
+//   Readings.h         hasIntegrated, hasLoudnessRange, hasCorrelation, hasDcOffset...: which readings hold a measurement
 //   PlotGrid.h         PlotRect (never negative), LevelScale, drawLevelGrid: plot, value scale, labelled grid
 //   LogFrequencyAxis.h LogFrequencyAxis, audibleAxis, frequencyGridTicks: frequency <-> fraction on a log axis
 //   TonalBands.h       measureTonalBands: SUB..AIR power per octave relative to LOW..HIGH, floor -40
@@ -31,6 +32,7 @@
 #include "visual/kit/LogFrequencyAxis.h"
 #include "visual/kit/MeterColours.h"
 #include "visual/kit/PlotGrid.h"
+#include "visual/kit/Readings.h"
 #include "visual/kit/RisingEdge.h"
 #include "visual/kit/StrokeAround.h"
 #include "visual/kit/TextFlow.h"

@@ -5,6 +5,7 @@
 #include "visual/gfx/Gfx.h"
 #include "visual/kit/DbText.h"
 #include "visual/kit/PlotGrid.h"
+#include "visual/kit/Readings.h"
 #include "visual/kit/TextFlow.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ namespace
 {
 float momentaryOf(const HistoryPoint& p) { return p.momentary; }
 float shortTermOf(const HistoryPoint& p) { return p.shortTerm; }
-float correlationOf(const HistoryPoint& p) { return p.correlation; }
+float correlationOf(const HistoryPoint& p) { return p.hasCorrelation() ? p.correlation : MBase::noHistoryValue; }
 float psrOf(const HistoryPoint& p) { return p.psr; }
 } // namespace
 
@@ -55,7 +56,7 @@ void M_LoudHist::draw(const DrawContext& ctx)
     const int maxPoints = historyPointsFor(plot.w, s);
 
     // The integrated value first: the labels give way to it.
-    if (hasDbValue(meters.integrated))
+    if (hasIntegrated(meters))
         number(ctx, format("%.1f", roundedForText(meters.integrated, 1)), plot.right() + 6.0f * s,
                plot.yOf(scale, meters.integrated) - 6.0f * s, 10.0f * s, colourAt(ctx, 0.95f), 0.9f);
 
@@ -74,7 +75,7 @@ void M_LoudHist::draw(const DrawContext& ctx)
     drawHistory(ctx, plot.x, plot.y, plot.w, plot.h, scale.lo, scale.hi, shortTermOf, maxPoints, colourAt(ctx, 0.65f),
                 0.95f, 1.5f);
 
-    if (hasDbValue(meters.integrated))
+    if (hasIntegrated(meters))
         gfx.fillRect(plot.x, plot.yOf(scale, meters.integrated), plot.w, 1.5f * s, colourAt(ctx, 0.95f), 0.7f);
     // The target's word gives way to the integrated value beside it.
     if (target.target != 0.0f)
@@ -108,10 +109,10 @@ void M_CorrHist::draw(const DrawContext& ctx)
                 colourAt(ctx, 0.6f), 0.95f, 1.5f);
 
     const float valueX = plot.right() + 8.0f * s;
-    const bool negative = meters.correlationMeasured && meters.correlation < 0.0f;
-    number(ctx, meters.correlationMeasured ? format("%+.2f", roundedForText(meters.correlation, 2)) : "--.--", valueX,
+    const bool negative = hasCorrelation(meters) && meters.correlation < 0.0f;
+    number(ctx, formatReading(hasCorrelation(meters), "%+.2f", meters.correlation, "--.--"), valueX,
            Y + H / 2.0f - 10.0f * s, 16.0f * s, negative ? alertColour : inkColour, 0.95f);
-    label(ctx, meters.minCorrelationMeasured ? format("MIN %+.2f", roundedForText(meters.minCorrelation, 2)) : "MIN --.--", valueX,
+    label(ctx, formatReading(hasMinCorrelation(meters), "MIN %+.2f", meters.minCorrelation, "MIN --.--"), valueX,
           Y + H / 2.0f + 10.0f * s, 8.0f * s, inkColour, 0.4f);
 }
 
@@ -126,12 +127,9 @@ void M_Dynamics::draw(const DrawContext& ctx)
     // The values and their names in one line, each after the one before; in a narrow tile a
     // value goes with its name onto the next line, and the plot starts below the last.
     char psr[16] {}, plr[16] {}, crest[16] {};
-    formatInto(psr, sizeof psr, "%.1f", roundedForText(meters.psr, 1));
-    if (hasDbValue(meters.integrated))
-        formatInto(plr, sizeof plr, "%.1f", roundedForText(meters.plr, 1));
-    else
-        formatInto(plr, sizeof plr, "--.-");
-    formatInto(crest, sizeof crest, "%.1f", roundedForText(crestFactorDb(meters.peakHoldDb, meters.rmsDb), 1));
+    zivu::formatReading(psr, hasPsr(meters), "%.1f", meters.psr, "--.-");
+    zivu::formatReading(plr, hasPlr(meters), "%.1f", meters.plr, "--.-");
+    zivu::formatReading(crest, hasCrestFactor(meters), "%.1f", crestFactorDb(meters.peakHoldDb, meters.rmsDb), "--.-");
     const TextStyle name = labelStyle(ctx, 10.0f * s, inkColour, 0.45f);
     const auto reading = [&](const char* value, Rgb colour, float alpha, const char* label, float gap) {
         return FlowGroup { { FlowPiece { value, numberStyle(24.0f * s, colour, alpha) },

@@ -4,6 +4,7 @@
 #include "visual/gfx/Gfx.h"
 #include "visual/kit/DbText.h"
 #include "visual/kit/PlotGrid.h"
+#include "visual/kit/Readings.h"
 #include "visual/kit/TextFlow.h"
 
 #include <algorithm>
@@ -216,7 +217,7 @@ void M_Loudness::draw(const DrawContext& ctx)
 
     // The target line at the bottom, its name shortened at a word when the tile is narrow;
     // what does not fit beside the name goes on lines above it.
-    const bool measured = hasDbValue(meters.integrated);
+    const bool measured = hasIntegrated(meters);
     const LoudnessTarget& target = loudnessTarget(ctx);
     char name[48] {};
     for (size_t i = 0; i + 1 < sizeof name && target.name[i] != '\0'; ++i)
@@ -252,11 +253,8 @@ void M_Loudness::draw(const DrawContext& ctx)
     // The second line between the values and the target line: each label with its value,
     // on further lines when the tile is narrow.
     char lra[16] {}, plr[16] {}, maxShort[16] {};
-    formatInto(lra, sizeof lra, "%.1f", roundedForText(meters.loudnessRange, 1));
-    if (measured)
-        formatInto(plr, sizeof plr, "%.1f", roundedForText(meters.plr, 1));
-    else
-        formatInto(plr, sizeof plr, "--.-");
+    zivu::formatReading(lra, hasLoudnessRange(meters), "%.1f", meters.loudnessRange, "--.-");
+    zivu::formatReading(plr, hasPlr(meters), "%.1f", meters.plr, "--.-");
     zivu::formatDb(maxShort, "%.1f", meters.maxShortTerm, "--.-");
     const TextStyle pairLabel = labelStyle(ctx, 10.0f * s, inkColour, 0.45f);
     const TextStyle pairValue = numberStyle(11.0f * s, inkColour, 0.92f);

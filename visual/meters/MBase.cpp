@@ -6,6 +6,7 @@
 #include "visual/kit/PlotGrid.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 
 namespace zivu
@@ -22,6 +23,11 @@ const char* MBase::format(const char* pattern, ...)
 const char* MBase::formatDb(const char* pattern, double value, const char* dashes)
 {
     return zivu::formatDb(text, pattern, value, dashes);
+}
+
+const char* MBase::formatReading(bool measured, const char* pattern, double value, const char* dashes)
+{
+    return zivu::formatReading(text, measured, pattern, value, dashes);
 }
 
 TextStyle MBase::labelStyle(const DrawContext& ctx, float size, Rgb colour, float alpha)
@@ -104,17 +110,28 @@ void MBase::drawHistory(const DrawContext& ctx, float x, float y, float w, float
         return;
 
     const LevelScale scale { lo, hi };
+    size_t stretchStart = 0; // in points: the first float of the stretch being collected
+    const auto strokeStretch = [&] {
+        const int count = (int) (points.size() - stretchStart) / 2;
+        if (count >= 2)
+            ctx.gfx.strokePolyline(points.data() + stretchStart, count, width * ctx.lineWeight, colour, alpha, false);
+        stretchStart = points.size();
+    };
     points.clear();
     const size_t first = history.size() - (size_t) n;
     for (int i = 0; i < n; ++i)
     {
         const float v = accessor(history[first + (size_t) i]);
-        const float t = hasDbValue(v) ? scale.fraction(v) : 0.0f; // no value: at the bottom
+        if (std::isnan(v))
+        {
+            strokeStretch();
+            continue;
+        }
+        const float t = hasDbValue(v) ? scale.fraction(v) : 0.0f; // below every scale: at the bottom
         points.push_back(x + (float) (maxPoints - n + i) * w / (float) (maxPoints - 1));
         points.push_back(y + h - t * h);
     }
-
-    ctx.gfx.strokePolyline(points.data(), n, width * ctx.lineWeight, colour, alpha, false);
+    strokeStretch();
 }
 
 void MBase::addCornerHotSpot(const DrawContext& ctx, float boxWidth)

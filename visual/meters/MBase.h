@@ -8,6 +8,7 @@
 #include "visual/LoudnessTarget.h"
 #include "visual/Rgb.h"
 
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,14 +21,18 @@ namespace zivu
 class MBase : public Content
 {
 public:
-    // A value of a history point to plot.
+    // A value of a history point to plot: noHistoryValue where the point has none of its kind,
+    // -99 dB or below where its level is below every scale.
     using HistoryAccessor = float (*)(const HistoryPoint&);
+    static constexpr float noHistoryValue = std::numeric_limits<float>::quiet_NaN();
 
     // printf-style formatting into the meter's buffer, cut at its end; valid until the next
     // call (64-bit counts as "%lld" with a cast to long long).
     const char* format(const char* pattern, ...) __attribute__((format(printf, 2, 3)));
     // A decibel value with pattern, or the dashes when it is -99 or below (no value).
     const char* formatDb(const char* pattern, double value, const char* dashes);
+    // A reading with pattern when it was measured (see kit/Readings.h), else the dashes.
+    const char* formatReading(bool measured, const char* pattern, double value, const char* dashes);
 
     // The styles of a label (sans font 1, tracking 1.2 s) and of a number (monospaced font
     // 0, no tracking).
@@ -67,7 +72,9 @@ public:
     void drawDashedLine(const DrawContext& ctx, float x0, float x1, float y, Rgb colour, float alpha);
 
     // The newest min(history, maxPoints) points of the meter history as a curve between lo
-    // (bottom) and hi (top); the newest point lies at the right edge.
+    // (bottom) and hi (top); the newest point lies at the right edge. A value of -99 or below
+    // lies on the bottom; the curve breaks at points without a value (noHistoryValue), and a
+    // stretch of fewer than two points draws nothing.
     void drawHistory(const DrawContext& ctx, float x, float y, float w, float h, float lo, float hi,
                      HistoryAccessor accessor, int maxPoints, Rgb colour, float alpha, float width);
 

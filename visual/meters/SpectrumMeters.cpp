@@ -7,6 +7,7 @@
 #include "visual/kit/DbText.h"
 #include "visual/kit/LogFrequencyAxis.h"
 #include "visual/kit/PlotGrid.h"
+#include "visual/kit/Readings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,6 +109,7 @@ void M_Balance::draw(const DrawContext& ctx)
     drawLevelGrid(ctx, room, plot, scale, grid, "%+.0f", 0.07f, 0.2f);
 
     const float c = plot.w / (float) tonalBandCount;
+    const bool measured = hasTonalBalance(ctx.meters);
     for (int i = 0; i < tonalBandCount; ++i)
     {
         const float x = plot.x + (float) i * c;
@@ -117,6 +119,8 @@ void M_Balance::draw(const DrawContext& ctx)
         gfx.fillRect(x + 0.12f * c, guideTop, 0.76f * c, plot.yOf(scale, guide - 4.0f) - guideTop, colourAt(ctx, 0.5f),
                      0.1f);
 
+        if (! measured)
+            continue; // silence has no balance: the guides alone
         const float y = plot.yOf(scale, level);
         const bool onGuide = std::abs(level - guide) <= 4.0f;
         gfx.fillRect(x + c / 4.0f, std::min(y0, y), c / 2.0f, std::abs(y - y0), colourAt(ctx, 0.6f),

@@ -5,6 +5,7 @@
 #include "visual/gfx/Gfx.h"
 #include "visual/kit/DbText.h"
 #include "visual/kit/PlotGrid.h"
+#include "visual/kit/Readings.h"
 #include "visual/kit/ZeroCrossing.h"
 
 #include <algorithm>
@@ -54,22 +55,24 @@ void M_Gonio::draw(const DrawContext& ctx)
     setAdditive(gfx, false);
 
     const float correlation = ctx.meters.correlation;
+    const bool measured = hasCorrelation(ctx.meters);
     const PlotRect bar = plotRect(X + 40.0f * s, cy + R + 16.0f * s, W - 80.0f * s, 9.1f * s);
     const float xc = bar.x + bar.w / 2.0f;
     const float xv = bar.xOf(LevelScale { -1.0f, 1.0f }, correlation);
     gfx.fillRect(bar.x, bar.y, bar.w, bar.h, inkColour, 0.06f);
-    gfx.fillRect(std::min(xv, xc), bar.y, std::abs(xv - xc), bar.h,
-                 correlation < 0.0f ? alertColour : colourAt(ctx, 0.6f), 0.9f);
+    if (measured)
+        gfx.fillRect(std::min(xv, xc), bar.y, std::abs(xv - xc), bar.h,
+                     correlation < 0.0f ? alertColour : colourAt(ctx, 0.6f), 0.9f);
     gfx.fillRect(xc, bar.y - 3.0f * s, 1.0f, bar.h + 6.0f * s, inkColour, 0.3f);
     number(ctx, "-1", bar.x - 6.0f * s, bar.y - 3.0f * s, 9.0f * s, inkColour, 0.4f, Align::right);
     number(ctx, "+1", bar.right() + 6.0f * s, bar.y - 3.0f * s, 9.0f * s, inkColour, 0.4f);
-    const bool measured = ctx.meters.correlationMeasured;
-    number(ctx, measured ? format("%+.2f", roundedForText(correlation, 2)) : "--.--", xc, bar.bottom() + 6.0f * s, 11.0f * s,
+    number(ctx, formatReading(measured, "%+.2f", correlation, "--.--"), xc, bar.bottom() + 6.0f * s, 11.0f * s,
            ! measured || correlation >= 0.0f ? inkColour : alertColour, 0.9f, Align::centre);
 
     const auto& widths = analysis.bandWidths;
     const float meanWidth = std::accumulate(widths.begin(), widths.end(), 0.0f) / (float) widths.size();
-    cornerLabel(ctx, format("WIDTH %.0f%%", roundedForText(meanWidth * 100.0f, 0)), 14.0f, 0.45f);
+    cornerLabel(ctx, formatReading(hasStereoImage(ctx.meters), "WIDTH %.0f%%", meanWidth * 100.0f, "WIDTH --%"), 14.0f,
+                0.45f);
     title(ctx, "GONIOMETER", 14.0f);
 }
 
@@ -81,9 +84,11 @@ void M_Width::draw(const DrawContext& ctx)
     beginTexts(ctx);
 
     const float X = ctx.x, Y = ctx.y, W = ctx.w, H = ctx.h, s = ctx.scale;
+    const bool measured = hasStereoImage(ctx.meters);
     title(ctx, "STEREO WIDTH", 16.0f);
-    label(ctx, format("MONO %+.1f dB", roundedForText(analysis.monoSumDb, 1)), X + W - 16.0f * s, Y + 16.0f * s, 10.0f * s,
-          analysis.monoSumDb < -3.0f ? alertColour : inkColour, 0.6f, Align::right);
+    label(ctx, formatReading(measured, "MONO %+.1f dB", analysis.monoSumDb, "MONO --.- dB"), X + W - 16.0f * s,
+          Y + 16.0f * s, 10.0f * s, measured && analysis.monoSumDb < -3.0f ? alertColour : inkColour, 0.6f,
+          Align::right);
 
     const PlotRect bars = plotRect(X + 68.0f * s, Y + 38.0f * s, W - 84.0f * s, H - 54.0f * s);
     label(ctx, "MONO", bars.x, bars.y - 12.0f * s, 8.0f * s, inkColour, 0.3f);
@@ -97,8 +102,9 @@ void M_Width::draw(const DrawContext& ctx)
         label(ctx, bandLabels[i], X + 16.0f * s, yc - 6.0f * s, 9.0f * s, inkColour, 0.45f);
         gfx.fillRect(bars.x, yc - t / 2.0f, bars.w, t, inkColour, 0.05f);
         // Not clamped: a width above 1 runs past the WIDE end.
-        gfx.fillGradientRect(bars.x, yc - t / 2.0f, bars.w * analysis.bandWidths[i], t, colourAt(ctx, 0.2f), 0.6f,
-                             colourAt(ctx, (float) i / 7.0f), 0.95f, false);
+        if (measured)
+            gfx.fillGradientRect(bars.x, yc - t / 2.0f, bars.w * analysis.bandWidths[i], t, colourAt(ctx, 0.2f), 0.6f,
+                                 colourAt(ctx, (float) i / 7.0f), 0.95f, false);
         gfx.fillRect(bars.x + bars.w / 2.0f, yc - 0.8f * t, 1.0f, 1.6f * t, inkColour, 0.15f);
     }
 }

@@ -6,6 +6,7 @@
 #include "visual/gfx/Gfx.h"
 #include "visual/kit/DbText.h"
 #include "visual/kit/DrawHelpers.h"
+#include "visual/kit/Readings.h"
 
 #include <algorithm>
 #include <array>
@@ -74,22 +75,24 @@ void M_Status::draw(const DrawContext& ctx)
             break;
         case StatusRow::dcOffset:
             name = "DC OFFSET";
-            value = format("%.3f%% / %.3f%%", roundedForText(m.dcOffset[0] * 100.0, 3), roundedForText(m.dcOffset[1] * 100.0, 3));
-            alert = std::max(std::abs(m.dcOffset[0]), std::abs(m.dcOffset[1])) > 0.01f;
+            value = hasDcOffset(m) ? format("%.3f%% / %.3f%%", roundedForText(m.dcOffset[0] * 100.0, 3),
+                                            roundedForText(m.dcOffset[1] * 100.0, 3))
+                                   : "--";
+            alert = hasDcOffset(m) && std::max(std::abs(m.dcOffset[0]), std::abs(m.dcOffset[1])) > 0.01f;
             break;
         case StatusRow::monoSum:
             name = "MONO SUM";
-            value = format("%+.1f dB", roundedForText(ctx.analysis.monoSumDb, 1));
-            alert = ctx.analysis.monoSumDb < -3.0f;
+            value = formatReading(hasStereoImage(m), "%+.1f dB", ctx.analysis.monoSumDb, "--");
+            alert = hasStereoImage(m) && ctx.analysis.monoSumDb < -3.0f;
             break;
         case StatusRow::minCorrelation:
             name = "MIN CORRELATION";
-            value = m.minCorrelationMeasured ? format("%+.2f", roundedForText(m.minCorrelation, 2)) : "--";
-            alert = m.minCorrelationMeasured && m.minCorrelation < 0.0f;
+            value = formatReading(hasMinCorrelation(m), "%+.2f", m.minCorrelation, "--");
+            alert = hasMinCorrelation(m) && m.minCorrelation < 0.0f;
             break;
         case StatusRow::balance:
             name = "BALANCE";
-            value = format("%+.0f%%", roundedForText(m.balance * 100.0, 0));
+            value = formatReading(hasBalance(m), "%+.0f%%", m.balance * 100.0, "--");
             break;
         case StatusRow::rateAndBuffer:
             name = "RATE / BUFFER";
@@ -151,7 +154,6 @@ void M_Numbers::draw(const DrawContext& ctx)
     const float ch = nonNegative(H - 32.0f * s) / (float) rows;
     // The value and its label (9 s above it, 5 s apart) share a cell.
     const float v = nonNegative(std::min({ 0.28f * cw, 0.45f * ch, ch - 15.0f * s }));
-    const bool measured = hasDbValue(m.integrated);
     const auto cellX = [&](int i) { return X + 16.0f * s + (float) (i % columns) * cw; };
     const auto cellY = [&](int i) { return Y + 16.0f * s + (float) (i / columns) * ch + ch / 2.0f - v / 2.0f; };
 
@@ -180,16 +182,16 @@ void M_Numbers::draw(const DrawContext& ctx)
             break;
         case 3:
             name = "PLR";
-            value = measured ? format("%.1f", roundedForText(m.plr, 1)) : "--.-";
+            value = formatReading(hasPlr(m), "%.1f", m.plr, "--.-");
             break;
         case 4:
             name = "CORRELATION";
-            value = m.correlationMeasured ? format("%+.2f", roundedForText(m.correlation, 2)) : "--.--";
-            colour = m.correlationMeasured && m.correlation < 0.0f ? alertColour : inkColour;
+            value = formatReading(hasCorrelation(m), "%+.2f", m.correlation, "--.--");
+            colour = hasCorrelation(m) && m.correlation < 0.0f ? alertColour : inkColour;
             break;
         default:
             name = "LRA";
-            value = format("%.1f", roundedForText(m.loudnessRange, 1));
+            value = formatReading(hasLoudnessRange(m), "%.1f", m.loudnessRange, "--.-");
             break;
         }
 

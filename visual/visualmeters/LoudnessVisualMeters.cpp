@@ -9,6 +9,7 @@
 #include "visual/Easing.h"
 #include "visual/gfx/Gfx.h"
 #include "visual/kit/DbText.h"
+#include "visual/kit/Readings.h"
 #include "visual/kit/StrokeAround.h"
 
 #include <algorithm>
@@ -97,18 +98,20 @@ void V_Target::draw(const DrawContext& ctx)
             strokeCircleAround(gfx, cx, cy, ringRadius + 3.0f * (float) j * s, 1.5f * lw, colourAt(ctx, 0.8f),
                                0.18f * onTarget / (float) j, 200, texts, points, colours);
 
+    // The integrated ring, dashed, once there is an integrated loudness.
     const float rI = radiusOf(I);
     const Rgb dashColour = colourAt(ctx, 0.6f);
-    for (int j = 0; j < 60; j += 2)
-    {
-        clearPoints();
-        for (int k = 0; k <= 4; ++k)
+    if (hasIntegrated(meters))
+        for (int j = 0; j < 60; j += 2)
         {
-            const float a = ((float) j + (float) k / 4.0f) * twoPi / 60.0f;
-            addPoint(cx + std::cos(a) * rI, cy + std::sin(a) * rI, dashColour, 0.45f);
+            clearPoints();
+            for (int k = 0; k <= 4; ++k)
+            {
+                const float a = ((float) j + (float) k / 4.0f) * twoPi / 60.0f;
+                addPoint(cx + std::cos(a) * rI, cy + std::sin(a) * rI, dashColour, 0.45f);
+            }
+            strokeAroundTexts(1.0f);
         }
-        strokeAroundTexts(1.0f);
-    }
 
     TextRoom::drawPlaced(ctx, placedNumber);
     TextRoom::drawPlaced(ctx, targetLabel);

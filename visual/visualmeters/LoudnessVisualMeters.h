@@ -18,7 +18,8 @@ namespace zivu
 
 // "target" (type 37): every 10 LU doubles or halves a ring's radius, the target ring at 0.3
 // of the shorter side. Silence (short-term below -60) shows T0 - 20 and shrinks the ring
-// towards a quarter of the target ring.
+// towards a quarter of the target ring; the dashed integrated ring shows once there is an
+// integrated loudness.
 struct V_Target : VMeterBase
 {
     void draw(const DrawContext& ctx) override;

@@ -8,6 +8,7 @@
 #include "visual/Easing.h"
 #include "visual/gfx/Gfx.h"
 #include "visual/kit/DbText.h"
+#include "visual/kit/Readings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,29 +69,33 @@ void V_Horizon::draw(const DrawContext& ctx)
         strokePoints(ctx, 0.8f, colourAt(ctx, 0.35f), 0.05f, false);
     }
 
-    // The measured curve, its colour leaving colourAt(0.85) where it leaves the reference.
-    std::array<float, curvePoints> rows;
-    clearPoints();
-    for (int i = 0; i < curvePoints; ++i)
+    // The measured curve, its colour leaving colourAt(0.85) where it leaves the reference,
+    // and its mirror image in the water; silence has no balance to draw.
+    if (hasTonalBalance(ctx.meters))
     {
-        const float v = curve(bandDb, uOf(i));
-        const float deviation = std::min(std::abs(v - curve(referenceDb, uOf(i))) / 8.0f, 1.0f);
-        rows[(size_t) i] = yOf(v);
-        addPoint(xOf(i), rows[(size_t) i], colourAt(ctx, 0.85f - 0.6f * deviation), 0.9f);
-    }
-    strokeColouredPoints(ctx, 2.0f * an.energy + 2.2f, false);
-
-    const float column = ww / (float) (curvePoints - 1);
-    for (int i = 0; i < curvePoints; ++i)
-        gfx.fillRect(xOf(i) - 0.5f * column, Wl, 1.05f * column, 0.55f * std::max(F - rows[(size_t) i], 0.0f),
-                     colourAt(ctx, 0.5f), 0.1f * an.energy + 0.05f);
-    for (int j = 1; j <= 3; ++j)
-    {
+        std::array<float, curvePoints> rows;
         clearPoints();
         for (int i = 0; i < curvePoints; ++i)
-            addPoint(xOf(i), Wl + 0.18f * (float) j * (F - rows[(size_t) i])
-                                 + 2.0f * s * std::sin(40.0f * uOf(i) + 3.0f * T + (float) j));
-        strokePoints(ctx, 0.9f, colourAt(ctx, 0.3f), 0.1f / (float) j, false);
+        {
+            const float v = curve(bandDb, uOf(i));
+            const float deviation = std::min(std::abs(v - curve(referenceDb, uOf(i))) / 8.0f, 1.0f);
+            rows[(size_t) i] = yOf(v);
+            addPoint(xOf(i), rows[(size_t) i], colourAt(ctx, 0.85f - 0.6f * deviation), 0.9f);
+        }
+        strokeColouredPoints(ctx, 2.0f * an.energy + 2.2f, false);
+
+        const float column = ww / (float) (curvePoints - 1);
+        for (int i = 0; i < curvePoints; ++i)
+            gfx.fillRect(xOf(i) - 0.5f * column, Wl, 1.05f * column, 0.55f * std::max(F - rows[(size_t) i], 0.0f),
+                         colourAt(ctx, 0.5f), 0.1f * an.energy + 0.05f);
+        for (int j = 1; j <= 3; ++j)
+        {
+            clearPoints();
+            for (int i = 0; i < curvePoints; ++i)
+                addPoint(xOf(i), Wl + 0.18f * (float) j * (F - rows[(size_t) i])
+                                     + 2.0f * s * std::sin(40.0f * uOf(i) + 3.0f * T + (float) j));
+            strokePoints(ctx, 0.9f, colourAt(ctx, 0.3f), 0.1f / (float) j, false);
+        }
     }
 
     gfx.fillDisc(centreX(ctx), yH - 0.15f * sp, (0.05f * an.kick + 0.02f) * shortSide(ctx), colourAt(ctx, 0.95f),
@@ -237,11 +242,8 @@ void V_Breath::draw(const DrawContext& ctx)
 
     // The rings ease on their own; the number is the meters' reading, and without one the
     // label only names what would be read.
-    const bool measured = ctx.meters.correlationMeasured;
-    if (measured)
-        formatInto(text, sizeof text, "%+.2f", roundedForText(ctx.meters.correlation, 2));
-    else
-        formatInto(text, sizeof text, "--.--");
+    const bool measured = hasCorrelation(ctx.meters);
+    formatReading(text, measured, "%+.2f", ctx.meters.correlation, "--.--");
     room.draw(ctx, text, cx, ctx.y + ctx.h - 30.0f * s, { 14.0f * s, colourAt(ctx, antiPhase ? 0.05f : 0.95f), 0.8f,
                                                          fontMono, 0.0f }, Align::centre);
     drawLabel(ctx, measured ? breathLabel(c) : "CORRELATION", cx, ctx.y + ctx.h - 14.0f * s, 0.4f, Align::centre);
