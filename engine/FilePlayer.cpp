@@ -128,9 +128,11 @@ bool FilePlayer::loadFile(const juce::File& file)
     if (next == nullptr)
         return false;
     next->prime();
-    fileRate = next->fileRate;
-    lengthFrames = next->length;
+    const double rate = next->fileRate;
+    const int64_t length = next->length;
     install(std::move(next));
+    fileRate = rate;
+    lengthFrames = length;
     positionFrame = 0;
     fileName = file.getFileName();
     overview = std::move(newOverview);
