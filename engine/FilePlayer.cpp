@@ -1,5 +1,6 @@
 #include "engine/FilePlayer.h"
 
+#include "engine/OfflineRender.h"
 #include "engine/StereoDownmixReader.h"
 #include "platform/AudioDataExtent.h"
 #include "platform/RegularFileStream.h"
@@ -48,7 +49,7 @@ FilePlayer::FilePlayer() = default;
 
 FilePlayer::~FilePlayer()
 {
-    transport.setSource(nullptr);
+    unloadFile();
 }
 
 std::vector<float> FilePlayer::computeOverview(juce::AudioFormatReader& reader)
@@ -117,83 +118,100 @@ bool FilePlayer::loadFile(const juce::File& file)
 {
     juce::String reason;
     auto reader = openReader(file, reason);
-    if (reader == nullptr)
+    // Outside these rates the frames a block covers are too few or too many to play.
+    if (reader == nullptr || ! (reader->sampleRate >= lowestOfflineRate && reader->sampleRate <= highestOfflineRate))
         return false;
-
     auto newOverview = computeOverview(*reader);
-    const double fileRate = reader->sampleRate;
-    auto newSource = std::make_unique<juce::AudioFormatReaderSource>(reader.release(), true);
-    newSource->setLooping(true);
 
-    {
-        const juce::ScopedLock sl(playerLock);
-        // Detaching stops the transport under its own lock. Its stop() would wait for an
-        // audio callback that cannot get playerLock while we hold it.
-        transport.setSource(nullptr);
-        readerSource = std::move(newSource);
-        transport.setSource(readerSource.get(), readAheadSamples, &readAheadThread, fileRate);
-        transport.prepareToPlay(blockSize, sampleRate);
-        if (sampleRate > 0.0)
-            transport.setPosition(0.0);
-        fileName = file.getFileName();
-        overview = std::move(newOverview);
-        loaded = true;
-        loads.fetch_add(1);
-    }
-
-    transport.start();
+    const juce::ScopedLock sl(playerLock);
+    auto next = PlayerStream::create(reader, 0, sampleRate, true);
+    if (next == nullptr)
+        return false;
+    next->prime();
+    const double rate = next->fileRate;
+    const int64_t length = next->length;
+    install(std::move(next));
+    fileRate = rate;
+    lengthFrames = length;
+    positionFrame = 0;
+    fileName = file.getFileName();
+    overview = std::move(newOverview);
+    loaded = true;
     playing = true;
+    return true;
+}
+
+void FilePlayer::install(std::unique_ptr<PlayerStream> next)
+{
+    if (next != nullptr)
+        readAheadThread.addTimeSliceClient(next.get());
+    if (owned != nullptr)
+        readAheadThread.removeTimeSliceClient(owned.get());
+    handover.replace(next.get());
+    owned = std::move(next);
+}
+
+bool FilePlayer::restartAt(int64_t frame)
+{
+    if (owned == nullptr)
+        return false;
+    readAheadThread.removeTimeSliceClient(owned.get());
+    // A file whose first frame the meter has not measured yet still starts afresh with it.
+    const bool fresh = owned->freshStart && ! owned->begun.load();
+    auto next = PlayerStream::create(owned->fileReader(), frame, sampleRate, fresh);
+    if (next == nullptr)
+    {
+        readAheadThread.addTimeSliceClient(owned.get());
+        return false;
+    }
+    next->prime();
+    install(std::move(next));
     return true;
 }
 
 void FilePlayer::unloadFile()
 {
     const juce::ScopedLock sl(playerLock);
-    transport.setSource(nullptr);
-    readerSource.reset();
+    install(nullptr);
     loaded = false;
     playing = false;
     fileName.clear();
     overview.clear();
+    positionFrame = 0;
+    lengthFrames = 0;
+    fileRate = 0.0;
 }
 
 void FilePlayer::togglePlayback()
 {
-    if (! loaded)
-        return;
-    if (transport.isPlaying())
-        transport.stop();
-    else
-        transport.start();
-    playing = transport.isPlaying();
+    if (loaded.load())
+        playing = ! playing.load();
 }
 
 void FilePlayer::seekSeconds(double seconds)
 {
-    if (! loaded)
+    const juce::ScopedLock sl(playerLock);
+    if (owned == nullptr)
         return;
-    const double rate = sampleRate; // the rate the transport was last prepared with
-    if (rate <= 0.0)
-        return;
-    const double length = (double) transport.getTotalLength() / rate;
-    const double last = std::max(length - 0.05, 0.0);
-    transport.setNextReadPosition((juce::int64) (rate * std::min(std::max(seconds, 0.0), last)));
+    const double rate = owned->fileRate;
+    const double last = std::max((double) owned->length / rate - 0.05, 0.0);
+    const auto frame = (int64_t) (rate * std::min(std::max(seconds, 0.0), last));
+    // After the switch: the audio thread, which publishes the position of the stream it
+    // plays, no longer plays the old one.
+    if (restartAt(frame))
+        positionFrame = frame;
 }
 
 double FilePlayer::playPositionSeconds() const
 {
-    const double rate = sampleRate; // the rate the transport was last prepared with
-    if (! loaded || rate <= 0.0)
-        return 0.0;
-    return (double) transport.getNextReadPosition() / rate;
+    const double rate = fileRate.load();
+    return loaded.load() && rate > 0.0 ? (double) positionFrame.load() / rate : 0.0;
 }
 
 double FilePlayer::playLengthSeconds() const
 {
-    const double rate = sampleRate; // the rate the transport was last prepared with
-    if (! loaded || rate <= 0.0)
-        return 0.0;
-    return (double) transport.getTotalLength() / rate;
+    const double rate = fileRate.load();
+    return loaded.load() && rate > 0.0 ? (double) lengthFrames.load() / rate : 0.0;
 }
 
 void FilePlayer::prepareToPlay(double newSampleRate, int newBlockSize)
@@ -201,27 +219,14 @@ void FilePlayer::prepareToPlay(double newSampleRate, int newBlockSize)
     const juce::ScopedLock sl(playerLock);
     sampleRate = newSampleRate;
     blockSize = newBlockSize;
-    transport.prepareToPlay(newBlockSize, newSampleRate);
+    deviceRate = newSampleRate;
+    if (owned != nullptr && owned->deviceRate != newSampleRate)
+        restartAt(positionFrame.load());
 }
 
-void FilePlayer::releaseResources()
+int64_t FilePlayer::framesReadAhead() const
 {
     const juce::ScopedLock sl(playerLock);
-    transport.releaseResources();
-}
-
-bool FilePlayer::renderBlock(juce::AudioBuffer<float>& buffer)
-{
-    const juce::ScopedTryLock stl(playerLock);
-    if (! stl.isLocked())
-    {
-        buffer.clear();
-        return false;
-    }
-    transport.getNextAudioBlock(juce::AudioSourceChannelInfo(buffer));
-    const uint32_t current = loads.load();
-    const bool newFile = current != loadsRendered;
-    loadsRendered = current;
-    return newFile;
+    return owned != nullptr ? owned->heard.available() : 0;
 }
 } // namespace zivu

@@ -1,6 +1,6 @@
 #include "engine/LiveFilm.h"
 
-#include "engine/MeterEngine.h"
+#include "engine/AudioPath.h"
 #include "engine/OfflineFilm.h"
 #include "film/FilmFileName.h"
 #include "film/FilmLog.h"
@@ -100,7 +100,7 @@ bool LiveFilm::start(int frameWidth, int frameHeight)
         return false;
     }
 
-    const double rate = engine.sampleRate.load();
+    const double rate = audio.heardRate();
     // The window's renderer draws a live film's every picture, its last pass included,
     // unless players draw them.
     FilmLog::notePictureFinish(playersDraw.load() ? FilmLog::PictureFinish::cpu : FilmLog::PictureFinish::renderer);

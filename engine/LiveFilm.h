@@ -8,7 +8,7 @@
 
 namespace zivu
 {
-class MeterEngine;
+class AudioPath;
 class OfflineFilm;
 
 // A film of the window as it plays (FILM, F, ZIVU_FILM), from the editor's requests to the
@@ -24,8 +24,9 @@ class OfflineFilm;
 class LiveFilm
 {
 public:
-    LiveFilm(MeterEngine& engine, FilmPort& film, const OfflineFilm& offline)
-        : engine(engine), film(film), offline(offline)
+    // The film's sound is what `audio` hears, at its heard rate.
+    LiveFilm(const AudioPath& audio, FilmPort& film, const OfflineFilm& offline)
+        : audio(audio), film(film), offline(offline)
     {
     }
 
@@ -83,7 +84,7 @@ private:
     // Stops the writer of a stopped film once the render thread has let go of it.
     void stopWriterWhenLetGo();
 
-    MeterEngine& engine;
+    const AudioPath& audio;
     FilmPort& film;
     const OfflineFilm& offline;
     std::atomic<bool> capturing { false };   // message thread: the render thread may hand frames on

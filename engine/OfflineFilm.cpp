@@ -4,6 +4,8 @@
 #include "platform/RegularFileStream.h"
 #include "platform/TerminationSignals.h"
 
+#include <juce_events/juce_events.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>

@@ -46,12 +46,13 @@ ZivuProcessor::~ZivuProcessor()
 void ZivuProcessor::prepareToPlay(double sampleRate, int blockSize)
 {
     // The offline film keeps the file's rate and its own block size, and the render thread
-    // may be using the audio path.
+    // may be using the audio path. A loaded file brings the engine to its own rate at the
+    // next block.
     if (! offlineFilm.active())
     {
         engine.prepare(sampleRate);
         currentBlockSize = blockSize;
-        audioPath.prepare(blockSize);
+        audioPath.prepare(blockSize, sampleRate);
         // The offline film's frames take every point themselves, at the film's pace.
         statisticsDrain.start();
     }
@@ -60,10 +61,7 @@ void ZivuProcessor::prepareToPlay(double sampleRate, int blockSize)
     player.prepareToPlay(sampleRate, blockSize);
 }
 
-void ZivuProcessor::releaseResources()
-{
-    player.releaseResources();
-}
+void ZivuProcessor::releaseResources() {}
 
 void ZivuProcessor::publishHostTransport()
 {
@@ -98,12 +96,12 @@ void ZivuProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
         return;
     }
 
-    const bool fileLoaded = player.loaded.load();
-    // A file that starts is measured afresh from its first block.
-    if (fileLoaded && player.renderBlock(buffer))
-        engine.startAfresh(engine.sampleRate.load());
+    // A file replaces the input: it is heard, and measured at its own rate.
+    const bool filePlays = player.playBlock(buffer, audioPath);
 
     publishHostTransport();
+    if (filePlays)
+        return;
 
     const double rate = engine.sampleRate.load();
     const double measuringRate = rate > 0.0 ? rate : 48000.0;
@@ -111,7 +109,7 @@ void ZivuProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
     const float* left = buffer.getReadPointer(0);
     const float* right = buffer.getReadPointer(numChannels >= 2 ? 1 : 0);
 
-    if (isStandalone() && audioSource.load() == 1 && ! fileLoaded)
+    if (isStandalone() && audioSource.load() == 1)
     {
         if ((int) scratchLeft.size() < n)
         {
@@ -126,7 +124,8 @@ void ZivuProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
 
     audioPath.process(left, right, n, numChannels);
 
-    if (isStandalone() && ! fileLoaded)
+    // The standalone application measures its input without playing it back.
+    if (isStandalone())
         buffer.clear();
 }
 

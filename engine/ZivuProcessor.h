@@ -68,7 +68,7 @@ public:
     // Message thread: changes the state tree in place under the state lock.
     void editState(const std::function<void(juce::ValueTree&)>& change);
 
-    // File playback, message thread.
+    // File playback, message thread (the position and length any thread).
     bool loadFile(const juce::File& file) { return player.loadFile(file); }
     void unloadFile() { player.unloadFile(); }
     void togglePlayback() { player.togglePlayback(); }
@@ -81,8 +81,7 @@ public:
     // Any thread: the loaded file's path, read under the player lock; empty when none.
     juce::String loadedFileName() const;
     // Message thread, which alone writes the name: the same without the player lock, so that
-    // drawing the window never holds the lock that the audio thread only tries (a block that
-    // finds it busy plays silence).
+    // drawing the window never waits while another thread holds it.
     juce::String loadedFileNameOnMessageThread() const
     {
         return player.loaded.load() ? player.fileName : juce::String();
@@ -136,7 +135,7 @@ private:
     FilePlayer player;
     AudioPath audioPath { engine, filmPort.writer() };
     OfflineFilm offlineFilm { engine, filmPort, audioPath, { hostBpm, hostPpq, hostPlaying, hostInfoValid } };
-    LiveFilm liveFilm { engine, filmPort, offlineFilm };
+    LiveFilm liveFilm { audioPath, filmPort, offlineFilm };
     // Declared last: stopped first.
     StatisticsDrainThread statisticsDrain { statistics };
 

@@ -18,7 +18,7 @@ namespace
 constexpr int slice = 1 << 16; // input frames per call, so the counts stay well inside int
 }
 
-std::unique_ptr<FfmpegRateConverter> FfmpegRateConverter::create(int inputRate, int outputRate)
+std::unique_ptr<FfmpegRateConverter> FfmpegRateConverter::create(int inputRate, int outputRate, Filter filter)
 {
     silenceFfmpegLogging();
     if (inputRate <= 0 || outputRate <= 0)
@@ -30,6 +30,7 @@ std::unique_ptr<FfmpegRateConverter> FfmpegRateConverter::create(int inputRate, 
     if (swr_alloc_set_opts2(&context, &stereo, AV_SAMPLE_FMT_FLT, outputRate, &stereo, AV_SAMPLE_FMT_FLT, inputRate, 0,
                             nullptr)
             < 0
+        || (filter == Filter::fullBand && av_opt_set_int(context, "filter_size", 128, 0) < 0)
         || swr_init(context) < 0)
     {
         swr_free(&context);
@@ -43,6 +44,11 @@ FfmpegRateConverter::FfmpegRateConverter(SwrContext* context) : swr(context) {}
 FfmpegRateConverter::~FfmpegRateConverter()
 {
     swr_free(&swr);
+}
+
+int64_t FfmpegRateConverter::outputRoom(int frames) const
+{
+    return std::max(0, swr_get_out_samples(swr, frames));
 }
 
 bool FfmpegRateConverter::run(const float* interleaved, int frames, std::vector<float>& out)

@@ -130,8 +130,7 @@ TEST_F(EditorPlayback, AFileThatCannotBeDecodedLeavesThePreviousFilePlaying)
 }
 
 // The window draws and lays out the file's row, and the film menu takes the file's title,
-// while another thread holds the player lock: none of them waits for the lock that the
-// audio thread only tries (a block that finds it busy plays silence, a gap in the file).
+// while another thread holds the player lock: none of them waits for it.
 TEST_F(EditorPlayback, TheWindowShowsTheFileWithoutThePlayersLock)
 {
     load(tone());

@@ -335,5 +335,24 @@ TEST(AnalyserGuards, UnusableEngineRateKeepsTheTables)
         EXPECT_TRUE(smoothedStateIsFinite(*rig.snapshot));
     }
 }
+// A file at another rate than the device: the engine measures at the file's rate while it
+// plays and at the device's after it, and the frames' analysis follows it each time.
+TEST(AnalyserRate, FollowsTheEngineWhenItsRateChanges)
+{
+    Rig rig(44100.0);
+    double now = 1.0;
+    for (double rate : { 44100.0, 48000.0, 44100.0 })
+    {
+        rig.engine->prepare(rate);
+        const auto tone = sine(2 * fftSize, rate, 1000.0, 1.0);
+        feed(*rig.engine, tone.data(), tone.data(), static_cast<int>(tone.size()));
+        rig.frame(now += 0.1);
+        const AnalyserSnapshot& a = *rig.snapshot;
+        EXPECT_EQ(a.sampleRate, rate);
+        const auto bin = static_cast<size_t>(std::floor(1000.0 * fftSize / rate));
+        EXPECT_GT(std::max(a.fftMagnitudes[bin], a.fftMagnitudes[bin + 1]), 0.84f) << rate;
+        EXPECT_EQ(a.bandsRaw[oneKilohertzBand], 1.0f) << rate;
+    }
+}
 } // namespace
 } // namespace zivu

@@ -21,7 +21,7 @@ TEST(AudioPath, TheEngineTakesEveryBlockARecordingFilmTakesThemInterleaved)
     FilmWriter writer { fakeSinkFactory(record) };
     auto engine = zivu::testing::preparedEngine(48000.0);
     AudioPath path(*engine, writer);
-    path.prepare(4);
+    path.prepare(4, 48000.0);
 
     const std::vector<float> left { 0.1f, 0.2f, 0.3f }, right { -0.1f, -0.2f, -0.3f };
     path.process(left.data(), right.data(), 3, 1);

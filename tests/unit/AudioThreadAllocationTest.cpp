@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
@@ -18,7 +19,13 @@ using namespace zivu::test;
 
 namespace
 {
-size_t allocationsOverBlocks(ZivuProcessor& p, int channels, int blockSize, int blocks)
+struct Counts
+{
+    size_t allocations = 0;
+    size_t locks = 0;
+};
+
+Counts countsOverBlocks(ZivuProcessor& p, int channels, int blockSize, int blocks)
 {
     juce::AudioBuffer<float> buffer(channels, blockSize);
     juce::MidiBuffer midi;
@@ -34,13 +41,19 @@ size_t allocationsOverBlocks(ZivuProcessor& p, int channels, int blockSize, int 
         fill();
         p.processBlock(buffer, midi);
     }
-    AllocationCounter counter;
+    AllocationCounter allocations;
+    LockCounter locks;
     for (int b = 0; b < blocks; ++b)
     {
         fill();
         p.processBlock(buffer, midi);
     }
-    return counter.count();
+    return { allocations.count(), locks.count() };
+}
+
+size_t allocationsOverBlocks(ZivuProcessor& p, int channels, int blockSize, int blocks)
+{
+    return countsOverBlocks(p, channels, blockSize, blocks).allocations;
 }
 } // namespace
 
@@ -88,8 +101,10 @@ TEST_F(AudioThread, PassThroughAllocatesNothing)
     EXPECT_EQ(allocationsOverBlocks(*p, 1, 512, 100), 0u);
 }
 
-TEST_F(AudioThread, PlayingAFileAllocatesNothing)
+TEST_F(AudioThread, PlayingAFileNeitherAllocatesNorLocks)
 {
+    if (! LockCounter::available())
+        GTEST_SKIP() << "the sanitizer owns the locking calls";
     TempFolder temp;
     const auto file = temp.file("loop.wav");
     ASSERT_TRUE(writeWav(file, 44100.0, 2, 44100 * 3, [](int c, int i) { return std::sin(0.01f * (float) i * (float) (c + 1)) * 0.5f; }));
@@ -100,8 +115,89 @@ TEST_F(AudioThread, PlayingAFileAllocatesNothing)
         p->prepareToPlay(48000.0, 512);
         ASSERT_TRUE(p->loadFile(file));
         // Long enough to loop the file and resample it from 44.1 kHz.
-        EXPECT_EQ(allocationsOverBlocks(*p, 2, 512, 400), 0u);
+        const auto counts = countsOverBlocks(*p, 2, 512, 400);
+        EXPECT_EQ(counts.allocations, 0u);
+        EXPECT_EQ(counts.locks, 0u) << "locks in 400 blocks";
     }
+}
+
+// The message thread seeks, pauses, resumes, replaces, unloads and loads the file while the
+// audio thread plays it: the audio thread allocates nothing, locks nothing and goes on
+// playing the file. The message thread waits for blocks to pass between its steps, so that
+// every step meets a running audio thread.
+TEST_F(AudioThread, AFileSeekedPausedAndReplacedFromAnotherThreadNeitherAllocatesNorLocks)
+{
+    if (! LockCounter::available())
+        GTEST_SKIP() << "the sanitizer owns the locking calls";
+    TempFolder temp;
+    const auto first = temp.file("first.wav");
+    const auto second = temp.file("second.wav");
+    ASSERT_TRUE(writeWav(first, 44100.0, 2, 44100 * 3, [](int, int i) { return std::sin(0.05f * (float) i) * 0.5f; }));
+    ASSERT_TRUE(writeWav(second, 48000.0, 1, 48000 * 2, [](int, int i) { return std::sin(0.03f * (float) i) * 0.25f; }));
+
+    auto p = makeProcessor(juce::AudioProcessor::wrapperType_Standalone);
+    p->prepareToPlay(48000.0, 512);
+    ASSERT_TRUE(p->loadFile(first));
+
+    std::atomic<int> blocksDone { 0 };
+    std::atomic<bool> running { true };
+    std::atomic<int> heardBlocks { 0 };
+    size_t allocations = 0, locks = 0;
+    std::thread audio([&] {
+        juce::AudioBuffer<float> buffer(2, 512);
+        juce::MidiBuffer midi;
+        auto block = [&] {
+            buffer.clear();
+            p->processBlock(buffer, midi);
+            if (buffer.getMagnitude(0, 0, 512) > 0.01f)
+                heardBlocks.fetch_add(1);
+            blocksDone.fetch_add(1);
+        };
+        for (int b = 0; b < 8; ++b)
+            block();
+        AllocationCounter allocationCounter;
+        LockCounter lockCounter;
+        while (running.load())
+        {
+            block();
+            // The pace of a device, roughly: the read-ahead thread gets time to fill.
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        allocations = allocationCounter.count();
+        locks = lockCounter.count();
+    });
+
+    const auto afterBlocks = [&](int count) {
+        const int target = blocksDone.load() + count;
+        while (blocksDone.load() < target)
+            std::this_thread::yield();
+    };
+    afterBlocks(20);
+    for (double seconds : { 1.5, 0.2, 2.9, 0.0 })
+    {
+        p->seekSeconds(seconds);
+        afterBlocks(10);
+    }
+    p->togglePlayback();
+    afterBlocks(10);
+    p->seekSeconds(1.0);
+    afterBlocks(10);
+    p->togglePlayback();
+    afterBlocks(10);
+    ASSERT_TRUE(p->loadFile(second));
+    afterBlocks(20);
+    p->seekSeconds(0.5);
+    afterBlocks(10);
+    p->unloadFile();
+    afterBlocks(10);
+    ASSERT_TRUE(p->loadFile(first));
+    afterBlocks(20);
+    running = false;
+    audio.join();
+
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(locks, 0u);
+    EXPECT_GT(heardBlocks.load(), 60);
 }
 
 TEST_F(AudioThread, StandaloneSystemAudioAllocatesNothing)
