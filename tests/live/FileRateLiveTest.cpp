@@ -2,10 +2,10 @@
 // file's: ALSA's default device through a private PulseAudio daemon, driven by the
 // framework's device manager and processor player as the standalone application's holder
 // drives them. The loudness and true peak that the engine measured over one pass of each
-// file, read from its history, are those of ffmpeg's ebur128 filter over the file, which
+// file, read from the processor's statistics of the file (its history since the file's fresh
+// start), are those of ffmpeg's ebur128 filter over the file, which
 // run_file_rate_live.sh measured and hands over in ZIVU_FILE_RATE_CASES, one case a line:
 // "file|device rate|seconds|integrated LUFS|true peak dBTP".
-#include "engine/HistoryConsumer.h"
 #include "engine/ZivuProcessor.h"
 #include "tests/unit/ExactLoudness.h"
 #include "tests/unit/TestProcessor.h"
@@ -80,18 +80,29 @@ TEST(FileRateLive, TheMeterReadsTheFileItselfOnADeviceAtAnotherRate)
         devices.addAudioCallback(&player);
         ASSERT_TRUE(within(60, [&] { return processor->engine.writeCount.load() > 0; })) << "the device did not start";
 
+        const auto statistics = [&] {
+            MeterStatistics::Values values;
+            std::vector<HistoryPoint> history;
+            processor->statistics.read([&](const MeterStatistics::Values& v, const std::vector<HistoryPoint>& h,
+                                           const auto&) {
+                values = v;
+                history = h;
+            });
+            return std::make_pair(values, history);
+        };
+        const uint32_t generationBefore = statistics().first.generation;
         const juce::File file(c.file);
         ASSERT_TRUE(processor->loadFile(file));
 
-        // Every point after the file's fresh start, until one pass of the file is in.
+        // The statistics since the file's fresh start, once one pass of the file is in (the
+        // processor's drain thread takes the points while no window draws).
         const auto wantedPoints = (size_t) std::llround(c.seconds * 10.0);
-        HistoryConsumer consumer;
         std::vector<HistoryPoint> points;
+        uint32_t generation = generationBefore;
         const bool whole = within(120, [&] {
-            consumer.drain(processor->engine, [&](const HistoryPoint& p) {
-                if (consumer.freshStarts() > 0)
-                    points.push_back(p);
-            });
+            const auto [values, history] = statistics();
+            generation = values.generation;
+            points = history;
             return points.size() >= wantedPoints;
         });
         const double measuringRate = processor->engine.sampleRate.load();
@@ -105,7 +116,7 @@ TEST(FileRateLive, TheMeterReadsTheFileItselfOnADeviceAtAnotherRate)
         devices.closeAudioDevice();
 
         ASSERT_TRUE(whole) << points.size() << " of " << wantedPoints << " points";
-        EXPECT_EQ(consumer.freshStarts(), 1u);
+        EXPECT_EQ(generation, generationBefore + 1) << "not one fresh start";
         EXPECT_NE(measuringRate, c.deviceRate);
         EXPECT_EQ(silentBlocks, 0u);
         EXPECT_TRUE(backToDevice);

@@ -13,6 +13,9 @@
 #        more, then the quiet file is opened through O and the file dialog; pictured as in
 #        run 1, the four meters equal those of run 1 pixel for pixel, the status meter's
 #        clock (SINCE RESET) and the rows next to it aside.
+# Run 3: a file whose loudest moment comes at its very start (a -30 dBFS sine with 20 ms
+#        at -3 dBFS at 0.05 s) through ZIVU_AUDITION, then named on the command line (as a
+#        desktop's "Open with" does): pictured as in run 1, the meters of the two equal.
 # The pictures stay in SHOTS_DIR.
 set -uo pipefail
 app="$1"
@@ -32,6 +35,10 @@ loud="$HOME/Music/loud.wav"
 sox -R -q -n -r 48000 -c 2 -b 16 "$quiet" synth 120 sine 1000 vol 0.1 fade h 0.25 || fail "no quiet file"
 sox -R -V1 -n -r 48000 -c 2 -b 16 "$loud" synth 20 pinknoise synth 20 sine amod 0.25 100 gain 14 ||
     fail "no loud file"
+burst="$HOME/Music/burst at the start.wav"
+sox -R -q -n -r 48000 -c 2 -b 16 "$work/burst-sine.wav" synth 120 sine 1000 vol 0.0316 &&
+    sox -R -q -n -r 48000 -c 2 -b 16 "$work/burst-only.wav" synth 0.02 sine 1000 vol 0.6764 pad 0.05 &&
+    sox -R -q -m -v 1 "$work/burst-sine.wav" -v 1 "$work/burst-only.wav" "$burst" || fail "no burst file"
 
 start_xvfb || fail "no X display"
 "$close_window" --atoms
@@ -145,4 +152,24 @@ for k in 0 1 2 3; do
 done
 echo "ok: opened after the loud file, the quiet file's true-peak, numbers, loudness and status meters equal those of the quiet file alone"
 quit_app loud-first
+
+# ---- Run 3: the burst at the start, through ZIVU_AUDITION and then from the command line ----
+unset 'app_env[-1]'
+app_env+=(ZIVU_AUDITION="$burst")
+start_app burst-variable
+rest
+eventually settled burst-variable 120 || fail "the burst file's readings never held still (see $shot)"
+same_meters burst-variable alone && fail "the burst file reads as the quiet one (see $shot)"
+quit_app burst-variable
+unset 'app_env[-1]'
+app_args=("$burst")
+start_app burst-argument
+rest
+eventually settled burst-argument 120 || fail "the burst file named on the command line never held still (see $shot)"
+for k in 0 1 2 3; do
+    [ "$(compare -metric AE "$shots/burst-argument-$k.png" "$shots/burst-variable-$k.png" null: 2>&1 | cut -d' ' -f1)" = 0 ] ||
+        fail "meter $k of the file named on the command line differs from ZIVU_AUDITION's (see $shots/burst-argument-$k.png and $shots/burst-variable-$k.png)"
+done
+echo "ok: a file named on the command line reads as through ZIVU_AUDITION"
+quit_app burst-argument
 echo "screenshots in $shots"

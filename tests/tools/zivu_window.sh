@@ -30,11 +30,12 @@ window_geometry() {
         /^ +Width:/ { w = $NF } /^ +Height:/ { h = $NF } END { print x, y, w, h }')"
 }
 
-# start_app NAME: starts the application (its output in WORK/app.out and app.err; its pid
-# in app_pid) and waits until its editor is on the screen, then 2 s more for it to settle;
-# sets area, and ex ey ew eh to its parts.
+# start_app NAME: starts the application with the variables of app_env and the arguments of
+# app_args, if any (its output in WORK/app.out and app.err; its pid in app_pid) and waits
+# until its editor is on the screen, then 2 s more for it to settle; sets area, and ex ey ew
+# eh to its parts.
 start_app() {
-    env "${app_env[@]}" "$app" >"$work/app.out" 2>"$work/app.err" &
+    env "${app_env[@]}" "$app" ${app_args[@]+"${app_args[@]}"} >"$work/app.out" 2>"$work/app.err" &
     app_pid=$!
     for _ in $(seq 600); do
         if editor_area; then
