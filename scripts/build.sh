@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures (once) and builds everything into build/.
+# Configures (once) and builds into build/: the targets named, or everything (the tests and
+# benchmarks included) when none is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,4 +9,8 @@ export CCACHE_BASEDIR="$PWD"
 if [ ! -f build/build.ninja ]; then
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 fi
-cmake --build build -- -j"$(nproc)"
+targets=()
+for target in "$@"; do
+    targets+=(--target "$target")
+done
+cmake --build build ${targets[@]+"${targets[@]}"} -- -j"$(nproc)"

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Installs ZIVU for the current user, without root: the application with its menu entry and
 # icon under ~/.local (~/.local/bin/zivu), and the plug-in in ~/.vst3, where hosts look for
-# it. Builds first (scripts/build.sh); given a build folder, installs what is built there.
+# it. Builds the application and the plug-in first; given a build folder, installs what is
+# built there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ $# -gt 0 ]; then
     build="$1"
 else
-    scripts/build.sh
+    scripts/build.sh ZIVU_Standalone ZIVU_VST3 zivu_icons
     build=build
 fi
 

@@ -5,7 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
-scripts/build.sh
+# The application and the plug-in (with the icons that installing them takes) only;
+# scripts/test.sh builds the tests and benchmarks.
+scripts/build.sh ZIVU_Standalone ZIVU_VST3 zivu_icons
 app=build/ZIVU_artefacts/Release/Standalone/ZIVU
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
