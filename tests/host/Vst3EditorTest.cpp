@@ -18,7 +18,9 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -100,6 +102,22 @@ juce::ValueTree zivuTreeIn(const juce::MemoryBlock& state)
     return juce::ValueTree::readFromData(component.getData(), component.getSize());
 }
 
+// The host's saved state with the plug-in's own state replaced by tree.
+juce::MemoryBlock withZivuTree(const juce::MemoryBlock& state, const juce::ValueTree& tree)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary(state.getData(), (int) state.getSize());
+    juce::MemoryBlock result;
+    auto* component = xml != nullptr ? xml->getChildByName("IComponent") : nullptr;
+    if (component == nullptr)
+        return result;
+    juce::MemoryOutputStream treeData;
+    tree.writeToStream(treeData);
+    component->deleteAllTextElements();
+    component->addTextElement(treeData.getMemoryBlock().toBase64Encoding());
+    juce::AudioProcessor::copyXmlToBinary(*xml, result);
+    return result;
+}
+
 juce::String presetIn(juce::AudioPluginInstance& instance)
 {
     return zivuTreeIn(hostState(instance)).getProperty("preset").toString();
@@ -109,7 +127,7 @@ juce::String presetIn(juce::AudioPluginInstance& instance)
 class HostedEditor
 {
 public:
-    explicit HostedEditor(juce::AudioPluginInstance& instance)
+    explicit HostedEditor(juce::AudioPluginInstance& instance, juce::Point<int> at = { 40, 40 })
     {
         onMessageThread([&] {
             window = std::make_unique<juce::DocumentWindow>("host", juce::Colours::black, 0);
@@ -118,7 +136,7 @@ public:
             if (editor == nullptr)
                 return;
             window->setContentOwned(editor, true);
-            window->setTopLeftPosition(40, 40);
+            window->setTopLeftPosition(at.x, at.y);
             window->setVisible(true);
         });
     }
@@ -520,6 +538,149 @@ TEST(Vst3Editor, ClosingTheEditorWhileAudioRunsLeavesThePlugInWorking)
     EXPECT_EQ(pump.changedBlocks(), 0) << "the audio did not pass through unchanged";
     onMessageThread([&] { instance->releaseResources(); });
     destroy(instance);
+}
+
+// One host's audio thread for two instances: the same music-like programme (noise whose
+// level moves from section to section, fading over a second) into each, at 20 times real
+// time, waiting wherever the test tells it to.
+class TwinHost
+{
+public:
+    TwinHost(juce::AudioProcessor& a, juce::AudioProcessor& b) : first(a), second(b) {}
+    ~TwinHost() { stop(); }
+
+    void start() { thread = std::thread([this] { run(); }); }
+    void stop()
+    {
+        running = false;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    // Plays on to `seconds` of programme and waits there; false only when the audio stalled
+    // for minutes.
+    bool playTo(double seconds)
+    {
+        stopAt = (int64_t) (seconds * rate);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (played.load() < stopAt.load())
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+    static constexpr double rate = 48000.0;
+    static constexpr int blockSize = 480;
+
+private:
+    void run()
+    {
+        using Clock = std::chrono::steady_clock;
+        const auto period = std::chrono::duration<double>(blockSize / rate / 20.0);
+        auto next = Clock::now();
+        juce::AudioBuffer<float> programme(2, blockSize), buffer(2, blockSize);
+        juce::MidiBuffer midi;
+        juce::Random random(42);
+        double low = 0.0;
+        while (running.load())
+        {
+            if (played.load() >= stopAt.load())
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                next = Clock::now();
+                continue;
+            }
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const double t = (double) (played.load() + i) / rate;
+                const auto section = (int64_t) (t / 9.7);
+                const auto levelOf = [](int64_t k) { return k < 0 ? -60.0 : -30.0 + 2.0 * (double) ((k * 5) % 7); };
+                const double fade = std::clamp(t - (double) section * 9.7, 0.0, 1.0);
+                const double level = std::pow(10.0, (levelOf(section - 1) + (levelOf(section) - levelOf(section - 1)) * fade) / 20.0);
+                low = 0.97 * low + 0.03 * (random.nextFloat() - 0.5);
+                programme.setSample(0, i, (float) (level * (random.nextFloat() - 0.5 + 2.0 * low)));
+                programme.setSample(1, i, (float) (level * (0.6 * (random.nextFloat() - 0.5) + 2.0 * low)));
+            }
+            for (auto* processor : { &first, &second })
+            {
+                buffer.makeCopyOf(programme, true);
+                processor->processBlock(buffer, midi);
+            }
+            played += blockSize;
+            next += std::chrono::duration_cast<Clock::duration>(period);
+            std::this_thread::sleep_until(next);
+        }
+    }
+
+    juce::AudioProcessor& first;
+    juce::AudioProcessor& second;
+    std::thread thread;
+    std::atomic<bool> running { true };
+    std::atomic<int64_t> played { 0 }, stopAt { 0 };
+};
+
+// Two instances on the master bus of one host hear the same six minutes of programme. The
+// editor of one stays open all along; the other's is open for ten seconds, closed for five
+// minutes and opened again: at the end both show the same readings (the numbers meter, alone
+// in its window: short-term, integrated, true peak, PLR, correlation, loudness range).
+TEST(Vst3Editor, ReadingsOutliveAClosedEditor)
+{
+    auto alwaysOpen = createInstance(), reopened = createInstance();
+    ASSERT_NE(alwaysOpen, nullptr);
+    ASSERT_NE(reopened, nullptr);
+    juce::ValueTree look("ZIVU");
+    look.setProperty("layout", 0, nullptr);   // a single tile
+    look.setProperty("tiles", "113", nullptr); // the numbers meter
+    look.setProperty("palette", 0, nullptr);   // a palette of fixed colours
+    look.setProperty("stars", 0.0, nullptr);
+    look.setProperty("auto", 0, nullptr);
+    look.setProperty("w", 700, nullptr);
+    look.setProperty("h", 420, nullptr);
+    for (auto* instance : { alwaysOpen.get(), reopened.get() })
+    {
+        const auto state = withZivuTree(hostState(*instance), look);
+        onMessageThread([&] {
+            instance->setStateInformation(state.getData(), (int) state.getSize());
+            instance->prepareToPlay(TwinHost::rate, TwinHost::blockSize);
+        });
+    }
+
+    TwinHost host(*alwaysOpen, *reopened);
+    host.start();
+    {
+        HostedEditor open(*alwaysOpen, { 0, 0 });
+        ASSERT_TRUE(open.opened());
+        {
+            HostedEditor first(*reopened, { 0, 520 });
+            ASSERT_FALSE(first.waitForBar().empty());
+            ASSERT_TRUE(host.playTo(10.0));
+        }
+        ASSERT_TRUE(host.playTo(310.0));
+        HostedEditor again(*reopened, { 0, 520 });
+        ASSERT_FALSE(again.waitForBar().empty());
+        ASSERT_TRUE(host.playTo(360.0));
+
+        // The tiles below the bar, once the two windows have drawn the last readings.
+        const auto size = open.size();
+        ASSERT_EQ(size, again.size());
+        const int top = 36, height = size.getHeight() - top;
+        int differing = -1;
+        for (int i = 0; i < 600 && differing != 0; ++i)
+        {
+            letRun(100);
+            differing = open.capture().differingCount(again.capture(), 0, top, size.getWidth(), height, 8);
+        }
+        EXPECT_EQ(differing, 0) << "the reopened editor shows other readings than the one that stayed open";
+        EXPECT_GT(open.capture().brightCount(0, top, size.getWidth(), height, 150), 500) << "no readings shown";
+    }
+    host.stop();
+    for (auto* instance : { alwaysOpen.get(), reopened.get() })
+        onMessageThread([&] { instance->releaseResources(); });
+    destroy(alwaysOpen);
+    destroy(reopened);
 }
 
 // The plug-in's preferences before its first editor: a stored reply that names a newer
