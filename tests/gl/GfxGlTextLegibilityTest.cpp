@@ -2,9 +2,9 @@
 #include "GlyphStrokes.h"
 #include "MessageThread.h"
 #include "TextCoverage.h"
-#include "tests/unit/TileTextRig.h"
+// After the fixture: the measured scenes bring a zivu::testing that would hide gtest's.
+#include "DrawnTexts.h"
 
-#include "visual/canvas/ContentTable.h"
 #include "visual/gfx/GfxFontAtlas.h"
 #include "visual/kit/TextRoom.h"
 
@@ -23,8 +23,8 @@ namespace
 // tiles' texts, over every content, grid and frame size), white on black:
 //   - each pair of digits that can be taken one for the other, and the plus, minus and
 //     point, differ clearly: in at least a few pixels by at least half the full contrast
-//     (a dotted zero, or a raster that blurs the crossing of an 8, differs from an 8 in
-//     none or one);
+//     (three pixels: an 8's crossing, a 9's open corner; a dotted zero, or a raster that
+//     blurs the crossing of an 8, differs from an 8 in none or one);
 //   - each stem and bar keeps most of the contrast of the glyph's strongest stroke (a stem
 //     a pixel wide drawn between two columns of pixels is two faint columns).
 // The same holds at every size from the smallest that texts are drawn at (TextRoom) up.
@@ -35,65 +35,6 @@ constexpr float clearDifference = 0.5f;
 constexpr float leastStrokeShare = 0.7f;
 constexpr const char* fontNames[fontCount] = { "mono", "sans", "sans bold" };
 constexpr std::string_view digitsAndSigns = "0123456789+-.";
-
-int sizeKey(float size)
-{
-    return (int) std::lround(size / GlyphCache::sizeStep);
-}
-
-float sizeOf(int key)
-{
-    return (float) key * GlyphCache::sizeStep;
-}
-
-std::vector<int> everyContent()
-{
-    std::vector<int> ids;
-    for (int i = 0; i < visualCount; ++i)
-        ids.push_back(i);
-    for (int i = 0; i < meterCount; ++i)
-        ids.push_back(firstMeterId + i);
-    return ids;
-}
-
-// For each face and size (to the glyph cache's step) the tiles draw text at, its characters.
-using DrawnTexts = std::map<std::pair<int, int>, std::set<char>>;
-
-const DrawnTexts& drawnTexts()
-{
-    static const DrawnTexts drawn = [] {
-        DrawnTexts texts;
-        test::MeasuringGfx gfx;
-        for (const test::Scene scene : { test::Scene::silence, test::Scene::sineMinus30, test::Scene::overCeiling })
-        {
-            const test::MeasuredScene measured(scene, 7);
-            for (const test::TileSize& tile : test::tileSizes())
-                for (const int id : everyContent())
-                    for (const auto& [text, box] : test::textsDrawn(gfx, id, measured, tile.tile))
-                    {
-                        const int font = gfx.fontOf(box);
-                        if (font < 0 || box.w <= 0.0f)
-                            continue;
-                        auto& characters = texts[{ font, sizeKey(box.h) }];
-                        for (const char c : text)
-                            if (c != ' ')
-                                characters.insert(c);
-                    }
-        }
-        return texts;
-    }();
-    return drawn;
-}
-
-// Each character the tiles draw in a face, at any size.
-std::set<char> charactersOf(int font)
-{
-    std::set<char> all;
-    for (const auto& [key, characters] : drawnTexts())
-        if (key.first == font)
-            all.insert(characters.begin(), characters.end());
-    return all;
-}
 
 // One character drawn alone in its cell of a frame.
 struct Cell
@@ -109,12 +50,6 @@ struct Cell
 struct Phase
 {
     float x, y;
-};
-
-// The large pictures and strokes of each face's characters, from the framework.
-struct Reference
-{
-    std::vector<GlyphStroke> strokes;
 };
 
 class GfxGlTextLegibility : public GfxGl
@@ -170,10 +105,10 @@ protected:
     }
 
     // The strokes of each character of each face, found in the framework's large pictures.
-    static const std::map<std::pair<int, char>, Reference>& references()
+    static const std::map<std::pair<int, char>, std::vector<GlyphStroke>>& references()
     {
-        static const std::map<std::pair<int, char>, Reference> found = [] {
-            std::map<std::pair<int, char>, Reference> refs;
+        static const std::map<std::pair<int, char>, std::vector<GlyphStroke>> found = [] {
+            std::map<std::pair<int, char>, std::vector<GlyphStroke>> refs;
             guitest::onMessageThread([&] {
                 const auto fonts = atlasFonts();
                 for (int font = 0; font < fontCount; ++font)
@@ -186,7 +121,7 @@ protected:
                     {
                         const Coverage picture = frameworkGlyph(face, referenceSize, (char) c, penX, baseline, width,
                                                                 height);
-                        refs[{ font, (char) c }] = { strokesOf(picture, referenceSize, penX, (float) baseline) };
+                        refs[{ font, (char) c }] = strokesOf(picture, referenceSize, penX, (float) baseline);
                     }
                 }
             });
@@ -243,7 +178,7 @@ protected:
                 }
                 for (const auto& [c, cell] : glyphs)
                 {
-                    const auto& strokes = references().at({ key.first, c }).strokes;
+                    const auto& strokes = references().at({ key.first, c });
                     const float baseline = baselineOf(*cell, face), penX = cell->penX - (float) cell->left;
                     std::vector<float> contrasts;
                     for (const GlyphStroke& stroke : strokes)
