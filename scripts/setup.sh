@@ -8,7 +8,7 @@ packages=(
     libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
     libpulse-dev pulseaudio pulseaudio-utils libasound2-plugins
     libflac-dev libvorbis-dev libogg-dev
-    libcurl4-gnutls-dev libx11-dev libgl-dev libglx-dev libpng-dev libjpeg-dev
+    libcurl4-gnutls-dev libx11-dev libgl-dev libglx-dev libpng-dev libjpeg-dev libfreetype-dev libfontconfig-dev
     xvfb xauth libgl1-mesa-dri xdotool x11-utils imagemagick openbox
     sox fonts-dejavu-core libgtest-dev libbenchmark-dev libebur128-dev python3 time
     librsvg2-bin desktop-file-utils dpkg-dev file procps

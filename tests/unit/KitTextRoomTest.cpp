@@ -90,6 +90,37 @@ TEST(KitTextRoom, LabelsGiveWayNumbersAlwaysDrawAndANewFrameForgets)
     EXPECT_GT(room.drawIfFits(ctx, "LABEL", 130, 62, plain, Align::left), 0.0f);
 }
 
+// A text asked for below the smallest size is drawn at it, about the middle of its line,
+// and kept as that box; a label or a reading that no longer fits at that size is left out,
+// a reading at its own size never is.
+TEST(KitTextRoom, NoTextIsDrawnBelowTheSmallestSize)
+{
+    RoomRig rig;
+    const DrawContext ctx = rig.context();
+    const float smallest = TextRoom::smallestSize;
+    TextStyle tiny = plain;
+    tiny.size = 6.0f;
+    TextRoom room;
+    room.begin(ctx);
+
+    EXPECT_NEAR(TextRoom::widthOf(ctx, "ABCD", tiny), 4.0f * 0.6f * smallest, tol);
+    EXPECT_NEAR(room.draw(ctx, "-1.0", 120, 60, tiny, Align::left), 4.0f * 0.6f * smallest, tol);
+    ASSERT_EQ(room.kept().size(), 1u);
+    EXPECT_NEAR(room.kept()[0].y, 60.0f - 0.5f * (smallest - 6.0f), tol);
+    EXPECT_NEAR(room.kept()[0].h, smallest, tol);
+    const auto frame = test::readFrame(rig.gfx, 1.0f);
+    ASSERT_EQ(frame.texts.size(), 1u);
+    EXPECT_NEAR(frame.texts[0].size, smallest, tol);
+    EXPECT_NEAR(frame.texts[0].y, 60.0f - 0.5f * (smallest - 6.0f), tol);
+
+    // Just below the reading: room at 6 px, none at the smallest size.
+    EXPECT_EQ(room.drawIfFits(ctx, "LABEL", 120, 67, tiny, Align::left, 0.0f), 0.0f);
+    EXPECT_EQ(room.draw(ctx, "-2.0", 120, 67, tiny, Align::left), 0.0f) << "a raised reading over another";
+    EXPECT_EQ(room.draw(ctx, "-2.0", 398, 100, tiny, Align::left), 0.0f) << "a raised reading leaving the tile";
+    EXPECT_GT(room.draw(ctx, "-3.0", 120, 67, plain, Align::left), 0.0f) << "a reading at its own size";
+    EXPECT_EQ(room.kept().size(), 2u);
+}
+
 TEST(KitTextRoom, ALabelIsShortenedAtAWordOrLeftOut)
 {
     struct Case

@@ -106,7 +106,10 @@ TEST(LevelMeterTexts, NoTextOverlapsAnotherOrLeavesItsTileAndNoNumberLosesItsSig
             const DrawnFrame frame = rig.draw(*meter, 10.0f, 20.0f, t.w, t.h, scaleOf(t));
             expectTidyTexts(frame, t, 10.0f, 20.0f);
             EXPECT_EQ(frame.textsReading(c.hold).size(), c.holds) << "signed";
-            EXPECT_EQ(textsContaining(frame, "264002"), 1) << "the over count";
+            // The level meter's narrow tiles have no room on the count's rows for it at the
+            // smallest size text is drawn at: there it is left out.
+            const bool countFits = c.holds == 1 || t.w >= 300.0f;
+            EXPECT_EQ(textsContaining(frame, "264002"), countFits ? 1 : 0) << "the over count";
             // Scale numbers are 0, 3 or negative: any other bare number lost its sign.
             for (const auto& text : frame.texts)
                 if (text.text.find_first_not_of("0123456789") == std::string::npos && text.text != "0"

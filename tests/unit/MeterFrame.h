@@ -17,6 +17,7 @@
 #include "visual/analysis/MeterState.h"
 #include "visual/Palette.h"
 #include "visual/kit/MeterColours.h"
+#include "visual/kit/TextRoom.h"
 
 #include <gtest/gtest.h>
 
@@ -116,12 +117,14 @@ inline void expectRect(const DrawnRect* r, float x, float y, float w, float h)
     EXPECT_NEAR(r->h, h, drawnTolerance);
 }
 
+// A text asked for at (x, y) and size: drawn there, or raised to the smallest size text is
+// drawn at, about the middle of its line.
 inline void expectText(const DrawnText* t, float x, float y, float size, int font, Rgb colour, float alpha)
 {
     ASSERT_NE(t, nullptr);
     EXPECT_NEAR(t->x, x, drawnTolerance) << t->text;
-    EXPECT_NEAR(t->y, y, drawnTolerance) << t->text;
-    EXPECT_NEAR(t->size, size, drawnTolerance) << t->text;
+    EXPECT_NEAR(t->y, TextRoom::drawnTop(y, size), drawnTolerance) << t->text;
+    EXPECT_NEAR(t->size, TextRoom::drawnSize(size), drawnTolerance) << t->text;
     EXPECT_EQ(t->font, font) << t->text;
     EXPECT_TRUE(sameColour(t->colour, colour)) << t->text;
     EXPECT_NEAR(t->alpha, alpha, drawnTolerance) << t->text;

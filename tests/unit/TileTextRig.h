@@ -140,6 +140,25 @@ public:
         return text;
     }
 
+    // The face of the glyphs drawn on the box's line inside its width; -1 when none is.
+    int fontOf(const TextBox& box) const
+    {
+        for (const DrawCommand& run : commands)
+        {
+            if (run.mode != gfxText)
+                continue;
+            for (int i = run.first / floatsPerVertex; i + 5 < (run.first + run.count) / floatsPerVertex; i += 6)
+            {
+                const float* v = vertices.data() + (size_t) i * floatsPerVertex;
+                const float* far = vertices.data() + (size_t) (i + 2) * floatsPerVertex;
+                const float middle = 0.5f * (v[0] + far[0]);
+                if (v[1] == box.y && middle >= box.x && middle <= box.x + box.w)
+                    return (int) v[7];
+            }
+        }
+        return -1;
+    }
+
     std::vector<TextBox> log;
 
 protected:

@@ -143,6 +143,7 @@ void Gfx::buildFontAtlas()
         return;
     fonts = layout.faces;
     glyphOutlines = layout.outlines;
+    glyphs.useFaceFiles(layout.files);
 
     const auto makeTexture = [](unsigned& texture, int width, int height, GLint filter, const std::uint8_t* rgba)
     {

@@ -77,6 +77,7 @@ FontAtlasLayout layoutFontAtlas(const std::array<juce::Font, fontCount>& fonts)
         glyph.vBottom = (float) (cell.y + cell.height) / atlasHeight;
     }
     layout.outlines = outlineFaces(fonts);
+    layout.files = findFaceFiles(fonts);
     return layout;
 }
 

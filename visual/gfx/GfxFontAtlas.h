@@ -1,5 +1,6 @@
 #pragma once
 
+#include "visual/gfx/FaceFiles.h"
 #include "visual/gfx/GfxFont.h"
 #include "visual/gfx/GlyphOutlines.h"
 
@@ -21,7 +22,8 @@ struct AtlasCell
 };
 
 // The atlas as measured on the CPU: the face records text drawing reads, the cells and
-// the atlas size, and the faces' outlines that small text is rasterised from at its size.
+// the atlas size, and the faces' files and outlines that small text is rasterised from at
+// its size (from the files, hinted, where they were found).
 // Both the GL upload and text measuring use this one record.
 struct FontAtlasLayout
 {
@@ -30,14 +32,15 @@ struct FontAtlasLayout
     std::array<FontFace, fontCount> faces {};
     std::vector<AtlasCell> cells;
     std::shared_ptr<const GlyphOutlineSet> outlines;
+    std::shared_ptr<const FaceFileSet> files;
 };
 
 // The framework's faces of the atlas: monospaced 88 plain, sans-serif 44 plain and bold.
 std::array<juce::Font, fontCount> atlasFonts();
 
 // Measures every character 32..126 of the fonts, packs their cells in rows, face after
-// face, and takes their outlines. Any one thread at a time: the framework's font engine is
-// not shared between threads (the program uses the message thread).
+// face, and takes their outlines and files. Any one thread at a time: the framework's font
+// engine is not shared between threads (the program uses the message thread).
 FontAtlasLayout layoutFontAtlas(const std::array<juce::Font, fontCount>& fonts);
 
 // The atlas pixels: width x height RGBA bytes, rows top first, white with the coverage of

@@ -88,7 +88,8 @@ void GfxBatch::drawSizedGlyphs(std::string_view text, float x, float y, float si
         }
         else if (entry->width > 0)
         {
-            const float left = std::floor(x + 0.5f) + (float) entry->left, top = baseline + (float) entry->top;
+            const float left = std::floor(x + entry->penShift + 0.5f) + (float) entry->left;
+            const float top = baseline + (float) entry->top;
             pushQuad(left, top, (float) entry->width, (float) entry->height, (float) entry->x * toU,
                      (float) entry->y * toV, (float) (entry->x + entry->width) * toU,
                      (float) (entry->y + entry->height) * toV, colour, alpha);

@@ -1,12 +1,16 @@
 #include "visual/gfx/GlyphCache.h"
 
 #include "visual/gfx/GlyphRaster.h"
+#include "visual/gfx/HintedGlyphs.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace zivu
 {
+GlyphCache::GlyphCache() = default;
+GlyphCache::~GlyphCache() = default;
+
 int GlyphCache::strike(int font, float size)
 {
     const int sizeKey = (int) std::lround(size / sizeStep);
@@ -35,8 +39,14 @@ const GlyphCache::Entry* GlyphCache::glyph(int strikeIndex, char c, const FaceOu
     if (index >= 0)
         return &entries[(size_t) index];
 
-    const GlyphBitmap bitmap = rasteriseGlyph(face.glyphs[(size_t) (drawn - firstGlyphChar)], (float) s.sizeKey * sizeStep);
+    const float size = (float) s.sizeKey * sizeStep;
+    if (hinted == nullptr && faceFiles != nullptr)
+        hinted = std::make_unique<HintedGlyphs>(faceFiles);
+    GlyphBitmap bitmap;
+    if (hinted == nullptr || ! hinted->rasterise(s.font, (char) drawn, size, bitmap))
+        bitmap = rasteriseGlyph(face.glyphs[(size_t) (drawn - firstGlyphChar)], size);
     Entry entry;
+    entry.penShift = bitmap.penShift;
     if (bitmap.width > 0 && bitmap.height > 0)
     {
         entry.width = bitmap.width + 2;
@@ -89,6 +99,15 @@ bool GlyphCache::place(int cellWidth, int cellHeight, int& x, int& y)
     y = shelvesBottom;
     shelvesBottom += cellHeight;
     return true;
+}
+
+void GlyphCache::useFaceFiles(std::shared_ptr<const FaceFileSet> files)
+{
+    if (files == faceFiles)
+        return;
+    faceFiles = std::move(files);
+    hinted.reset();
+    clear();
 }
 
 void GlyphCache::clear()

@@ -1,17 +1,23 @@
 #pragma once
 
+#include "visual/gfx/FaceFiles.h"
 #include "visual/gfx/GlyphOutlines.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace zivu
 {
-// Glyph pictures made at the size text is drawn at (rasteriseGlyph), packed in shelves of
-// cells into the pixels of one texture, which the renderer uploads as rows change. Text drawn
-// from them on whole pixels has every stroke the framework would give it at that size;
-// scaled from a bigger raster, a thin stroke can fall between the samples and vanish.
+class HintedGlyphs;
+
+// Glyph pictures made at the size text is drawn at, packed in shelves of cells into the
+// pixels of one texture, which the renderer uploads as rows change: hinted to the pixel grid
+// from the faces' font files (HintedGlyphs) where they were found, else the framework's
+// picture of the face's outline (rasteriseGlyph). Scaled from a bigger raster, a thin stroke
+// could fall between the samples and vanish; unhinted, a stem a pixel wide that falls
+// between two columns of pixels is two faint ones.
 //
 // A glyph is looked up by its strike (a face at one size) and its character: a short search
 // among the strikes seen, then an index. A new glyph is rasterised and packed; when no room
@@ -20,6 +26,11 @@ namespace zivu
 class GlyphCache
 {
 public:
+    GlyphCache();
+    ~GlyphCache();
+    GlyphCache(const GlyphCache&) = delete;
+    GlyphCache& operator=(const GlyphCache&) = delete;
+
     static constexpr int width = 1024, height = 1024;
     // Text from 1 px up to this height is drawn from here; bigger text keeps its strokes
     // scaled from the font atlas's rasters.
@@ -34,17 +45,22 @@ public:
     {
         int x = 0, y = 0, width = 0, height = 0;
         int left = 0, top = 0;
+        float penShift = 0.0f; // added to the pen before it is rounded (GlyphBitmap)
     };
 
     // The strike of font at size, for glyph; strikes last until clear. -1 when maxStrikes
     // are kept already (as when the window was resized through many sizes): no room.
     int strike(int font, float size);
     static constexpr int maxStrikes = 256;
-    // The glyph drawn for character c (as glyphFor draws it) in the strike, made from the
-    // face's outlines when new; null when there is no room for it. Valid until the next call.
+    // The glyph drawn for character c (as glyphFor draws it) in the strike, made when new
+    // from the strike's face file, or from the face's outlines when it has none; null when
+    // there is no room for it. Valid until the next call.
     const Entry* glyph(int strike, char c, const FaceOutlines& face);
     // Forgets every strike and glyph; the pixels stay until new glyphs take their place.
     void clear();
+    // The font files glyphs are made from from now on (none: every glyph from its outline);
+    // forgets the glyphs made before.
+    void useFaceFiles(std::shared_ptr<const FaceFileSet> files);
 
     // The rows whose pixels changed, for each of their two readers: the renderer's texture
     // and the recording of the renderer's GL work.
@@ -84,5 +100,7 @@ private:
     int lastStrike = -1;
     std::vector<std::uint8_t> pixels;
     std::array<Rows, 2> changed {};
+    std::shared_ptr<const FaceFileSet> faceFiles;
+    std::unique_ptr<HintedGlyphs> hinted; // made on the thread that draws, at its first glyph
 };
 } // namespace zivu

@@ -6,10 +6,6 @@ namespace zivu
 {
 namespace
 {
-// The framework thickens light text when it fills it: the coverage of white text is
-// multiplied by 1 + 1.6 x (brightness - 0.5). Glyphs are made white and tinted when drawn.
-constexpr float lightTextWeight = 1.8f;
-
 // Writes an edge table's coverage into a bitmap.
 struct CoverageWriter
 {
@@ -40,7 +36,7 @@ GlyphBitmap rasteriseGlyph(const juce::Path& outline, float size)
     juce::EdgeTable table(bounds, path, transform);
     table.multiplyLevels(lightTextWeight);
 
-    GlyphBitmap bitmap { bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(),
+    GlyphBitmap bitmap { bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(), 0.0f,
                          std::vector<std::uint8_t>((size_t) bounds.getWidth() * (size_t) bounds.getHeight(), 0) };
     CoverageWriter writer { bitmap };
     table.iterate(writer);

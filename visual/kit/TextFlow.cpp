@@ -19,7 +19,10 @@ float groupDepth(const FlowGroup& group)
 {
     float depth = 0.0f;
     for (int i = 0; i < group.count; ++i)
-        depth = std::max(depth, group.pieces[(size_t) i].dy + group.pieces[(size_t) i].style.size);
+    {
+        const FlowPiece& piece = group.pieces[(size_t) i];
+        depth = std::max(depth, TextRoom::drawnTop(piece.dy, piece.style.size) + TextRoom::drawnSize(piece.style.size));
+    }
     return depth;
 }
 } // namespace

@@ -15,12 +15,17 @@ void TextRoom::begin(const DrawContext& ctx)
 TextBox TextRoom::boxOf(float x, float y, float width, float size, Align align)
 {
     const float left = align == Align::left ? x : align == Align::centre ? x - 0.5f * width : x - width;
-    return { left, y, width, size };
+    return { left, drawnTop(y, size), width, drawnSize(size) };
 }
 
 float TextRoom::widthOf(const DrawContext& ctx, std::string_view text, const TextStyle& style)
 {
-    return ctx.gfx.textWidth(text, style.size, style.font, style.tracking);
+    return ctx.gfx.textWidth(text, drawnSize(style.size), style.font, style.tracking);
+}
+
+bool TextRoom::legibleWhole(const TextBox& box, const TextStyle& style) const
+{
+    return style.size >= smallestSize || fits(box);
 }
 
 bool TextRoom::fits(const TextBox& box, float gap) const
@@ -46,8 +51,10 @@ void TextRoom::keep(const TextBox& box)
 float TextRoom::draw(const DrawContext& ctx, std::string_view text, float x, float y, const TextStyle& style,
                      Align align)
 {
-    const float width = ctx.gfx.drawText(text, x, y, style.size, style.colour, style.alpha, (int) align, style.font,
-                                         style.tracking);
+    if (! legibleWhole(boxOf(x, y, widthOf(ctx, text, style), style.size, align), style))
+        return 0.0f;
+    const float width = ctx.gfx.drawText(text, x, drawnTop(y, style.size), drawnSize(style.size), style.colour,
+                                         style.alpha, (int) align, style.font, style.tracking);
     keep(boxOf(x, y, width, style.size, align));
     return width;
 }
@@ -75,7 +82,7 @@ bool TextRoom::place(const DrawContext& ctx, PlacedText& placed, bool whole, boo
     {
         const TextBox box = boxOf(placed.x, placed.y, widthOf(ctx, placed.text, placed.style), placed.style.size,
                                   placed.align);
-        if (whole || fits(box, clearanceOf(placed.style)))
+        if (whole ? legibleWhole(box, placed.style) : fits(box, clearanceOf(placed.style)))
         {
             keep(box);
             placed.shown = true;
@@ -93,8 +100,9 @@ bool TextRoom::place(const DrawContext& ctx, PlacedText& placed, bool whole, boo
 void TextRoom::drawPlaced(const DrawContext& ctx, const PlacedText& placed)
 {
     if (placed.shown)
-        ctx.gfx.drawText(placed.text, placed.x, placed.y, placed.style.size, placed.style.colour, placed.style.alpha,
-                         (int) placed.align, placed.style.font, placed.style.tracking);
+        ctx.gfx.drawText(placed.text, placed.x, drawnTop(placed.y, placed.style.size), drawnSize(placed.style.size),
+                         placed.style.colour, placed.style.alpha, (int) placed.align, placed.style.font,
+                         placed.style.tracking);
 }
 
 std::string_view TextRoom::leadingWordsWithin(const DrawContext& ctx, std::string_view text, const TextStyle& style,

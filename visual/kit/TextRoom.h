@@ -6,6 +6,7 @@
 #include "visual/Rgb.h"
 #include "visual/TileGrid.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -46,11 +47,22 @@ struct PlacedText
 class TextRoom
 {
 public:
+    // No text is drawn smaller: below it digits turn into other digits (an 8 and a 3 differ in
+    // two pixels) and stems fade, whatever the raster. A text asked for smaller is drawn at
+    // this size about the middle of its line, and kept as that box: a label that no longer
+    // fits is left out or shortened like any other.
+    static constexpr float smallestSize = 8.375f;
+    // The size and top a text asked for at size with its line's top at y is drawn at.
+    static float drawnSize(float size) { return std::max(size, smallestSize); }
+    static float drawnTop(float y, float size) { return y - 0.5f * (drawnSize(size) - size); }
+
     // A new frame of the tile: no text kept.
     void begin(const DrawContext& ctx);
 
-    // The box of a text of width and size drawn at (x, y) with the alignment.
+    // The box of a text of width (as widthOf measures it) and size drawn at (x, y) with the
+    // alignment, as it is drawn (at drawnSize).
     static TextBox boxOf(float x, float y, float width, float size, Align align);
+    // The width of the text drawn in the style (at drawnSize).
     static float widthOf(const DrawContext& ctx, std::string_view text, const TextStyle& style);
 
     // Whether the box lies inside the tile and clear of every kept box, at least gap pixels
@@ -63,7 +75,9 @@ public:
               float gap = -1.0f) const;
     void keep(const TextBox& box);
 
-    // Draws the text and keeps its box, fitting or not. Returns its width.
+    // Draws the text and keeps its box, fitting or not; but a text asked for below the
+    // smallest size, which would run out of the tile or into a kept text at that size, is
+    // left out. Returns its width (0 when it was left out).
     float draw(const DrawContext& ctx, std::string_view text, float x, float y, const TextStyle& style, Align align);
     // Draws the text only where it fits (gap as for fits). Returns its width, or 0 when it was
     // left out.
@@ -74,8 +88,8 @@ public:
     float drawShortened(const DrawContext& ctx, std::string_view text, float x, float y, const TextStyle& style,
                         Align align);
 
-    // Lays the text out: keeps its box and marks it shown when it fits (always with
-    // `whole`, for a number that is sized to fit), shortened at a word with `shorten`.
+    // Lays the text out: keeps its box and marks it shown when it fits (with `whole`, for a
+    // number that is sized to fit, always, as draw does), shortened at a word with `shorten`.
     // Returns whether it is shown.
     bool place(const DrawContext& ctx, PlacedText& placed, bool whole = false, bool shorten = false);
     // Draws a placed text when it is shown.
@@ -90,13 +104,17 @@ public:
     static float sizeToFit(const DrawContext& ctx, std::string_view text, const TextStyle& style, float width);
     // The room a text keeps from the texts beside it on its line: half its size, more than a
     // space. A row of names that hold spaces themselves asks for wider gaps (wordGapOf).
-    static float clearanceOf(const TextStyle& style) { return 0.5f * style.size; }
-    static float wordGapOf(const TextStyle& style) { return 1.2f * style.size; }
+    static float clearanceOf(const TextStyle& style) { return 0.5f * drawnSize(style.size); }
+    static float wordGapOf(const TextStyle& style) { return 1.2f * drawnSize(style.size); }
 
     const std::vector<TextBox>& kept() const { return boxes; }
     const RectF& tile() const { return area; }
 
 private:
+    // Whether a text drawn whole is drawn: at its own size always; raised to the smallest
+    // size only where its box lies inside the tile, clear of the kept ones.
+    bool legibleWhole(const TextBox& box, const TextStyle& style) const;
+
     RectF area;
     std::vector<TextBox> boxes;
 };

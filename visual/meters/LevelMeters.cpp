@@ -50,6 +50,10 @@ void M_Level::draw(const DrawContext& ctx)
         if (width > room)
             holdSize *= room / width;
     }
+    // Raised to the smallest text size, two holds too wide for the pitch would run into each
+    // other: then neither shows.
+    const bool holdsShown = numberWidth(ctx, holdTexts[0], holdSize) <= b + 7.0f * s + 0.01f
+                            && numberWidth(ctx, holdTexts[1], holdSize) <= b + 7.0f * s + 0.01f;
 
     const float barX[2] = { xL, xR };
     for (int c = 0; c < 2; ++c)
@@ -65,8 +69,9 @@ void M_Level::draw(const DrawContext& ctx)
         if (hasDbValue(hold))
             gfx.fillRect(xc, yOf(hold) - 0.5f * s, b, 1.2f * s, hold > 0.0f ? alertColour : inkColour, 0.9f);
 
-        number(ctx, holdTexts[c], xc + b / 2.0f, Y + 16.0f * s, holdSize, hold > -0.1f ? alertColour : inkColour, 0.85f,
-               Align::centre);
+        if (holdsShown)
+            number(ctx, holdTexts[c], xc + b / 2.0f, Y + 16.0f * s, holdSize, hold > -0.1f ? alertColour : inkColour,
+                   0.85f, Align::centre);
         label(ctx, channelNames[c], xc + b / 2.0f, yB + 5.0f * s, 10.0f * s, inkColour, 0.5f, Align::centre);
         if (meters.clipCount[c] > 0)
             gfx.fillRect(xc, yT - 4.0f * s, b, 2.0f * s, alertColour, 0.9f);

@@ -54,12 +54,12 @@ float MBase::number(const DrawContext& ctx, std::string_view value, float x, flo
 
 float MBase::labelWidth(const DrawContext& ctx, std::string_view text, float size)
 {
-    return ctx.gfx.textWidth(text, size, fontSans, 1.2f * ctx.scale);
+    return TextRoom::widthOf(ctx, text, labelStyle(ctx, size, {}, 1.0f));
 }
 
 float MBase::numberWidth(const DrawContext& ctx, std::string_view text, float size)
 {
-    return ctx.gfx.textWidth(text, size, fontMono, 0.0f);
+    return TextRoom::widthOf(ctx, text, numberStyle(size, {}, 1.0f));
 }
 
 bool MBase::fits(const DrawContext&, float x, float y, float width, float size, Align align) const
