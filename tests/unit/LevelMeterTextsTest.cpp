@@ -105,11 +105,18 @@ TEST(LevelMeterTexts, NoTextOverlapsAnotherOrLeavesItsTileAndNoNumberLosesItsSig
             auto meter = c.make();
             const DrawnFrame frame = rig.draw(*meter, 10.0f, 20.0f, t.w, t.h, scaleOf(t));
             expectTidyTexts(frame, t, 10.0f, 20.0f);
-            EXPECT_EQ(frame.textsReading(c.hold).size(), c.holds) << "signed";
-            // The level meter's narrow tiles have no room on the count's rows for it at the
-            // smallest size text is drawn at: there it is left out.
-            const bool countFits = c.holds == 1 || t.w >= 300.0f;
-            EXPECT_EQ(textsContaining(frame, "264002"), countFits ? 1 : 0) << "the over count";
+            // The level meter's two holds show together or not at all: in its narrowest tiles,
+            // at the smallest size text is drawn at, they are wider than the bars' pitch.
+            const bool holdsFit = c.holds == 1 || t.w >= 160.0f;
+            EXPECT_EQ(frame.textsReading(c.hold).size(), holdsFit ? c.holds : 0) << "signed";
+            // The over count shows whole, or not at all where neither of its rows has room
+            // (a cut count would be a bare number, below); from 300 pixels wide it has room.
+            const int counts = textsContaining(frame, "264002");
+            EXPECT_LE(counts, 1) << "the over count";
+            if (c.holds == 1 || t.w >= 300.0f)
+            {
+                EXPECT_EQ(counts, 1) << "the over count";
+            }
             // Scale numbers are 0, 3 or negative: any other bare number lost its sign.
             for (const auto& text : frame.texts)
                 if (text.text.find_first_not_of("0123456789") == std::string::npos && text.text != "0"

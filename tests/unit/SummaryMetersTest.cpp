@@ -1,6 +1,7 @@
 // The status and numbers meters: rows and cells, their texts and colours, the rows a short
 // tile drops, the grid by the tile's shape, and 64-bit counts in the text buffer.
 #include "tests/unit/MeterFrame.h"
+#include "visual/kit/TextRoom.h"
 #include "visual/meters/SummaryMeters.h"
 
 #include <gtest/gtest.h>
@@ -29,12 +30,16 @@ struct StatusRow
 std::vector<StatusRow> statusRows(const DrawnFrame& frame, float scale)
 {
     std::vector<StatusRow> rows;
+    // A label is asked for at 9 and drawn at no less than the smallest text size, about the
+    // middle of its line, 3 below its value's line.
+    const float labelSize = TextRoom::drawnSize(9 * scale);
     for (const auto& label : frame.texts)
     {
-        if (label.font != fontSans || std::abs(label.size - 9 * scale) > tol)
+        if (label.font != fontSans || std::abs(label.size - labelSize) > tol)
             continue;
+        const float valueY = label.y + 0.5f * (labelSize - 9 * scale) - 3 * scale;
         for (const auto& value : frame.texts)
-            if (value.font == fontMono && std::abs(value.y - (label.y - 3 * scale)) < tol)
+            if (value.font == fontMono && std::abs(value.y - valueY) < tol)
                 rows.push_back({ label.text, value.text, value.colour });
     }
     return rows;

@@ -331,9 +331,10 @@ TEST(VisualTrail, WithoutTwoHistoryPointsDrawsEverythingButTheTrail)
         bool trail;
     };
     const Case cases[] = {
-        { 0, spotify, "-1 CEILING", false }, { 1, amazon, "-2 CEILING", false },
-        { 2, noTarget, "-1 CEILING", true },  { 700, broadcast, "-1 CEILING", true },
+        { 0, spotify, "-1", false }, { 1, amazon, "-2", false },
+        { 2, noTarget, "-1", true },  { 700, broadcast, "-1", true },
     };
+    // (The rig's tile has room beside the lines for the ceiling's number, not its name.)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.points);

@@ -28,24 +28,25 @@ struct Reading
     std::vector<std::string> texts; // every text the meter shows, in any order
 };
 
+// (The trail's ceiling label has room for its number only: "-1", not "-1 CEILING".)
 const Reading readings[] = {
     { Scene::silence, 36, { "SUB", "LOW", "LO MID", "MID", "HI MID", "HIGH", "AIR" } },
     { Scene::silence, 37, { "--.-", "Spotify  -14 LUFS", "INTEGRATED --.-" } },
-    { Scene::silence, 38, { "0 dBTP", "-1 CEILING", "--.--", "TRUE PEAK MAX" } },
+    { Scene::silence, 38, { "0 dBTP", "-1", "--.--", "TRUE PEAK MAX" } },
     { Scene::silence, 39, { "Spotify  -14", "--.-", "SHORT TERM" } },
     { Scene::silence, 40, { "--.--", "CORRELATION" } },
     { Scene::silence, 41, { "--.- LU", "TO TARGET", "--.- dB", "TO CEILING" } },
 
     // Both channels at -30 dBFS: -30 LUFS, a true peak of -30 dBTP, fully correlated.
     { Scene::sineMinus30, 37, { "-30.0", "Spotify  -14 LUFS", "INTEGRATED -30.0" } },
-    { Scene::sineMinus30, 38, { "0 dBTP", "-1 CEILING", "-30.00", "TRUE PEAK MAX" } },
+    { Scene::sineMinus30, 38, { "0 dBTP", "-1", "-30.00", "TRUE PEAK MAX" } },
     { Scene::sineMinus30, 39, { "Spotify  -14", "-30.0", "SHORT TERM" } },
     { Scene::sineMinus30, 40, { "+1.00", "NEARLY MONO" } },
     { Scene::sineMinus30, 41, { "-16.0 LU", "TO TARGET", "+29.0 dB", "TO CEILING" } },
 
     // +1 dBFS: +1 LUFS, 2 dB over the ceiling.
     { Scene::overCeiling, 37, { "1.0", "Spotify  -14 LUFS", "INTEGRATED 1.0" } },
-    { Scene::overCeiling, 38, { "0 dBTP", "-1 CEILING", "+1.00", "TRUE PEAK MAX" } },
+    { Scene::overCeiling, 38, { "0 dBTP", "-1", "+1.00", "TRUE PEAK MAX" } },
     { Scene::overCeiling, 39, { "Spotify  -14", "1.0", "SHORT TERM" } },
     { Scene::overCeiling, 40, { "+1.00", "NEARLY MONO" } },
     { Scene::overCeiling, 41, { "+15.0 LU", "TO TARGET", "-2.0 dB", "TO CEILING" } },

@@ -47,11 +47,12 @@ struct PlacedText
 class TextRoom
 {
 public:
-    // No text is drawn smaller: below it digits turn into other digits (an 8 and a 3 differ in
-    // two pixels) and stems fade, whatever the raster. A text asked for smaller is drawn at
-    // this size about the middle of its line, and kept as that box: a label that no longer
-    // fits is left out or shortened like any other.
-    static constexpr float smallestSize = 8.375f;
+    // No text is drawn smaller: below it the hinted digits stand five pixels tall, too few
+    // for their bars (a 5's middle bar merges into its top bar and it reads as a 3), and
+    // stems fade, whatever the raster; from here they stand seven. A text asked for smaller
+    // is drawn at this size about the middle of its line, and kept as that box: a label that
+    // no longer fits is left out or shortened like any other.
+    static constexpr float smallestSize = 9.125f;
     // The size and top a text asked for at size with its line's top at y is drawn at.
     static float drawnSize(float size) { return std::max(size, smallestSize); }
     static float drawnTop(float y, float size) { return y - 0.5f * (drawnSize(size) - size); }
