@@ -1,3 +1,5 @@
+#include "DigitShapes.h"
+#include "FilmPathFrame.h"
 #include "GfxGlFixture.h"
 #include "GlyphStrokes.h"
 #include "MessageThread.h"
@@ -6,6 +8,7 @@
 #include "DrawnTexts.h"
 
 #include "visual/gfx/GfxFontAtlas.h"
+#include "visual/gfx/GfxLookDefaults.h"
 #include "visual/kit/TextRoom.h"
 
 #include <cstdio>
@@ -25,11 +28,17 @@ namespace
 //     point, differ clearly: in at least a few pixels by at least half the full contrast
 //     (three pixels: an 8's crossing, a 9's open corner; a dotted zero, or a raster that
 //     blurs the crossing of an 8, differs from an 8 in none or one);
+//   - each digit reads as itself: it has ink where it differs from the digits it is taken
+//     for, and none where they have theirs (DigitShapes.h: a 5 whose middle bar merges
+//     into its top bar reads as a 3, however many pixels tell them apart);
 //   - each stem and bar keeps most of the contrast of the glyph's strongest stroke (a stem
 //     a pixel wide drawn between two columns of pixels is two faint columns).
-// The same holds at every size from the smallest that texts are drawn at (TextRoom) up.
+// The same holds at every size from the smallest that texts are drawn at (TextRoom) up, and
+// in a film's pictures: drawn as the film's frames are (recorded, played by a frame player
+// on a context of its own, finished on the CPU, converted for the encoder) with the glow a
+// film has by default, read from the luma the encoder is given.
 constexpr Palette blackPalette { "black", {}, {}, {}, { 0.0f, 0.0f, 0.0f }, false };
-constexpr const char* confusable[] = { "08", "17", "38", "56", "68", "89", "+-", "-.", "+." };
+constexpr const char* confusable[] = { "08", "17", "35", "38", "56", "68", "89", "+-", "-.", "+." };
 constexpr int leastDifferingPixels = 3;
 constexpr float clearDifference = 0.5f;
 constexpr float leastStrokeShare = 0.7f;
@@ -52,14 +61,23 @@ struct Phase
     float x, y;
 };
 
+// How the cells' frames are made: by the renderer into a framebuffer, as the window's are;
+// or as a film's pictures are.
+enum class FramePath
+{
+    window,
+    film,
+};
+
 class GfxGlTextLegibility : public GfxGl
 {
 protected:
     static constexpr int frameSize = 2048;
     static constexpr float referenceSize = 240.0f;
 
-    // Lays the cells out in frames, draws them and reads each one's coverage back.
-    static void drawCells(std::vector<Cell>& cells, Phase phase)
+    // Lays the cells out in frames, draws them and reads each one's coverage back (from a
+    // film's luma: its contrast over the darkest pixel of the cell, whatever glow lies under it).
+    static void drawCells(std::vector<Cell>& cells, Phase phase, FramePath path)
     {
         size_t first = 0;
         while (first < cells.size())
@@ -82,23 +100,48 @@ protected:
                 x += cell.width;
                 rowHeight = std::max(rowHeight, cell.height);
             }
-            Look look;
-            look.palette = &blackPalette;
-            const Pixels pixels = renderFrame(frameSize, frameSize, [&](Gfx& g) {
+            const auto draw = [&](Gfx& g) {
                 for (size_t i = first; i < end; ++i)
                     g.drawText(std::string_view(&cells[i].c, 1), cells[i].penX, cells[i].lineTop, cells[i].size,
                                white, 1.0f, 0, cells[i].font, 0.0f);
-            }, look);
+            };
+            Look look;
+            look.palette = &blackPalette;
+            std::function<float(int, int)> inkAt;
+            Pixels pixels;
+            std::vector<std::uint8_t> luma;
+            if (path == FramePath::window)
+            {
+                pixels = renderFrame(frameSize, frameSize, draw, look);
+                if (! pixels.rgba.empty())
+                    inkAt = [&](int px, int py) { return pixels.at(px, py, 0); };
+            }
+            else
+            {
+                look.glow = defaultGlow;
+                EXPECT_TRUE(GlHarness::current().run([&] { luma = filmLuma(*gfx, frameSize, frameSize, draw, look); },
+                                                     600000));
+                EXPECT_FALSE(luma.empty()) << "no film picture";
+                if (! luma.empty())
+                    inkAt = [&](int px, int py) { return (float) luma[(size_t) py * frameSize + (size_t) px]; };
+            }
             for (size_t i = first; i < end; ++i)
             {
                 Cell& cell = cells[i];
                 cell.drawn = { cell.width, cell.height, std::vector<float>((size_t) cell.width * (size_t) cell.height) };
-                if (pixels.rgba.empty())
+                if (! inkAt)
                     continue;
                 for (int row = 0; row < cell.height; ++row)
                     for (int column = 0; column < cell.width; ++column)
                         cell.drawn.values[(size_t) (row * cell.width + column)]
-                            = pixels.at(cell.left + column, cell.top + row, 0);
+                            = inkAt(cell.left + column, cell.top + row);
+                if (path == FramePath::film)
+                {
+                    constexpr float lumaWhite = 235.0f;
+                    const float background = *std::min_element(cell.drawn.values.begin(), cell.drawn.values.end());
+                    for (float& v : cell.drawn.values)
+                        v = std::clamp((v - background) / std::max(lumaWhite - background, 1.0f), 0.0f, 1.0f);
+                }
             }
             first = end;
         }
@@ -137,7 +180,8 @@ protected:
     }
 
     // Draws the characters of each face at each size and returns what is not legible.
-    static std::vector<std::string> faultsOf(const std::map<std::pair<int, int>, std::set<char>>& table)
+    static std::vector<std::string> faultsOf(const std::map<std::pair<int, int>, std::set<char>>& table,
+                                             FramePath path = FramePath::window)
     {
         std::vector<std::string> faults;
         for (const Phase phase : { Phase { 0.0f, 0.0f }, Phase { 0.5f, 0.37f } })
@@ -153,7 +197,7 @@ protected:
                 for (const char c : drawn)
                     cells.push_back({ key.first, sizeOf(key.second), c, 0, 0, 0, 0, 0.0f, 0.0f, {} });
             }
-            drawCells(cells, phase);
+            drawCells(cells, phase, path);
 
             std::map<std::pair<int, int>, std::map<char, const Cell*>> byKey;
             for (const Cell& cell : cells)
@@ -162,7 +206,8 @@ protected:
             {
                 const FontFace& face = gfx->fonts[(size_t) key.first];
                 std::ostringstream where;
-                where << fontNames[key.first] << " " << sizeOf(key.second) << " px (moved " << phase.x << ", "
+                where << (path == FramePath::film ? "in a film's picture, " : "") << fontNames[key.first] << " "
+                      << sizeOf(key.second) << " px (moved " << phase.x << ", "
                       << phase.y << ")";
                 for (const char* pair : confusable)
                 {
@@ -175,6 +220,13 @@ protected:
                     if (differing < leastDifferingPixels)
                         faults.push_back(where.str() + ": '" + pair[0] + "' and '" + pair[1] + "' differ in "
                                          + std::to_string(differing) + " pixels");
+                }
+                for (const auto& [c, cell] : glyphs)
+                {
+                    const std::string misread = digitshape::faultOf(
+                        c, { cell->drawn.width, cell->drawn.height, cell->drawn.values });
+                    if (! misread.empty())
+                        faults.push_back(where.str() + ": '" + c + "' does not read as one: " + misread);
                 }
                 for (const auto& [c, cell] : glyphs)
                 {
@@ -248,6 +300,14 @@ TEST_F(GfxGlTextLegibility, EveryCharacterReadsRightFromTheSmallestSizeTextIsDra
         std::printf(" px\n");
     }
     report(faultsOf(from), "from the smallest size up");
+    report(faultsOf(from, FramePath::film), "from the smallest size up, in films' pictures");
+}
+
+TEST_F(GfxGlTextLegibility, EveryCharacterReadsRightInAFilmsPictureAtEverySizeFilmsDrawIt)
+{
+    const auto& table = filmDrawnTexts();
+    ASSERT_FALSE(table.empty());
+    report(faultsOf(table, FramePath::film), "in films' pictures");
 }
 } // namespace
 } // namespace zivu::gltest

@@ -19,6 +19,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -58,32 +59,49 @@ inline std::vector<Area> frameAreas()
     return areas;
 }
 
-// The distinct tile rectangles of every grid over every frame area (sizes to 1/8 pixel).
+// The distinct tile rectangles of every grid over the frame areas (sizes to 1/8 pixel).
+inline std::vector<TileSize> distinctTiles(const std::vector<Area>& areas)
+{
+    std::map<std::pair<long, long>, TileSize> distinct;
+    std::vector<RectF> rects;
+    for (const Area& area : areas)
+        for (int grid = 0; grid < gridCount; ++grid)
+        {
+            gridRects(grid, 0.0f, (float) area.top, (float) area.w, (float) (area.h - area.top), rects);
+            for (size_t i = 0; i < rects.size(); ++i)
+            {
+                const RectF tile = insetTile(rects[i]);
+                const std::pair<long, long> key { std::lround(tile.w * 8.0f), std::lround(tile.h * 8.0f) };
+                if (distinct.count(key) != 0)
+                    continue;
+                std::ostringstream where;
+                where << area.what << " " << area.w << " x " << area.h << " (top " << area.top << "), grid \""
+                      << tileGrids[(size_t) grid].name << "\" tile " << i;
+                distinct[key] = { tile, where.str() };
+            }
+        }
+    std::vector<TileSize> list;
+    for (auto& [key, size] : distinct)
+        list.push_back(size);
+    return list;
+}
+
+// Every tile the program offers, in windows and films.
 inline const std::vector<TileSize>& tileSizes()
 {
+    static const std::vector<TileSize> sizes = distinctTiles(frameAreas());
+    return sizes;
+}
+
+// The tiles of films alone.
+inline const std::vector<TileSize>& filmTileSizes()
+{
     static const std::vector<TileSize> sizes = [] {
-        std::map<std::pair<long, long>, TileSize> distinct;
-        std::vector<RectF> rects;
+        std::vector<Area> films;
         for (const Area& area : frameAreas())
-            for (int grid = 0; grid < gridCount; ++grid)
-            {
-                gridRects(grid, 0.0f, (float) area.top, (float) area.w, (float) (area.h - area.top), rects);
-                for (size_t i = 0; i < rects.size(); ++i)
-                {
-                    const RectF tile = insetTile(rects[i]);
-                    const std::pair<long, long> key { std::lround(tile.w * 8.0f), std::lround(tile.h * 8.0f) };
-                    if (distinct.count(key) != 0)
-                        continue;
-                    std::ostringstream where;
-                    where << area.what << " " << area.w << " x " << area.h << " (top " << area.top << "), grid \""
-                          << tileGrids[(size_t) grid].name << "\" tile " << i;
-                    distinct[key] = { tile, where.str() };
-                }
-            }
-        std::vector<TileSize> list;
-        for (auto& [key, size] : distinct)
-            list.push_back(size);
-        return list;
+            if (std::string_view(area.what) == "film")
+                films.push_back(area);
+        return distinctTiles(films);
     }();
     return sizes;
 }
