@@ -6,8 +6,8 @@ namespace zivu
 {
 void FilmSoundClock::reset(double frameRate) noexcept
 {
-    rate = frameRate > 0.0 ? frameRate : 48000.0;
     beginWrite();
+    rate.store(frameRate > 0.0 ? frameRate : 48000.0, std::memory_order_relaxed);
     position.store(0, std::memory_order_relaxed);
     lastBlock.store(0, std::memory_order_relaxed);
     lastNs.store(0, std::memory_order_relaxed);
@@ -49,7 +49,8 @@ void FilmSoundClock::advance(int32_t frames, uint64_t nowNs) noexcept
     const int64_t at = position.load(std::memory_order_relaxed);
     const uint64_t previousNs = lastNs.load(std::memory_order_relaxed);
     // Late past the last block's own length; the first block has nothing to be late after.
-    const auto due = (int64_t) (1e9 * lastBlock.load(std::memory_order_relaxed) / rate);
+    const double frameRate = rate.load(std::memory_order_relaxed);
+    const auto due = (int64_t) (1e9 * lastBlock.load(std::memory_order_relaxed) / frameRate);
     const int64_t late = at > 0 && nowNs > previousNs ? (int64_t) (nowNs - previousNs) - due : 0;
 
     beginWrite();
@@ -73,20 +74,21 @@ double FilmSoundClock::seconds(uint64_t nowNs) const noexcept
         int64_t at;
         int32_t block;
         uint64_t since;
+        double rate;
     };
     const Fields f = read([this] {
         return Fields { position.load(std::memory_order_relaxed), lastBlock.load(std::memory_order_relaxed),
-                        lastNs.load(std::memory_order_relaxed) };
+                        lastNs.load(std::memory_order_relaxed), rate.load(std::memory_order_relaxed) };
     });
-    const double elapsed = nowNs > f.since ? (double) (nowNs - f.since) * 1e-9 * rate : 0.0;
-    return ((double) f.at + std::min(elapsed, (double) f.block)) / rate;
+    const double elapsed = nowNs > f.since ? (double) (nowNs - f.since) * 1e-9 * f.rate : 0.0;
+    return ((double) f.at + std::min(elapsed, (double) f.block)) / f.rate;
 }
 
 FilmSoundClock::Pauses FilmSoundClock::pauses() const noexcept
 {
     return read([this] {
         return Pauses { pauseCount.load(std::memory_order_relaxed), (double) pausedNs.load(std::memory_order_relaxed) * 1e-9,
-                        (double) lastPauseFrame.load(std::memory_order_relaxed) / rate,
+                        (double) lastPauseFrame.load(std::memory_order_relaxed) / rate.load(std::memory_order_relaxed),
                         (double) lastPauseNs.load(std::memory_order_relaxed) * 1e-9 };
     });
 }

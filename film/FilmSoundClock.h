@@ -60,7 +60,7 @@ private:
     template <typename Read>
     auto read(Read&& readFields) const noexcept;
 
-    double rate = 48000.0;
+    std::atomic<double> rate { 48000.0 };
     std::atomic<uint64_t> sequence { 0 };
     std::atomic<int64_t> position { 0 };   // frames come so far
     std::atomic<int32_t> lastBlock { 0 };  // frames of the last block

@@ -117,8 +117,7 @@ TEST(FilmPlacement, PictureAndSoundEndWithinAFrameOfEachOther)
 
         EXPECT_EQ(rig.soundFrames(), c.soundAtEnd);
         EXPECT_EQ(rig.pictureTimes(), c.picturesAtEnd);
-        if (*c.line != '\0')
-            EXPECT_TRUE(rig.logHas(c.line)) << testing::PrintToString(rig.folder.logMessages());
-        EXPECT_FALSE(*c.line == '\0' && (rig.logHas("sound ends") || rig.logHas("picture ends")));
+        const bool told = *c.line != '\0' ? rig.logHas(c.line) : ! rig.logHas("sound ends") && ! rig.logHas("picture ends");
+        EXPECT_TRUE(told) << testing::PrintToString(rig.folder.logMessages());
     }
 }

@@ -275,10 +275,7 @@ TEST(FilmWriterStart, AFilmEndsAtItsFirstRefusedSampleOrRoom)
 
         const auto kept = rig.record->locked([](FakeSinkRecord& r) { return r.keptFilm; });
         const auto written = rig.record->locked([](FakeSinkRecord& r) { return (int) r.videoWrites.size(); });
-        if (c.written >= 0)
-            EXPECT_EQ(written, c.written);
-        else
-            EXPECT_LE(written, 1);
+        EXPECT_EQ(c.written >= 0 ? written == c.written : written <= 1, true) << written << " frames written";
         EXPECT_EQ(rig.writer.writeFailures(), c.failures);
         EXPECT_EQ(kept, c.kept);
         if (c.kept)
