@@ -235,8 +235,9 @@ void FilmController::tick()
     if (control.finished.exchange(false))
     {
         const juce::File file(control.outputPath);
-        const auto outcome = filmFinishedOutcome(control.lastError, file);
+        const auto outcome = filmFinishedOutcome(control.lastError, file, control.earlyEnd);
         control.lastError.clear();
+        control.earlyEnd.clear();
         services.showMessage(outcome.message, outcome.seconds);
         if (outcome.deleteFile)
             file.deleteFile();

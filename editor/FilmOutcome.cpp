@@ -4,7 +4,7 @@
 
 namespace zivu
 {
-FilmOutcome filmFinishedOutcome(const juce::String& lastError, const juce::File& file)
+FilmOutcome filmFinishedOutcome(const juce::String& lastError, const juce::File& file, const juce::String& earlyEnd)
 {
     const bool isFolder = file.isDirectory();
     const bool deletable = file != juce::File() && ! isFolder;
@@ -15,7 +15,11 @@ FilmOutcome filmFinishedOutcome(const juce::String& lastError, const juce::File&
         return { "film failed: " + lastError, 7.0, false, false };
 
     if (file.existsAsFile() && file.getSize() > 1000)
+    {
+        if (earlyEnd.isNotEmpty())
+            return { "film stopped early, " + earlyEnd + "; saved " + file.getFileName(), 7.0, false, true };
         return { "saved " + file.getFileName(), 5.0, false, true };
+    }
 
     return { "film failed, nothing was recorded", 5.0, deletable, false };
 }

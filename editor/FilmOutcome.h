@@ -16,8 +16,10 @@ struct FilmOutcome
 
 // A film with an error failed and left nothing at its path, so nothing is deleted; a film
 // whose output is missing or 1000 bytes or less recorded nothing and its file is deleted; a
-// larger file is saved and revealed. A folder is never deleted.
-FilmOutcome filmFinishedOutcome(const juce::String& lastError, const juce::File& file);
+// larger file is saved and revealed, and when it ended before it was stopped (earlyEnd, the
+// reason) the message says why. A folder is never deleted.
+FilmOutcome filmFinishedOutcome(const juce::String& lastError, const juce::File& file,
+                                const juce::String& earlyEnd = {});
 
 // Where a saved film is, for when no program shows its folder: "saved " and its full path,
 // the home folder written "~".

@@ -23,5 +23,8 @@ struct FilmControl
     juce::String outputPath;
     juce::String filmFolder;
     juce::String lastError;
+    // Why a film that was saved ended before it was asked to stop (the disk had no room for
+    // more of it), empty when it was stopped.
+    juce::String earlyEnd;
 };
 } // namespace zivu

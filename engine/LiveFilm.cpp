@@ -35,12 +35,13 @@ void LiveFilm::handleRequests(int frameWidth, int frameHeight)
     {
         capturing.store(false);
         // A film whose file could not be completed is a failed film, not a saved one; a
-        // saved one may have taken a numbered name.
+        // saved one may have taken a numbered name, and may have ended before it was stopped.
         const auto error = writer.finishError();
         if (! error.empty())
             control.lastError = juce::String::fromUTF8(error.c_str());
         else if (const auto placed = writer.filmPath(); ! placed.empty())
             control.outputPath = juce::String::fromUTF8(placed.c_str());
+        control.earlyEnd = juce::String::fromUTF8(writer.earlyEnd().c_str());
         control.finished.exchange(true);
     }
 
@@ -113,7 +114,6 @@ bool LiveFilm::start(int frameWidth, int frameHeight)
     stopDue = false;
     filmWidth.store(size.x);
     filmHeight.store(size.y);
-    startMs.store(juce::Time::getMillisecondCounterHiRes());
     capturing.store(true);
     return true;
 }

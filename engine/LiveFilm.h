@@ -53,7 +53,7 @@ public:
 
     // Render thread, once a frame before it is drawn: whether the frame goes into the film.
     // From a true answer to the next false one the render thread holds the film's writer: it
-    // may hand it frames of width() x height(), stamped from startedMs(). With
+    // may hand it frames of width() x height(), stamped with its soundSeconds(). With
     // picturesOnTheirWay (pictures of frames it took are still being drawn elsewhere) a false
     // answer keeps the hold until letGo.
     bool takesFrames(bool picturesOnTheirWay = false) noexcept;
@@ -71,8 +71,6 @@ public:
     static constexpr double renderLetGoLimitMs = 1000.0;
     int width() const noexcept { return filmWidth.load(); }
     int height() const noexcept { return filmHeight.load(); }
-    // When the writer started (juce::Time::getMillisecondCounterHiRes): the film's time 0.
-    double startedMs() const noexcept { return startMs.load(); }
 
 private:
     // Why the film cannot start, or empty; the folder is made when missing.
@@ -90,7 +88,6 @@ private:
     std::atomic<bool> capturing { false };   // message thread: the render thread may hand frames on
     std::atomic<bool> renderHolds { false }; // render thread: it may be handing frames on
     std::atomic<int> filmWidth { 0 }, filmHeight { 0 };
-    std::atomic<double> startMs { 0.0 };
     std::atomic<bool> playersDraw { false };
     bool stopDue = false; // message thread: stopped, the writer not yet
     double stopAskedMs = 0.0;

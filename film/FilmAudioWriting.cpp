@@ -46,6 +46,23 @@ void appendConverted(FilmWriterImpl& w, bool ok)
     else
         noteWriteFailure(w, "audio", -EIO);
 }
+
+// Converts the frames (at the input's rate) to the AAC rate where needed and to 16 bits, and
+// writes them.
+void convertAndWrite(FilmWriterImpl& w, const float* samples, int64_t frames)
+{
+    w.pcm.clear();
+    if (w.resample && w.rateConverter != nullptr)
+    {
+        w.resampled.clear();
+        appendConverted(w, w.rateConverter->convert(samples, frames, w.resampled));
+    }
+    else
+    {
+        appendPcm(w, samples, frames);
+    }
+    writePcm(w);
+}
 } // namespace
 
 void writeAudioChunk(FilmWriterImpl& w, const AudioChunk& chunk)
@@ -58,27 +75,33 @@ void writeAudioChunk(FilmWriterImpl& w, const AudioChunk& chunk)
 
     if (w.nextExpected < chunk.startFrame)
     {
-        const int64_t gap = std::min((int64_t) (w.pluginRate * 5.0), chunk.startFrame - w.nextExpected);
+        // The whole gap is filled, so that the sound after it keeps its place in the film's
+        // time (its pictures are placed by it); five seconds at a time, the last of them
+        // with the chunk.
+        int64_t gap = chunk.startFrame - w.nextExpected;
         w.gapFilledFrames += gap;
         w.log.write("audio gap of %lld frames at input %lld, filled with silence", (long long) gap,
                     (long long) w.nextExpected);
+        const auto piece = (int64_t) (w.pluginRate * 5.0);
+        for (; gap > piece && ! w.failed.load(); gap -= piece)
+        {
+            w.gapScratch.assign(2 * (size_t) piece, 0.0f);
+            convertAndWrite(w, w.gapScratch.data(), piece);
+        }
         w.gapScratch.assign(2 * (size_t) gap, 0.0f);
         w.gapScratch.insert(w.gapScratch.end(), chunk.samples.begin(), chunk.samples.end());
         samples = w.gapScratch.data();
         frames += gap;
     }
     w.nextExpected = chunk.startFrame + chunk.frames();
+    convertAndWrite(w, samples, frames);
+}
 
-    w.pcm.clear();
-    if (w.resample && w.rateConverter != nullptr)
-    {
-        w.resampled.clear();
-        appendConverted(w, w.rateConverter->convert(samples, frames, w.resampled));
-    }
-    else
-    {
-        appendPcm(w, samples, frames);
-    }
+void writeSilentFrames(FilmWriterImpl& w, int64_t frames)
+{
+    if (w.sink == nullptr || frames <= 0)
+        return;
+    w.pcm.assign(2 * (size_t) frames, 0);
     writePcm(w);
 }
 

@@ -1,6 +1,7 @@
 #include "film/FilmEncodingThread.h"
 
 #include "film/FilmAudioWriting.h"
+#include "film/FilmCompletion.h"
 #include "film/FilmWriteErrors.h"
 #include "film/FilmWriterImpl.h"
 #include "platform/BgraToYuv420.h"
@@ -64,6 +65,7 @@ bool writeQueuedAudio(FilmWriterImpl& w)
         if (! w.audioQueue.pop(w.writerChunk.samples, w.writerChunk.startFrame))
             return worked;
         writeAudioChunk(w, w.writerChunk);
+        noteRefusedRoom(w);
         worked = true;
     }
     return worked;
@@ -92,52 +94,13 @@ void writeUntilDrained(FilmWriterImpl& w)
 
         const bool wroteAudio = writeQueuedAudio(w);
         const bool wroteVideo = writeOneFrame(w);
+        logSoundPauses(w, false);
         logStats(w, false);
         if (! wroteAudio && ! wroteVideo)
             std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(1));
     }
 }
 
-void completeFilm(FilmWriterImpl& w)
-{
-    const bool abandoned = w.abandoned.load();
-    if (! abandoned && ! w.failed.load())
-        writeAudioTail(w);
-    const bool failed = w.failed.load();
-    const bool keep = ! abandoned && ! failed;
-    logStats(w, true);
-    const int result = w.sink != nullptr ? w.sink->finalise(keep) : 0;
-
-    std::string failure;
-    if (failed)
-        failure = w.failedWrite;
-    else if (abandoned)
-        failure = "the film was abandoned before it was complete";
-    else if (result < 0)
-        failure = errorText("could not finish the file", result, w.sink->describeError(result), w.path);
-    const std::string placed = failure.empty() && w.sink != nullptr ? w.sink->placedPath() : std::string();
-    w.sink.reset();
-
-    {
-        std::lock_guard lock(w.finishMutex);
-        w.finishError = failure;
-        w.placedPath = placed;
-    }
-    if (! failure.empty())
-        w.log.write("finalize FAILED: %s", failure.c_str());
-    else
-        w.log.write("finalized");
-
-    // Frame storage is large (up to 33 MB a frame), and so is a minute of audio: give them
-    // back between films. A push still under way leaves the audio queue first.
-    {
-        std::lock_guard lock(w.queueMutex);
-        w.videoQueue = SwapQueue<VideoFrame>(FilmWriterImpl::maxQueuedFrames);
-    }
-    w.writerFrame = {};
-    closeAudioQueue(w);
-    w.audioQueue.release();
-}
 } // namespace
 
 bool configureSink(FilmWriterImpl& w, std::string& error)
@@ -207,6 +170,7 @@ bool writeOneFrame(FilmWriterImpl& w)
     }
     w.videoRoom.notify_all();
     writeVideoFrame(w, w.writerFrame);
+    noteRefusedRoom(w);
     return true;
 }
 
@@ -218,6 +182,7 @@ void writeVideoFrame(FilmWriterImpl& w, const VideoFrame& frame)
     if (w.sink == nullptr || frame.bytes.size() != bytes)
         return;
     w.lastVideoPts = frame.pts;
+    ++w.videoFramesWritten;
     const int64_t duration = 10'000'000 / w.fps;
     const int result = frame.yuv420
                          ? w.sink->writeVideoYuv420(frame.bytes.data(), frame.pts, duration)
@@ -233,6 +198,18 @@ uint64_t encoderBacklog(FilmWriterImpl& w)
     if (w.sink == nullptr || ! w.sink->videoStatistics(received, encoded))
         return 0;
     return received > encoded ? received - encoded : 0;
+}
+
+void logSoundPauses(FilmWriterImpl& w, bool end)
+{
+    constexpr int64_t loggedPauses = 5;
+    const auto pauses = w.soundClock.pauses();
+    if (pauses.count > w.pausesLogged && w.pausesLogged < loggedPauses)
+        w.log.write("no sound for %.2f s after %.2f s of sound: the film's picture waited for it", pauses.lastSeconds,
+                    pauses.lastAt);
+    w.pausesLogged = pauses.count;
+    if (end && pauses.count > 0)
+        w.log.write("no sound for %.2f s in all, in %lld stretches", pauses.seconds, (long long) pauses.count);
 }
 
 void logStats(FilmWriterImpl& w, bool end)

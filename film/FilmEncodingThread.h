@@ -11,9 +11,11 @@ struct VideoFrame;
 // The body of a film's writer thread: creates the layer and its streams, answers the start
 // handshake, drains the queues (all waiting audio, then at most one frame per pass, holding
 // video back while the encoder lags by 7 frames or more, at most 5 s in total once stopping),
-// logs statistics every 10 s and completes the file when `running` is false and both queues
-// are empty. A film that must be whole ends at its first refused sample instead, and is not
-// kept. A failed completion leaves its text in finishError.
+// logs statistics every 10 s and completes the file (FilmCompletion) when `running` is false
+// and both queues are empty. A film ends at its first refused sample, or when the disk
+// refuses room for more, instead: one that must be whole is not kept, another is kept with
+// what came before where the file can still be completed. A failed completion leaves its
+// text in finishError.
 void writerThreadMain(FilmWriterImpl& writer);
 
 // Makes the layer and sets up its file and streams; false with the step's text otherwise.
@@ -33,4 +35,8 @@ uint64_t encoderBacklog(FilmWriterImpl& writer);
 
 // The statistics line: every 10 s by the log's clock, or at once with "END " when `end`.
 void logStats(FilmWriterImpl& writer, bool end);
+
+// The stretches in which no sound came (the film's time stood still): the first five as
+// they are seen, and with `end` all of them together. Writer thread.
+void logSoundPauses(FilmWriterImpl& writer, bool end);
 } // namespace zivu

@@ -58,6 +58,8 @@ bool FilmWriter::start(const char* utf8Path, int32_t width, int32_t height, doub
     w.log.open();
     w.audioSeen.store(false);
     w.soundEnded.store(false);
+    w.soundClock.reset(w.pluginRate);
+    w.pausesLogged = 0;
 
     // All the audio's storage is made here: pushing it allocates nothing.
     w.audioQueueLimit = (int64_t) (w.pluginRate * FilmWriterImpl::audioQueueSeconds);
@@ -83,11 +85,13 @@ bool FilmWriter::start(const char* utf8Path, int32_t width, int32_t height, doub
         std::lock_guard lock(w.finishMutex);
         w.finishError.clear();
         w.placedPath.clear();
+        w.earlyEnd.clear();
     }
 
     finished.store(false);
     w.abandoned.store(false);
     w.failed.store(false);
+    w.roomShort = false;
     w.failedWrite.clear();
     w.running.store(true);
     writing.store(true);
@@ -121,6 +125,8 @@ void FilmWriter::launchWriterThread()
 {
     impl->thread = std::thread([this] {
         writerThreadMain(*impl);
+        // A film that ended on its own is no longer recording either.
+        recording.store(false);
         writing.store(false);
         finished.store(true);
     });
@@ -132,7 +138,7 @@ void FilmWriter::resetCounters()
     w.inputPosition = w.audioFramesWritten = w.nextExpected = 0;
     w.rateConverter.reset();
     w.droppedAudioFrames.store(0);
-    w.gapFilledFrames = w.backlogWaits = w.lastVideoPts = 0;
+    w.gapFilledFrames = w.backlogWaits = w.lastVideoPts = w.videoFramesWritten = 0;
     w.writeFails.store(0);
     w.maxAudioQueue = 0;
     w.lastStatsTime = 0.0;
@@ -204,6 +210,11 @@ bool FilmWriter::failed() const noexcept
     return impl->failed.load();
 }
 
+double FilmWriter::soundSeconds() const noexcept
+{
+    return impl->soundClock.seconds(steadyNanoseconds());
+}
+
 void FilmWriter::pushAudio(const float* interleaved, int32_t frames)
 {
     auto& w = *impl;
@@ -217,6 +228,7 @@ void FilmWriter::pushAudio(const float* interleaved, int32_t frames)
     {
         const int64_t startFrame = w.inputPosition;
         w.inputPosition += frames;
+        w.soundClock.advance(frames, steadyNanoseconds());
         if (w.audioQueue.framesQueued() < w.audioQueueLimit && w.audioQueue.push(interleaved, frames, startFrame))
             w.maxAudioQueue.store(std::max(w.maxAudioQueue.load(std::memory_order_relaxed), w.audioQueue.blocksQueued()),
                                   std::memory_order_relaxed);
@@ -282,6 +294,12 @@ std::string FilmWriter::finishError() const
 {
     std::lock_guard lock(impl->finishMutex);
     return impl->finishError;
+}
+
+std::string FilmWriter::earlyEnd() const
+{
+    std::lock_guard lock(impl->finishMutex);
+    return impl->earlyEnd;
 }
 
 int64_t FilmWriter::writeFailures() const noexcept

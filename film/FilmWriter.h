@@ -61,9 +61,17 @@ public:
     // frame is dropped.
     bool waitForVideoRoom(int stallLimitMs = 30000);
 
-    // The film had a sample refused while it must be whole (setDiscardFlawedFilms): it has
-    // ended, and finishError will say why once the file is settled. Any thread.
+    // The film has ended on its own, at the first sample the encoders or the file refused,
+    // or when the disk refused room for more: its writer no longer writes, and finishError
+    // (a film not kept) or earlyEnd (a film kept with what came before) will say why once
+    // the file is settled. Any thread.
     bool failed() const noexcept;
+
+    // The film's time now as its sound gives it, in seconds: the audio pushed since the
+    // start, and the steady time since its last block up to that block's length. While no
+    // audio comes the time stands still: a picture stamped with it is placed where the sound
+    // it shows is. Any thread.
+    double soundSeconds() const noexcept;
 
     // Interleaved stereo, left first, at the start's sample rate. No-op unless recording.
     // A block that finds a minute of audio waiting is dropped and counted; the next one's
@@ -77,8 +85,11 @@ public:
     // stopped at ends its sound at that moment. Any thread.
     void endAudio() noexcept;
 
-    // Stops accepting frames; the writer thread drains its queues and completes the file.
-    // Whether a film was recording.
+    // Stops accepting frames; the writer thread drains its queues and completes the file,
+    // its picture and its sound ending together: the shorter is made as long as the other
+    // (silence after the sound, the last picture held), as far as they differ by more than
+    // a frame. Whether a film was recording. A film that ends on its own (failed) stops
+    // recording by itself.
     bool stop();
 
     // Ends the film and throws it away: the writer thread stops without encoding what still
@@ -91,13 +102,21 @@ public:
     // complete) the film's file.
     bool isWriting() const noexcept { return writing.load(); }
 
-    // Why the last film's file could not be completed ("could not finish the file (0x...)"),
-    // empty when it was. Meaningful once isWriting is false; any thread.
+    // Why the last film's file could not be completed ("could not finish the file (0x...)",
+    // or the refused write that ended it), empty when it was. Meaningful once isWriting is
+    // false; any thread.
     std::string finishError() const;
 
-    // With true, a film of which the encoders refused any sample ends at that sample and is
-    // not kept (its finishError says why: "could not write the film (0x...: words): path"):
-    // the offline render wants all of it or nothing. Call it before start, on the thread that
+    // Why the last film ended before it was stopped although it was kept, what came before
+    // complete ("no room for more of the film (0x...: words)"); empty when it was stopped.
+    // Meaningful once isWriting is false; any thread.
+    std::string earlyEnd() const;
+
+    // Every film ends at the first sample the encoders or the file refuse. With true, it is
+    // then not kept (its finishError says why: "could not write the film (0x...: words):
+    // path"): the offline render wants all of it or nothing. With false (the default) it is
+    // completed with what came before when that can still be done (the disk refused room,
+    // not a write), and earlyEnd says why it ended. Call it before start, on the thread that
     // starts films.
     void setDiscardFlawedFilms(bool discard);
 

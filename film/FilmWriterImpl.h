@@ -2,6 +2,7 @@
 
 #include "film/FilmAudioQueue.h"
 #include "film/FilmLog.h"
+#include "film/FilmSoundClock.h"
 #include "platform/FilmSink.h"
 #include "film/SwapQueue.h"
 
@@ -94,6 +95,7 @@ struct FilmWriterImpl
     int64_t backlogWaits = 0;
     std::atomic<int64_t> writeFails { 0 };
     int64_t lastVideoPts = 0;
+    int64_t videoFramesWritten = 0;
     std::atomic<size_t> maxAudioQueue { 0 };
     double lastStatsTime = 0.0;
     FilmLog log;
@@ -101,9 +103,15 @@ struct FilmWriterImpl
     std::atomic<bool> running { false };
     std::atomic<bool> audioSeen { false };
     std::atomic<bool> abandoned { false }; // the film is thrown away, not completed
-    // A film that must be whole (discardFlawedFilm) had a sample refused: it ends at once.
+    // The layer refused a sample, or the disk room for more: the film ends at once. One that
+    // must be whole (discardFlawedFilm) is thrown away; another is completed with what it has
+    // when the layer still can (roomShort: room was refused, the writes were not).
     std::atomic<bool> failed { false };
+    bool roomShort = false;
     std::string failedWrite; // why, written by the writer thread before it raises failed
+    // The film's time as its sound gives it (the audio thread advances it as it pushes).
+    FilmSoundClock soundClock;
+    int64_t pausesLogged = 0;
 
     // The audio queue takes blocks only while open; whoever changes its storage closes it
     // and then waits for a push under way to leave (pushing is set around each push).
@@ -129,6 +137,7 @@ struct FilmWriterImpl
     std::mutex finishMutex;
     std::string finishError; // why the last film's file is not complete, empty when it is
     std::string placedPath;  // where the last film was put, empty when it was not kept
+    std::string earlyEnd;    // why a kept film ended before it was stopped, empty otherwise
 };
 
 // Makes the audio queue refuse blocks and waits until a push under way has left it, so that

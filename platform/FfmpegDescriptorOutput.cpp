@@ -1,5 +1,6 @@
 #include "platform/FfmpegDescriptorOutput.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <sys/stat.h>
@@ -34,6 +35,8 @@ int FfmpegDescriptorOutput::open(int descriptor)
         return AVERROR(ENOMEM);
     }
     fd = descriptor;
+    position = end = roomAhead = 0;
+    room.attach(descriptor);
     return 0;
 }
 
@@ -53,12 +56,27 @@ void FfmpegDescriptorOutput::close()
         av_freep(&io->buffer);
         avio_context_free(&io);
     }
+    room.detach();
     fd = -1;
+}
+
+int FfmpegDescriptorOutput::roomRefused() const noexcept
+{
+    return room.refused() != 0 ? AVERROR(room.refused()) : 0;
+}
+
+void FfmpegDescriptorOutput::releaseRoom()
+{
+    room.release(end);
 }
 
 int FfmpegDescriptorOutput::write(void* self, uint8_t* bytes, int count)
 {
-    const int fd = static_cast<FfmpegDescriptorOutput*>(self)->fd;
+    auto& output = *static_cast<FfmpegDescriptorOutput*>(self);
+    const int fd = output.fd;
+    // A refusal here is kept for the writer to see; the bytes go into the room held before.
+    if (output.roomAhead > 0)
+        output.room.makeRoom(std::max(output.end, output.position + count), output.roomAhead);
     int done = 0;
     while (done < count)
     {
@@ -70,19 +88,24 @@ int FfmpegDescriptorOutput::write(void* self, uint8_t* bytes, int count)
         if (written == 0)
             return AVERROR(EIO);
         done += (int) written;
+        output.position += written;
+        output.end = std::max(output.end, output.position);
     }
     return done;
 }
 
 int64_t FfmpegDescriptorOutput::seek(void* self, int64_t offset, int whence)
 {
-    const int fd = static_cast<FfmpegDescriptorOutput*>(self)->fd;
+    auto& output = *static_cast<FfmpegDescriptorOutput*>(self);
     if ((whence & AVSEEK_SIZE) != 0)
     {
         struct stat info {};
-        return ::fstat(fd, &info) == 0 ? (int64_t) info.st_size : AVERROR(errno);
+        return ::fstat(output.fd, &info) == 0 ? (int64_t) info.st_size : AVERROR(errno);
     }
-    const off_t position = ::lseek(fd, (off_t) offset, whence & ~AVSEEK_FORCE);
-    return position < 0 ? AVERROR(errno) : (int64_t) position;
+    const off_t position = ::lseek(output.fd, (off_t) offset, whence & ~AVSEEK_FORCE);
+    if (position < 0)
+        return AVERROR(errno);
+    output.position = (int64_t) position;
+    return (int64_t) position;
 }
 } // namespace zivu

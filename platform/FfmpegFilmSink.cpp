@@ -154,6 +154,7 @@ template <typename Fill>
 int FfmpegFilmSink::encodePicture(int64_t pts, int64_t duration, Fill&& fill)
 {
     ++framesReceived;
+    output.holdRoomAhead(roomToComplete());
 
     const AVRational timeBase = video.context()->time_base;
     int64_t ticks = av_rescale_q(pts, hundredNanoseconds, timeBase);
@@ -213,6 +214,7 @@ int FfmpegFilmSink::writeAudio(const int16_t* interleaved, int frames, int64_t, 
         left[(size_t) i] = (float) interleaved[2 * i] / 32768.0f;
         right[(size_t) i] = (float) interleaved[2 * i + 1] / 32768.0f;
     }
+    output.holdRoomAhead(roomToComplete());
     void* planes[filmChannels] = { left.data(), right.data() };
     if (const int written = av_audio_fifo_write(audioFifo, planes, frames); written < 0)
         return written;
@@ -240,6 +242,25 @@ int FfmpegFilmSink::encodeAudioFrames(bool includePartial)
         if (const int result = audio.encode(audioFrame); result < 0)
             return result;
     }
+}
+
+int64_t FfmpegFilmSink::roomToComplete() const
+{
+    // The MP4 index takes about 20 bytes a sample (measured on live films): twice that.
+    const int64_t index = 64 * 1024 + 40 * (video.packetsWritten() + audio.packetsWritten());
+    // The pictures the encoder holds (x264's threads and B-frames: a score of them at large
+    // sizes) and one more at the end: twice as large as recent ones on average (measured:
+    // 0.6 to 1.5 times), and a key frame among them.
+    const int64_t held = std::max<int64_t>(0, (int64_t) framesReceived - video.packetsWritten()) + 1;
+    const int64_t pictures = held * 2 * video.averagePacketBytes() + video.largestPacketBytes();
+    // The audio encoder's priming and last frames, and what waits in its FIFO.
+    const int64_t sound = 16 * 1024;
+    return index + pictures + sound;
+}
+
+int FfmpegFilmSink::roomRefused()
+{
+    return output.roomRefused();
 }
 
 bool FfmpegFilmSink::videoStatistics(uint64_t& received, uint64_t& encoded)
@@ -278,6 +299,7 @@ int FfmpegFilmSink::finalise(bool keep)
         const int flushed = output.flush();
         if (result == 0)
             result = flushed;
+        output.releaseRoom();
     }
 
     if (complete && result == 0 && keep)

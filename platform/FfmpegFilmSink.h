@@ -40,6 +40,7 @@ public:
     int writeVideo(const uint8_t* topRow, std::ptrdiff_t rowBytes, int64_t pts, int64_t duration) override;
     int writeVideoYuv420(const uint8_t* planes, int64_t pts, int64_t duration) override;
     int writeAudio(const int16_t* interleaved, int frames, int64_t pts, int64_t duration) override;
+    int roomRefused() override;
     bool videoStatistics(uint64_t& received, uint64_t& encoded) override;
     int finalise(bool keep) override;
     std::string placedPath() const override;
@@ -51,6 +52,9 @@ private:
     template <typename Fill>
     int encodePicture(int64_t pts, int64_t duration, Fill&& fill);
     int encodeAudioFrames(bool includePartial);
+    // What completing the film may still write (the pictures the video encoder holds, the
+    // audio encoder's last frames, the index), with margins: the room held ahead of it.
+    int64_t roomToComplete() const;
     int drainAndWriteTrailer();
     void release();
 

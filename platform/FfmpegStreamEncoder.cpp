@@ -1,5 +1,8 @@
 #include "platform/FfmpegStreamEncoder.h"
 
+#include <algorithm>
+#include <cstdint>
+
 extern "C"
 {
 #include <libavcodec/avcodec.h>
@@ -11,11 +14,16 @@ namespace zivu
 void FfmpegStreamEncoder::close()
 {
     av_packet_free(&packet);
+    av_packet_free(&last);
     avcodec_free_context(&codec);
     container = nullptr;
     stream = nullptr;
     packetDuration = 0;
     drained = false;
+    packets = 0;
+    averageBytes = largestBytes = 0.0;
+    holding = false;
+    presentedEnd = INT64_MIN;
 }
 
 int FfmpegStreamEncoder::open(AVFormatContext* target, const AVCodec* encoder,
@@ -27,7 +35,8 @@ int FfmpegStreamEncoder::open(AVFormatContext* target, const AVCodec* encoder,
     container = target;
     codec = avcodec_alloc_context3(encoder);
     packet = av_packet_alloc();
-    if (codec == nullptr || packet == nullptr)
+    last = av_packet_alloc();
+    if (codec == nullptr || packet == nullptr || last == nullptr)
         return AVERROR(ENOMEM);
 
     configure(*codec);
@@ -63,7 +72,9 @@ int FfmpegStreamEncoder::writePackets()
     for (;;)
     {
         const int received = avcodec_receive_packet(codec, packet);
-        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
+        if (received == AVERROR_EOF)
+            return writeLast(true);
+        if (received == AVERROR(EAGAIN))
             return 0;
         if (received < 0)
             return received;
@@ -72,12 +83,39 @@ int FfmpegStreamEncoder::writePackets()
             packet->duration = packetDuration;
         av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
         packet->stream_index = stream->index;
-        // The container takes the packet's data and leaves it blank.
-        if (const int written = av_interleaved_write_frame(container, packet); written < 0)
+        const auto bytes = (double) packet->size;
+        // The mean of the first sixteen, then of the last sixteen or so.
+        averageBytes += (bytes - averageBytes) / (double) std::min<int64_t>(packets + 1, 16);
+        largestBytes = std::max(bytes, largestBytes * (1.0 - 1.0 / 370.0));
+        ++packets;
+        if (packet->pts != AV_NOPTS_VALUE)
+            presentedEnd = std::max(presentedEnd, packet->pts + packet->duration);
+
+        // One packet is held back, so that the stream's last can be made to last to the end
+        // of the picture presented last.
+        if (const int written = writeLast(false); written < 0)
             return written;
-        // A failed write to the file stays in the I/O context rather than in the result.
-        if (container->pb != nullptr && container->pb->error < 0)
-            return container->pb->error;
+        av_packet_move_ref(last, packet);
+        holding = true;
     }
+}
+
+int FfmpegStreamEncoder::writeLast(bool streamEnds)
+{
+    if (! holding)
+        return 0;
+    holding = false;
+    // The container takes the stream's length from its last packet: with pictures reordered
+    // and timed apart as they came, the last decoded is not the last presented, and lasts to
+    // the end of that one.
+    if (streamEnds && last->pts != AV_NOPTS_VALUE && presentedEnd != INT64_MIN)
+        last->duration = std::max(last->duration, presentedEnd - last->pts);
+    // The container takes the packet's data and leaves it blank.
+    if (const int written = av_interleaved_write_frame(container, last); written < 0)
+        return written;
+    // A failed write to the file stays in the I/O context rather than in the result.
+    if (container->pb != nullptr && container->pb->error < 0)
+        return container->pb->error;
+    return 0;
 }
 } // namespace zivu

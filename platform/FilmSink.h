@@ -48,6 +48,10 @@ public:
 // setVideoInput, addAudioStream, setAudioInput, beginWriting. Then any number of writes,
 // then finalise (also after a failed set-up, to release what was made).
 //
+// Room on the disk is held ahead of what is written, enough to complete the file (where the
+// file system can hold room): a disk that fills up refuses that room first (roomRefused),
+// and the film written so far can still be completed.
+//
 // The file is written beside the path given to createFile and takes its place only when
 // finalise completes it: until then, and for good when the film fails, whatever was at the
 // path stays untouched and no partial file is left. With replaceExisting false a complete
@@ -79,6 +83,11 @@ public:
     virtual int writeVideoYuv420(const uint8_t* planes, int64_t pts, int64_t duration) = 0;
     // Audio is gapless from 0: pts is the sum of the durations written before.
     virtual int writeAudio(const int16_t* interleaved, int frames, int64_t pts, int64_t duration) = 0;
+
+    // Nonzero (an error code of the layer) once the disk has refused room for more of the
+    // film: what was written can still be completed by finalise, in room the layer holds
+    // for that, but nothing more should be written.
+    virtual int roomRefused() = 0;
 
     // Video frames handed to the layer and frames its encoder has taken; false when the
     // layer cannot tell.

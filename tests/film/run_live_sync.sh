@@ -48,7 +48,20 @@
 # golden ratio) never repeat a pattern, so that a picture shifted by a whole interval
 # cannot line up with the sound.
 #
-# Usage: run_live_sync.sh path/to/Standalone/ZIVU (KEEP_FILM=path keeps the film there).
+# Two runs, each checked so:
+#   timed  - the timed film of ZIVU_FILM=1 (ten seconds, 1080 x 1920);
+#   paused - a film started from the film menu (F, then "9:16  vertical"), the whole program
+#            stopped (SIGSTOP, as Ctrl-Z or a computer asleep would) 8 s into it for 25 s,
+#            longer than any buffer between the sound and the film (the audio device's and
+#            the sound server's hold a second or two; the film's queue fills only while the
+#            program runs), then continued (SIGCONT) and the film stopped with F 10 s later.
+#            The film's time is its sound's: the stretch without sound is in neither the
+#            picture nor the sound, the film log says that no sound came for that long, and
+#            the bursts after the pause are checked as the others (at least 8 of them).
+# In both, the picture and the sound end within a frame (a 60th) of each other.
+#
+# Usage: run_live_sync.sh path/to/Standalone/ZIVU [timed|paused] (both when not given;
+# KEEP_FILM=path keeps the last film there).
 set -uo pipefail
 app="$1"
 
@@ -75,10 +88,41 @@ make_bursts() {
 burst=0.12
 make_bursts "$work/bursts.wav" || { echo "FAIL: no test signal"; exit 1; }
 
-# sync_run DIR: the film and its checks in DIR; prints "ok: ..." lines, or the reason and
-# returns 1.
+# pause_mid_film DIR FILMS: starts a film from the film menu, stops the program 8 s into it
+# for 25 s, continues it and stops the film 10 s later; says why not and returns 1.
+pause_mid_film() {
+    local films="$2"
+    for _ in $(seq 600); do editor_area && break; sleep 0.1; done
+    editor_area || { echo "no window"; return 1; }
+    read -r ex ey ew eh <<<"$area"
+    # Without a window manager the keyboard follows the pointer.
+    xdotool mousemove $((ex + ew / 2)) $((ey + eh / 2))
+    local started=0
+    for _ in $(seq 20); do
+        xdotool key f
+        sleep 0.5
+        xdotool key Down Return # "9:16  vertical"
+        for _ in $(seq 50); do
+            film_being_written "$app_pid" "$films" >/dev/null && { started=1; break; }
+            sleep 0.1
+        done
+        [ "$started" -eq 1 ] && break
+        xdotool key Escape
+    done
+    [ "$started" -eq 1 ] || { echo "no film started from the film menu"; return 1; }
+    sleep 8
+    kill -STOP "$app_pid"
+    sleep 25
+    kill -CONT "$app_pid"
+    sleep 10
+    xdotool key f
+}
+
+# sync_run DIR MODE: the film (timed or paused) and its checks in DIR; prints "ok: ..."
+# lines, or the reason and returns 1.
 sync_run() {
-    local dir="$1" home="$1/home" films="$1/films"
+    local dir="$1" mode="$2" home="$1/home" films="$1/films" timed=()
+    [ "$mode" = timed ] && timed=(ZIVU_FILM=1)
     mkdir -p "$dir/tmp"
     film_folder_prefs "$home" "$films"
     noting_xdg_open "$dir/bin" "$dir/xdg-open.log"
@@ -87,11 +131,21 @@ sync_run() {
     input_only_audio "$home"
 
     # Real-time work, above ordinary work as a musician runs it (see run_live_film.sh).
-    nice -n -15 env -u XDG_CONFIG_HOME HOME="$home" TMPDIR="$dir/tmp" PATH="$dir/bin:$PATH" ZIVU_FILM=1 \
-        ZIVU_AUDITION="$work/bursts.wav" ZIVU_TILES=109 ZIVU_LAYOUT=0 "$app" >"$dir/app.out" 2>"$work/app.err" &
+    nice -n -15 env -u XDG_CONFIG_HOME -u ZIVU_FILM HOME="$home" TMPDIR="$dir/tmp" PATH="$dir/bin:$PATH" \
+        "${timed[@]}" ZIVU_AUDITION="$work/bursts.wav" ZIVU_TILES=109 ZIVU_LAYOUT=0 "$app" >"$dir/app.out" \
+        2>"$work/app.err" &
     app_pid=$!
 
+    [ "$mode" = paused ] && { pause_mid_film "$dir" "$films" || return 1; }
     film_announced "$dir/xdg-open.log" "$films" || return 1
+    local log="$dir/tmp/ZIVU/zivufilm.log" paused_at=-1
+    if [ "$mode" = paused ]; then
+        # "no sound for S s after T s of sound": the pause, at T in the film.
+        paused_at=$(sed -n 's/.*no sound for \([0-9.]*\) s after \([0-9.]*\) s of sound.*/\1 \2/p' "$log" |
+            awk '$1 >= 20 { print $2; exit }')
+        [ -n "$paused_at" ] || { echo "the film log tells of no stretch without sound: $(cat "$log")"; return 1; }
+        echo "ok: the film log tells of the pause: $(grep -m1 "no sound for" "$log" | cut -c11-)"
+    fi
     local made=("$films"/*.mp4)
     [ "${#made[@]}" -eq 1 ] && [ -f "${made[0]}" ] || { echo "the film folder holds: $(ls "$films")"; return 1; }
     local film="${made[0]}" audio_start rate
@@ -107,10 +161,20 @@ sync_run() {
     audio_start=$(stream_field "$film" a:0 start_time)
     rate=$(stream_field "$film" a:0 sample_rate)
 
-    /usr/bin/python3 - "$dir/frames.meta" "$dir/sound.raw" "$audio_start" "$rate" "$burst" <<'PY'
+    # Picture and sound end together: where each stream's presentation ends.
+    local video_end audio_end
+    video_end=$(awk -v s="$(stream_field "$film" v:0 start_time)" -v d="$(stream_field "$film" v:0 duration)" \
+        'BEGIN { print s + d }')
+    audio_end=$(awk -v s="$audio_start" -v d="$(stream_field "$film" a:0 duration)" 'BEGIN { print s + d }')
+    within "$video_end" "$audio_end" 0.0177 ||
+        { echo "the picture ends at $video_end s and the sound at $audio_end s: more than a frame apart"; return 1; }
+    echo "ok: the picture ends at $video_end s, the sound at $audio_end s"
+
+    /usr/bin/python3 - "$dir/frames.meta" "$dir/sound.raw" "$audio_start" "$rate" "$burst" "$paused_at" <<'PY'
 import array, statistics, sys
 
 meta, raw, audio_start, rate, burst = sys.argv[1], sys.argv[2], float(sys.argv[3]), int(sys.argv[4]), float(sys.argv[5])
+paused_at = float(sys.argv[6])  # the film's time at which the program was stopped, -1 for none
 frame = 1 / 60
 shown = burst + 0.02  # the plot's window keeps a burst on screen 20 ms past its end
 
@@ -178,6 +242,9 @@ for _, seen in onsets:
 if len(rows) < 12:
     failures.append(f"only {len(rows)} bursts checked between {begin:.2f} and {end:.2f} s "
                     f"({len(unfilmed)} could not be filmed)")
+after = [s for s, _, _ in rows if s > paused_at + 0.5]
+if paused_at >= 0 and len(after) < 8:
+    failures.append(f"only {len(after)} bursts checked after the pause at {paused_at:.2f} s")
 
 offsets = [1000 * (seen - s) for s, _, seen in rows]
 middles = [1000 * (seen - s - (seen - before) / 2) for s, before, seen in rows]
@@ -197,6 +264,8 @@ print(f"ok: {len(rows)} bursts heard and seen between {begin:.2f} and {end:.2f} 
 if unfilmed:
     print("ok: left out, the film having no frame surely inside them or the silence before them: bursts at",
           " ".join(f"{s:.3f}" for s in unfilmed), "s")
+if paused_at >= 0:
+    print(f"ok: {len(after)} of them after the pause at {paused_at:.2f} s of the film")
 print(f"ok: pictures {min(offsets):+.1f} to {max(offsets):+.1f} ms after their sound, median "
       f"{statistics.median(offsets):+.1f} ms; the frame before each at most "
       f"{max(1000 * (before - s) for s, before, _ in rows):+.1f} ms after the sound; past the middle "
@@ -204,10 +273,16 @@ print(f"ok: pictures {min(offsets):+.1f} to {max(offsets):+.1f} ms after their s
 PY
 }
 
-if sync_run "$work/run"; then
-    exit 0
-fi
-echo "FAIL: see above"
-own_lines "$work/app.err" | tail -5
-grep -E "END" "$work/run/tmp/ZIVU/zivufilm.log" 2>/dev/null
-exit 1
+status=0
+for mode in ${2:-timed paused}; do
+    echo "-- $mode"
+    if ! sync_run "$work/$mode" "$mode"; then
+        echo "FAIL: $mode: see above"
+        own_lines "$work/app.err" | tail -5
+        grep -E "END|no sound" "$work/$mode/tmp/ZIVU/zivufilm.log" 2>/dev/null
+        status=1
+    fi
+    [ -n "${app_pid:-}" ] && kill -9 "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+    app_pid=
+done
+exit "$status"

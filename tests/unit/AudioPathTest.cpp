@@ -41,10 +41,12 @@ TEST(AudioPath, TheEngineTakesEveryBlockARecordingFilmTakesThemInterleaved)
     writer.stop();
     ASSERT_TRUE(waitUntilSet(writer.finished));
 
+    // The 103 frames heard while the film recorded, then silence to the picture's end.
     const auto pcm = record->locked([](FakeSinkRecord& r) { return r.pcm; });
-    ASSERT_EQ(pcm.size(), 2u * 103u);
+    ASSERT_EQ(pcm.size(), 2u * 800u);
     EXPECT_EQ(std::vector<int16_t>(pcm.begin(), pcm.begin() + 8),
               (std::vector<int16_t> { 3277, -3277, 6553, -6553, 9830, -9830, 16384, -8192 }));
-    EXPECT_EQ(pcm[pcm.size() - 2], 16384);
-    EXPECT_EQ(pcm.back(), -8192);
+    EXPECT_EQ(pcm[2 * 102], 16384);
+    EXPECT_EQ(pcm[2 * 102 + 1], -8192);
+    EXPECT_EQ(pcm[2 * 103], 0);
 }

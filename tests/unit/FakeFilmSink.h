@@ -62,6 +62,9 @@ struct FakeSinkRecord
     SinkStep failingStep = SinkStep::none;
     int failCode = -2;
     int videoResult = 0, audioResult = 0, finaliseResult = 0;
+    // The disk refuses room once this many video frames are written (-1: never), with this code.
+    int roomAfterFrames = -1;
+    int roomCode = -28;
     int videoDelayMs = 0; // a slow encoder
     bool statisticsReadable = true;
     uint64_t backlog = 0;
@@ -188,6 +191,13 @@ public:
         record->pcm.insert(record->pcm.end(), interleaved, interleaved + 2 * frames);
         record->changed.notify_all();
         return record->audioResult;
+    }
+
+    int roomRefused() override
+    {
+        std::lock_guard lock(record->mutex);
+        const bool refused = record->roomAfterFrames >= 0 && (int) record->videoWrites.size() >= record->roomAfterFrames;
+        return refused ? record->roomCode : 0;
     }
 
     bool videoStatistics(uint64_t& received, uint64_t& encoded) override

@@ -194,13 +194,18 @@ TEST(FilmAudio, NothingAboveTheFilmsNyquistFrequencyFoldsBackIntoIt)
     EXPECT_NEAR(20.0 * std::log10(rms / (0.5 / std::sqrt(2.0))), 0.0, 0.1);
 }
 
-TEST(FilmAudio, AGapIsFilledWithUpToFiveSecondsOfSilence)
+// A gap is the place of sound that was dropped: it is filled whole, so that the sound after
+// it, and the pictures placed by it, keep their time; five seconds at a time, the last piece
+// with the chunk after it.
+TEST(FilmAudio, AGapIsFilledWithSilenceWholeAndTheSoundAfterItKeepsItsTime)
 {
     const struct
     {
         int64_t late;
-        int64_t filled;
-    } cases[] = { { 96'000, 96'000 }, { 60 * 48'000, 240'000 } };
+        std::vector<int> writtenFrames; // after the first chunk
+    } cases[] = { { 96'000, { 480 + 96'000, 480 } },
+                  { 60 * 48'000, { 240'000, 240'000, 240'000, 240'000, 240'000, 240'000, 240'000, 240'000, 240'000,
+                                   240'000, 240'000, 480 + 240'000, 480 } } };
     for (const auto& c : cases)
     {
         AudioRig rig(48000.0);
@@ -209,22 +214,23 @@ TEST(FilmAudio, AGapIsFilledWithUpToFiveSecondsOfSilence)
         rig.write(480 + c.late + 480, constant(480, -0.5f));
 
         const auto pcm = rig.pcm();
-        ASSERT_EQ((int64_t) pcm.size(), 2 * (1440 + c.filled));
+        ASSERT_EQ((int64_t) pcm.size(), 2 * (1440 + c.late));
         EXPECT_EQ(pcm[2 * 479], 16384);
         EXPECT_EQ(pcm[2 * 480], 0);
-        EXPECT_EQ(pcm[2 * (479 + c.filled) + 1], 0);
-        EXPECT_EQ(pcm[2 * (480 + c.filled)], 16384);
-        EXPECT_EQ(pcm[2 * (960 + c.filled)], -16384);
+        EXPECT_EQ(pcm[2 * (479 + c.late) + 1], 0);
+        EXPECT_EQ(pcm[2 * (480 + c.late)], 16384);
+        EXPECT_EQ(pcm[2 * (960 + c.late)], -16384);
 
-        // The audio after the silence follows it directly.
+        // The audio after the silence follows it directly, at its own input frame's time.
         const auto writes = rig.writes();
-        ASSERT_EQ(writes.size(), 3u);
-        EXPECT_EQ(writes[1].frames, 480 + c.filled);
-        EXPECT_EQ(writes[2].pts, (int64_t) ((960 + c.filled) * 1.0e7 / 48000.0 + 0.5));
-        EXPECT_EQ(rig.impl.gapFilledFrames, c.filled);
+        ASSERT_EQ(writes.size(), 1 + c.writtenFrames.size());
+        for (size_t i = 0; i < c.writtenFrames.size(); ++i)
+            EXPECT_EQ(writes[i + 1].frames, c.writtenFrames[i]) << i;
+        EXPECT_EQ(writes.back().pts, (int64_t) ((960 + c.late) * 1.0e7 / 48000.0 + 0.5));
+        EXPECT_EQ(rig.impl.gapFilledFrames, c.late);
         EXPECT_EQ(rig.impl.nextExpected, 480 + c.late + 960);
 
-        const auto gapLine = "audio gap of " + std::to_string(c.filled) + " frames at input 480, filled with silence";
+        const auto gapLine = "audio gap of " + std::to_string(c.late) + " frames at input 480, filled with silence";
         EXPECT_EQ(rig.folder.logMessages(), std::vector<std::string> { gapLine });
     }
 }

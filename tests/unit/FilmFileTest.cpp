@@ -1,4 +1,5 @@
 #include "FakeFilmSink.h"
+#include "FilmFileSupport.h"
 #include "FilmTestSupport.h"
 
 #include "film/FilmWriter.h"
@@ -22,68 +23,6 @@ using namespace zivu::test;
 
 namespace
 {
-struct FilmShape
-{
-    int width, height, fps;
-    double sampleRate;
-    int frames;
-};
-
-// Pushes the film as the offline render does: each frame's audio, then the frame, waiting for
-// room in the queue. Returns the writer's start error, or empty.
-std::string makeFilm(FilmWriter& writer, const std::string& path, const FilmShape& shape,
-                     const std::function<std::vector<uint8_t>(int)>& pictureOf)
-{
-    if (! writer.start(path.c_str(), shape.width, shape.height, shape.sampleRate, shape.fps))
-        return writer.lastError;
-
-    std::vector<float> audio;
-    int64_t sent = 0;
-    for (int i = 0; i < shape.frames; ++i)
-    {
-        const auto target = (int64_t) std::llround((i + 1) * shape.sampleRate / shape.fps);
-        const auto count = (int) (target - sent);
-        audio.resize(2 * (size_t) count);
-        for (int k = 0; k < count; ++k)
-            audio[2 * (size_t) k] = audio[2 * (size_t) k + 1]
-                = 0.3f * (float) std::sin(2.0 * M_PI * 440.0 * (double) (sent + k) / shape.sampleRate);
-        sent = target;
-        writer.pushAudio(audio.data(), count);
-
-        const auto picture = pictureOf(i);
-        EXPECT_TRUE(writer.waitForVideoRoom());
-        writer.pushVideoFrame(picture.data(), shape.width, shape.height, i / (double) shape.fps);
-    }
-    writer.stop();
-    EXPECT_TRUE(waitUntilSet(writer.finished));
-    return {};
-}
-
-// A moving picture, so the encoder has real work.
-std::vector<uint8_t> movingPicture(int width, int height, int frame)
-{
-    std::vector<uint8_t> bytes((size_t) width * (size_t) height * 4);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            uint8_t* p = bytes.data() + ((size_t) y * (size_t) width + (size_t) x) * 4;
-            p[0] = (uint8_t) (x + 3 * frame);
-            p[1] = (uint8_t) (y * 2);
-            p[2] = (uint8_t) ((x * y + 7 * frame) >> 3);
-            p[3] = 255;
-        }
-    return bytes;
-}
-
-// Temporary films ("<name>.part-...") left in the folder.
-int partFilesIn(const FilmTestFolder& folder)
-{
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.temp.folder.getFullPathName().toStdString()))
-        count += entry.path().filename().string().find(".part-") != std::string::npos ? 1 : 0;
-    return count;
-}
-
 class FilmFile : public ::testing::Test
 {
 protected:
@@ -259,7 +198,9 @@ TEST_F(FilmFile, FfmpegSaysNothingOnTheErrorStream)
     EXPECT_EQ(std::filesystem::file_size(errors), 0u);
 }
 
-TEST_F(FilmFile, AFileThatRunsOutOfRoomIsReportedAndTheOlderFilmStays)
+// Where no room can be held ahead (a file size limit: the writes themselves are refused), the
+// film ends at the first refused write and cannot be completed: it fails at once.
+TEST_F(FilmFile, AFileThatRunsOutOfRoomEndsAtOnceAndTheOlderFilmStays)
 {
     namespace fs = std::filesystem;
     const auto path = folder.path("film.mp4");
@@ -274,15 +215,17 @@ TEST_F(FilmFile, AFileThatRunsOutOfRoomIsReportedAndTheOlderFilmStays)
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
 
     const auto error = makeFilm(writer, path, { 320, 240, 30, 48000.0, 240 },
-                                [](int i) { return movingPicture(320, 240, i); });
+                                [](int i) { return movingPicture(320, 240, i); }, true);
 
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_EQ(error, "");
+    EXPECT_TRUE(writer.failed());
     EXPECT_GT(writer.writeFailures(), 0);
-    const std::string expected = "could not finish the file (0xFFFFFFE5: File too large): " + path;
+    const std::string expected = "could not write the film (0xFFFFFFE5: File too large): " + path;
     EXPECT_EQ(writer.finishError(), expected);
+    EXPECT_EQ(writer.earlyEnd(), "");
     EXPECT_EQ(folder.logMessages().back(), "finalize FAILED: " + expected);
 
     std::ifstream older(path);

@@ -29,7 +29,9 @@ TEST(FilmOutcome, FollowsTheFile)
         juce::String error;
         juce::File file;
         FilmOutcome expected;
+        juce::String earlyEnd = {};
     };
+    const juce::String noRoom = "no room for more of the film (0xFFFFFFE4: No space left on device)";
     const Case cases[] = {
         // A failed film never reached its path: what is there is an older file, kept.
         { "an error", "encoder gone", good, { "film failed: encoder gone", 7.0, false, false } },
@@ -40,11 +42,15 @@ TEST(FilmOutcome, FollowsTheFile)
         { "a folder is never deleted", {}, folder, { "film failed, nothing was recorded", 5.0, false, false } },
         { "an error on a folder", "no space", folder, { "film failed: no space", 7.0, false, false } },
         { "no path at all", {}, juce::File(), { "film failed, nothing was recorded", 5.0, false, false } },
+        // A film that ended on its own and was kept says why it ended.
+        { "ended early, kept", {}, good, { "film stopped early, " + noRoom + "; saved film one.mp4", 7.0, false, true },
+          noRoom },
+        { "ended early, nothing kept", {}, missing, { "film failed, nothing was recorded", 5.0, true, false }, noRoom },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const auto outcome = filmFinishedOutcome(c.error, c.file);
+        const auto outcome = filmFinishedOutcome(c.error, c.file, c.earlyEnd);
         EXPECT_EQ(outcome.message, c.expected.message);
         EXPECT_EQ(outcome.seconds, c.expected.seconds);
         EXPECT_EQ(outcome.deleteFile, c.expected.deleteFile);

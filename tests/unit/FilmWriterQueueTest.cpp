@@ -324,29 +324,45 @@ TEST_F(FilmQueue, ASmallerOrUnknownBacklogNeverHoldsBack)
     }
 }
 
-TEST_F(FilmQueue, RefusedSamplesAreCountedLoggedFiveTimesAndTheFilmGoesOn)
+// The film's log says why a film ended on its own, and the film is completed after it.
+TEST_F(FilmQueue, AFilmThatEndsOnItsOwnSaysWhyInTheLog)
 {
-    record->audioResult = -5;
-    record->videoResult = -22;
-    ASSERT_TRUE(startFilm());
-    for (int i = 0; i < 3; ++i)
-        pushSilence(480);
-    ASSERT_TRUE(record->waitFor([](FakeSinkRecord& r) { return r.audioWrites.size() == 3; }));
-    const auto picture = taggedPicture(4, 2, 1);
-    for (int i = 0; i < 4; ++i)
+    const struct
     {
-        writer.waitForVideoRoom();
-        writer.pushVideoFrame(picture.data(), 4, 2, i / 60.0);
-    }
-    ASSERT_TRUE(finish());
+        int audioResult, roomAfterFrames;
+        const char* refusal; // the start of the log's line for it
+        const char* fails;
+        const char* finalized;
+    } cases[] = {
+        { -5, -1, "audio WriteSample failed 0xFFFFFFFB", "write fails 1,",
+          "finalized: ended early, could not write the film (0xFFFFFFFB): " },
+        { 0, 1, "room refused 0xFFFFFFE4: the film ends at ", "write fails 0,",
+          "finalized: ended early, no room for more of the film (0xFFFFFFE4)" },
+    };
+    for (const auto& c : cases)
+    {
+        record->locked([&](FakeSinkRecord& r) {
+            r.audioResult = c.audioResult;
+            r.roomAfterFrames = c.roomAfterFrames;
+            r.videoWrites.clear();
+        });
+        ASSERT_TRUE(startFilm());
+        pushSilence(480);
+        const auto picture = taggedPicture(4, 2, 1);
+        writer.pushVideoFrame(picture.data(), 4, 2, 0.0);
+        for (int i = 0; i < 3; ++i)
+            pushSilence(480);
+        ASSERT_TRUE(waitUntilSet(writer.finished));
 
-    EXPECT_EQ(writer.writeFailures(), 7);
-    EXPECT_TRUE(writer.finishError().empty());
-    const auto messages = folder.logMessages();
-    EXPECT_EQ(std::count(messages.begin(), messages.end(), "audio WriteSample failed 0xFFFFFFFB"), 3);
-    EXPECT_EQ(std::count(messages.begin(), messages.end(), "video WriteSample failed 0xFFFFFFEA"), 2);
-    EXPECT_NE(endLine().find("write fails 7,"), std::string::npos);
-    EXPECT_EQ(messages.back(), "finalized");
+        const auto messages = folder.logMessages();
+        EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                                [&](const std::string& m) { return m.rfind(c.refusal, 0) == 0; }),
+                  1)
+            << c.refusal;
+        EXPECT_NE(endLine().find(c.fails), std::string::npos) << endLine();
+        const std::string finalized = c.finalized + std::string(c.audioResult < 0 ? folder.path("film.mp4") : "");
+        EXPECT_EQ(messages.back(), finalized);
+    }
 }
 
 TEST_F(FilmQueue, AFileThatCannotBeCompletedIsNotASavedFilm)

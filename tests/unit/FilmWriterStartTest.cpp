@@ -181,10 +181,11 @@ TEST(FilmWriterStart, DestroyingDuringAFilmCompletesIt)
     writer->pushVideoFrame(picture.data(), 4, 2, 0.0);
     writer.reset();
 
+    // The sound goes on in silence to the picture's end: a 60th of a second.
     record->locked([](FakeSinkRecord& r) {
         EXPECT_EQ(r.finaliseCalls, 1);
         EXPECT_EQ(r.videoWrites.size(), 1u);
-        EXPECT_EQ(r.pcm.size(), 2u * 480u);
+        EXPECT_EQ(r.pcm.size(), 2u * 800u);
     });
     EXPECT_EQ(folder.logMessages().back(), "finalized");
 }
@@ -221,27 +222,42 @@ TEST(FilmWriterStart, TheWriterDeletesNothingAtThePath)
     EXPECT_TRUE(fs::is_directory(directory));
 }
 
-TEST(FilmWriterStart, AFilmThatMustBeWholeEndsAtItsFirstRefusedSample)
+// Every film ends at the first sample the layer refuses, or when the disk refuses room for
+// more: nothing is written after it, and the film stops recording by itself. One that must be
+// whole is thrown away; another is kept with what came before, and says why it ended.
+TEST(FilmWriterStart, AFilmEndsAtItsFirstRefusedSampleOrRoom)
 {
     struct Case
     {
         const char* what;
-        int videoResult, audioResult;
+        int videoResult, audioResult, roomAfterFrames;
         bool discard;
+        int written;      // frames written; -1: at most one
+        int failures;
+        bool kept;
+        const char* reason; // without the path for a kept film
     };
-    for (const auto& c : { Case { "video refused, kept", -5, 0, false }, Case { "video refused, whole", -5, 0, true },
-                           Case { "audio refused, kept", 0, -5, false }, Case { "audio refused, whole", 0, -5, true } })
+    const Case cases[] = {
+        { "video refused, kept", -5, 0, -1, false, 1, 1, true, "could not write the film (0xFFFFFFFB)" },
+        { "video refused, whole", -5, 0, -1, true, 1, 1, false, "could not write the film (0xFFFFFFFB)" },
+        { "audio refused, kept", 0, -5, -1, false, -1, 1, true, "could not write the film (0xFFFFFFFB)" },
+        { "audio refused, whole", 0, -5, -1, true, -1, 1, false, "could not write the film (0xFFFFFFFB)" },
+        { "room refused, kept", 0, 0, 2, false, 2, 0, true, "no room for more of the film (0xFFFFFFE4)" },
+        { "room refused, whole", 0, 0, 2, true, 2, 0, false, "could not write the film (0xFFFFFFE4)" },
+    };
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         FilmRig rig;
         rig.record->videoResult = c.videoResult;
         rig.record->audioResult = c.audioResult;
+        rig.record->roomAfterFrames = c.roomAfterFrames;
         rig.writer.setDiscardFlawedFilms(c.discard);
         ASSERT_TRUE(rig.writer.start(rig.path.c_str(), 4, 2, 48000.0, 60));
         const float audio[4] = {};
         const auto picture = taggedPicture(4, 2, 1);
         int framesTaken = 0;
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 4; ++i)
         {
             rig.writer.pushAudio(audio, 2);
             if (! rig.writer.waitForVideoRoom())
@@ -250,35 +266,28 @@ TEST(FilmWriterStart, AFilmThatMustBeWholeEndsAtItsFirstRefusedSample)
             ++framesTaken;
             // The writer has dealt with the frame before the next comes.
             ASSERT_TRUE(rig.record->waitFor([&](FakeSinkRecord& r) {
-                return (int) r.videoWrites.size() == framesTaken || (c.discard && r.finaliseCalls > 0);
+                return (int) r.videoWrites.size() == framesTaken || r.finaliseCalls > 0;
             }));
         }
-        if (! c.discard)
-            rig.writer.stop();
         ASSERT_TRUE(waitUntilSet(rig.writer.finished));
+        EXPECT_TRUE(rig.writer.failed());
+        EXPECT_FALSE(rig.writer.recording.load());
 
         const auto kept = rig.record->locked([](FakeSinkRecord& r) { return r.keptFilm; });
         const auto written = rig.record->locked([](FakeSinkRecord& r) { return (int) r.videoWrites.size(); });
-        if (c.discard)
+        EXPECT_EQ(c.written >= 0 ? written == c.written : written <= 1, true) << written << " frames written";
+        EXPECT_EQ(rig.writer.writeFailures(), c.failures);
+        EXPECT_EQ(kept, c.kept);
+        if (c.kept)
         {
-            // Nothing is written after the refused sample: a refused frame is the last, and
-            // after refused audio at most the frame that went before it.
-            EXPECT_TRUE(rig.writer.failed());
-            if (c.videoResult < 0)
-                EXPECT_EQ(written, 1);
-            else
-                EXPECT_LE(written, 1);
-            EXPECT_EQ(rig.writer.writeFailures(), 1);
-            EXPECT_FALSE(kept);
-            EXPECT_EQ(rig.writer.finishError(), "could not write the film (0xFFFFFFFB): " + rig.path);
+            EXPECT_EQ(rig.writer.finishError(), "");
+            EXPECT_EQ(rig.writer.earlyEnd(), std::string(c.reason) + (c.failures > 0 ? ": " + rig.path : ""));
+            EXPECT_EQ(rig.writer.filmPath(), rig.path);
         }
         else
         {
-            EXPECT_FALSE(rig.writer.failed());
-            EXPECT_EQ(written, 3);
-            EXPECT_EQ(rig.writer.writeFailures(), 3);
-            EXPECT_TRUE(kept);
-            EXPECT_EQ(rig.writer.finishError(), "");
+            EXPECT_EQ(rig.writer.finishError(), std::string(c.reason) + ": " + rig.path);
+            EXPECT_EQ(rig.writer.earlyEnd(), "");
         }
     }
 }

@@ -124,7 +124,6 @@ TEST(LiveFilm, StartsAndStopsOnTheCallingThreadAndLeavesTheSavedPath)
     EXPECT_TRUE(proposed.getFileName().startsWith("ZIVU ")) << proposed.getFileName();
     EXPECT_EQ(rig.live().width(), 128);
     EXPECT_EQ(rig.live().height(), 96);
-    EXPECT_GT(rig.live().startedMs(), 0.0);
 
     ASSERT_TRUE(rig.live().takesFrames());
     rig.handFrames();
@@ -209,12 +208,14 @@ TEST(LiveFilm, AStopWaitsForTheRenderSidesLastPicturesAndEndsTheSoundAtOnce)
     EXPECT_TRUE(rig.control().lastError.isEmpty()) << rig.control().lastError;
     const juce::File film(rig.control().outputPath);
     ASSERT_TRUE(film.existsAsFile());
-    // The three pictures, and the sound pushed before the stop alone.
+    // The three pictures, the last held to the end of the sound pushed before the stop, and
+    // that sound alone.
     const auto probe = test::probeStreams(film.getFullPathName().toStdString());
     const auto video = test::streamOfType(probe, "video"), audio = test::streamOfType(probe, "audio");
     ASSERT_TRUE(video.isObject() && audio.isObject()) << juce::JSON::toString(probe);
-    EXPECT_EQ(video["nb_frames"].toString(), "3");
-    EXPECT_LT(audio["duration"].toString().getDoubleValue(), 0.5) << juce::JSON::toString(audio);
+    EXPECT_EQ(video["nb_frames"].toString(), "4");
+    EXPECT_NEAR(audio["duration"].toString().getDoubleValue(), 0.1, 0.01) << juce::JSON::toString(audio);
+    EXPECT_NEAR(video["duration"].toString().getDoubleValue(), 0.1, 1.0 / 60.0) << juce::JSON::toString(video);
 }
 
 TEST(LiveFilm, AStoppedFilmIsCompletedEvenWhenTheRenderSideNeverLetsGo)

@@ -22,12 +22,18 @@ FilmPictures::FilmPictures(ZivuProcessor& p, Gfx& g, FrameRenderer& f, CanvasSet
 
 FilmPictures::~FilmPictures() = default;
 
+double FilmPictures::liveFilmSeconds() const
+{
+    // The film's time is its sound's: a frame drawn now shows the sound that has come, and
+    // is placed there; while no sound comes, no further frame goes into the film.
+    return processor.film().writer().soundSeconds();
+}
+
 void FilmPictures::paceLiveFrame()
 {
     if (! livePicturesByPlayers() || lastCapture < 0.0)
         return;
-    const double dueMs = filmStartMs + liveNextDue * 1000.0;
-    const double waitMs = std::min(dueMs - juce::Time::getMillisecondCounterHiRes(), 1000.0 / 60.0);
+    const double waitMs = std::min((liveNextDue - liveFilmSeconds()) * 1000.0, 1000.0 / 60.0);
     if (waitMs > 0.0)
         std::this_thread::sleep_for(std::chrono::microseconds((int64_t) (waitMs * 1000.0)));
 }
@@ -42,7 +48,6 @@ bool FilmPictures::beginLiveFrame()
     {
         filmWidth = live.width();
         filmHeight = live.height();
-        filmStartMs = live.startedMs();
         lastCapture = -1.0;
         buildTitleCard();
         // The first frame is drawn here, at once; players start after it (see finishLiveFrame).
@@ -134,7 +139,7 @@ FrameTarget FilmPictures::target()
     {
         // One frame a 60th of a second into the next free slot; the window goes on while
         // the players are busy, and that frame is not in the film.
-        const double elapsed = (juce::Time::getMillisecondCounterHiRes() - filmStartMs) / 1000.0;
+        const double elapsed = liveFilmSeconds();
         liveRecord = elapsed - lastCapture >= 0.88 / 60.0 ? players->recordFor(liveRecorded) : nullptr;
         if (liveRecord != nullptr)
         {
@@ -186,11 +191,12 @@ void FilmPictures::finishLiveFrame()
     }
     drawTitleCard();
 
-    const double elapsed = (juce::Time::getMillisecondCounterHiRes() - filmStartMs) / 1000.0;
+    const double elapsed = liveFilmSeconds();
     if (elapsed - lastCapture >= 0.88 / 60.0)
     {
+        // The film opens on its first picture, which shows the little sound come by then.
+        captureFilmFrame(lastCapture < 0.0 ? 0.0 : elapsed);
         lastCapture = elapsed;
-        captureFilmFrame(elapsed);
     }
     // Starting the players takes a few frames' time: the film has its first picture by then.
     if (playersWanted)

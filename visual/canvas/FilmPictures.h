@@ -80,6 +80,8 @@ public:
     FilmPictures& operator=(const FilmPictures&) = delete;
 
 private:
+    // The live film's time now (its sound's), in seconds: where a frame drawn now goes.
+    double liveFilmSeconds() const;
     // Lays the title card over the film picture in filmBuffer.
     void drawTitleCard();
     // Reads filmBuffer back and hands it to the writer, stamped seconds.
@@ -119,8 +121,7 @@ private:
     int filmWidth = 0, filmHeight = 0;
     bool liveFilming = false; // the last window frame went into a live film
     bool playersWanted = false; // the live film's first frame is drawn here, then players start
-    double filmStartMs = 0.0;
-    double lastCapture = -1.0;
+    double lastCapture = -1.0; // the film's time of the last frame that went into it
     unsigned overlayTexture = 0;
     bool overlayBuilt = false; // the running film has a card, its upload bytes in overlayUpload
     std::vector<uint8_t> overlayPixels, overlayUpload;
@@ -131,8 +132,10 @@ private:
     // waiting frame's time in the film (by its slot), this frame's record.
     int64_t liveRecorded = 0, liveHanded = 0;
     std::vector<double> liveStamps;
-    double liveGrid = 0.0;    // the film's time the last frame was due at, on a grid of 60ths
-    double liveNextDue = 0.0; // the film's time the next frame is due at
+    // The film's time (its sound's) of the frames: the last one was due at, on a grid of 60ths,
+    // and the next one is due at.
+    double liveGrid = 0.0;
+    double liveNextDue = 0.0;
     GfxRecord* liveRecord = nullptr;
     FilmPreview preview;
 };
