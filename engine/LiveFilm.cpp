@@ -4,6 +4,7 @@
 #include "engine/OfflineFilm.h"
 #include "film/FilmFileName.h"
 #include "film/FilmLog.h"
+#include "film/LiveFilmPace.h"
 
 #include <algorithm>
 
@@ -104,8 +105,9 @@ bool LiveFilm::start(int frameWidth, int frameHeight)
     const double rate = audio.heardRate();
     // The window's renderer draws a live film's every picture, its last pass included,
     // unless players draw them.
-    FilmLog::notePictureFinish(playersDraw.load() ? FilmLog::PictureFinish::cpu : FilmLog::PictureFinish::renderer);
-    if (! writer.start(control.outputPath.toRawUTF8(), size.x, size.y, rate > 0.0 ? rate : 48000.0, 60))
+    writer.setPictureFinish(playersDraw.load() ? FilmLog::PictureFinish::cpu : FilmLog::PictureFinish::renderer);
+    if (! writer.start(control.outputPath.toRawUTF8(), size.x, size.y, rate > 0.0 ? rate : 48000.0,
+                      LiveFilmPace::picturesPerSecond))
     {
         finishWith(writer.lastError.empty() ? juce::String("the video encoder refused to start")
                                             : juce::String::fromUTF8(writer.lastError.c_str()));

@@ -28,12 +28,10 @@ std::string FilmLog::folder()
     return path;
 }
 
-void FilmLog::open()
+void FilmLog::open(PictureFinish finish)
 {
     close();
     start = std::chrono::steady_clock::now();
-    // This film's, said by its log or, without one, by none.
-    const auto finish = pendingFinish.exchange(PictureFinish::none);
 
     const auto directory = folder();
     if (directory.empty())

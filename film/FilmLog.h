@@ -20,8 +20,18 @@ public:
     FilmLog() = default;
     ~FilmLog() { close(); }
 
-    // Closes an open log, opens (truncates) the file and notes the start time.
-    void open();
+    // Who gives a film's pictures their last pass: said by its log as its first line
+    // ("pictures finished on the CPU" or "pictures finished by the renderer"), unless unsaid.
+    enum class PictureFinish
+    {
+        none,
+        cpu,
+        renderer
+    };
+
+    // Closes an open log, opens (truncates) the file, notes the start time and says the
+    // pictures' finish.
+    void open(PictureFinish finish = PictureFinish::none);
     void close();
     bool isOpen() const noexcept { return file != nullptr; }
 
@@ -29,18 +39,6 @@ public:
     double secondsSinceOpen() const;
 
     void write(const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-    // Who gives the film about to start its pictures' last pass: said once, by the next log
-    // to open, as its first line ("pictures finished on the CPU" or "pictures finished by
-    // the renderer"). Whoever draws the film notes it before the film's writer starts; no
-    // note, no line. Any thread.
-    enum class PictureFinish
-    {
-        none,
-        cpu,
-        renderer
-    };
-    static void notePictureFinish(PictureFinish finish) noexcept { pendingFinish.store(finish); }
 
     // The folder the log goes into, or empty when it cannot be used safely.
     static std::string folder();
@@ -51,6 +49,5 @@ public:
 private:
     std::FILE* file = nullptr;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-    static inline std::atomic<PictureFinish> pendingFinish { PictureFinish::none };
 };
 } // namespace zivu

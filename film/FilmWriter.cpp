@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace zivu
 {
@@ -23,6 +24,11 @@ FilmWriter::~FilmWriter()
     recording.store(false);
     if (impl->thread.joinable())
         impl->thread.join();
+}
+
+void FilmWriter::setPictureFinish(FilmLog::PictureFinish finish) noexcept
+{
+    impl->pictureFinish = finish;
 }
 
 bool FilmWriter::start(const char* utf8Path, int32_t width, int32_t height, double sampleRate, int32_t fps)
@@ -55,7 +61,7 @@ bool FilmWriter::start(const char* utf8Path, int32_t width, int32_t height, doub
     // A push still under way from the last film leaves the queue before it changes.
     closeAudioQueue(w);
     resetCounters();
-    w.log.open();
+    w.log.open(std::exchange(w.pictureFinish, FilmLog::PictureFinish::none));
     w.audioSeen.store(false);
     w.soundEnded.store(false);
     w.soundClock.reset(w.pluginRate);

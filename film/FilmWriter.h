@@ -1,5 +1,6 @@
 #pragma once
 
+#include "film/FilmLog.h"
 #include "platform/FilmSink.h"
 
 #include <atomic>
@@ -40,6 +41,11 @@ public:
     // 48000 Hz. False while recording (lastError untouched) or when the start failed (the
     // reason in lastError).
     bool start(const char* utf8Path, int32_t width, int32_t height, double sampleRate, int32_t fps);
+
+    // Who gives the next film's pictures their last pass, said by its log (FilmLog): set by
+    // whoever draws the film, before start, on the thread that starts films; each film's own
+    // (start takes it, and the film after says nothing unless told again).
+    void setPictureFinish(FilmLog::PictureFinish finish) noexcept;
 
     // Pixels as OpenGL reads them back: bottom row first, sourceWidth x 4 bytes per row. A
     // larger source is cropped to its top-left film-sized part, a smaller one ignored. When

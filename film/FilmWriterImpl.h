@@ -99,6 +99,7 @@ struct FilmWriterImpl
     std::atomic<size_t> maxAudioQueue { 0 };
     double lastStatsTime = 0.0;
     FilmLog log;
+    FilmLog::PictureFinish pictureFinish = FilmLog::PictureFinish::none; // the next film's
 
     std::atomic<bool> running { false };
     std::atomic<bool> audioSeen { false };

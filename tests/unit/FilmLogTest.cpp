@@ -46,9 +46,8 @@ TEST(FilmLog, LinesCarryTheirTimeInAPrivateFolder)
     EXPECT_EQ(folder.logMessages(), std::vector<std::string> { "again" });
 }
 
-// Who finished the pictures is said once, by the next log to open, before anything else;
-// without a note nothing is said.
-TEST(FilmLog, TheNextLogSaysWhoFinishedThePictures)
+// Who finished the pictures is said first, before anything else; unsaid, nothing is said.
+TEST(FilmLog, ALogSaysWhoFinishedThePictures)
 {
     FilmTestFolder folder;
     FilmLog log;
@@ -63,13 +62,9 @@ TEST(FilmLog, TheNextLogSaysWhoFinishedThePictures)
     };
     for (const auto& c : cases)
     {
-        FilmLog::notePictureFinish(c.finish);
-        log.open();
+        log.open(c.finish);
         log.write("started");
         EXPECT_EQ(folder.logMessages(), c.messages);
-        log.open(); // the note was this film's: the next one says nothing
-        log.write("started");
-        EXPECT_EQ(folder.logMessages(), std::vector<std::string> { "started" });
     }
 }
 

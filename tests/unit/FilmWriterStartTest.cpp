@@ -305,3 +305,26 @@ TEST(FilmWriterStart, EachFilmRewritesTheLog)
     EXPECT_EQ(messages[0], "started 320x180 @30 fps, plugin 48000 Hz, AAC 48000 Hz, throttling off");
     EXPECT_EQ(messages[2], "finalized");
 }
+
+// Who finishes a film's pictures is the film's own: said by its log, and by no later film's
+// unless told again; two writers (two plug-in instances) each say their own.
+TEST(FilmWriterStart, EachFilmSaysWhoFinishedItsPictures)
+{
+    FilmRig rig;
+    rig.writer.setPictureFinish(FilmLog::PictureFinish::cpu);
+    ASSERT_TRUE(rig.writer.start(rig.path.c_str(), 640, 360, 48000.0, 60));
+    EXPECT_EQ(rig.folder.logMessages().front(), "pictures finished on the CPU");
+    ASSERT_TRUE(rig.finish());
+
+    std::shared_ptr<FakeSinkRecord> otherRecord = std::make_shared<FakeSinkRecord>();
+    FilmWriter other { fakeSinkFactory(otherRecord) };
+    other.setPictureFinish(FilmLog::PictureFinish::renderer);
+    ASSERT_TRUE(rig.writer.start(rig.path.c_str(), 640, 360, 48000.0, 60));
+    EXPECT_NE(rig.folder.logMessages().front().rfind("pictures finished", 0), 0u) << "told for another film";
+    ASSERT_TRUE(rig.finish());
+
+    ASSERT_TRUE(other.start(rig.folder.path("other.mp4").c_str(), 640, 360, 48000.0, 60));
+    EXPECT_EQ(rig.folder.logMessages().front(), "pictures finished by the renderer");
+    other.stop();
+    EXPECT_TRUE(waitUntilSet(other.finished));
+}

@@ -1,6 +1,5 @@
 #include "visual/canvas/FilmFramePlayers.h"
 
-#include "film/FilmLog.h"
 #include "platform/BgraToYuv420.h"
 #include "platform/OffscreenGlContext.h"
 #include "visual/canvas/TitleCardTexture.h"
@@ -98,8 +97,6 @@ void FilmFramePlayers::stop()
     for (auto& thread : threads)
         thread.join();
     threads.clear();
-    // Said by the film's log when it opened; a film that never got one leaves nothing behind.
-    FilmLog::notePictureFinish(FilmLog::PictureFinish::none);
 }
 
 GfxRecord* FilmFramePlayers::recordFor(int64_t frame)
@@ -191,8 +188,6 @@ void FilmFramePlayers::run(const Setup& setup)
                                              setup.titleCard.empty() ? nullptr : setup.titleCard.data());
         gfx.setCompositeOnCpu(ready);
     }
-    if (ready)
-        FilmLog::notePictureFinish(finishOnCpu ? FilmLog::PictureFinish::cpu : FilmLog::PictureFinish::renderer);
     {
         const std::lock_guard lock(mutex);
         --starting;

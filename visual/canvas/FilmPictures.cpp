@@ -1,10 +1,11 @@
 #include "visual/canvas/FilmPictures.h"
-#include "film/FilmLog.h"
 
 #include "engine/ZivuProcessor.h"
+#include "film/FilmLog.h"
+#include "film/LiveFilmPace.h"
 #include "visual/analysis/MeterUpdate.h"
 #include "visual/Palette.h"
-#include "visual/canvas/OfflineEncoderThreads.h"
+#include "visual/canvas/FilmThreadCounts.h"
 #include "visual/canvas/TitleCardTexture.h"
 
 #include <algorithm>
@@ -33,7 +34,7 @@ void FilmPictures::paceLiveFrame()
 {
     if (! livePicturesByPlayers() || lastCapture < 0.0)
         return;
-    const double waitMs = std::min((liveNextDue - liveFilmSeconds()) * 1000.0, 1000.0 / 60.0);
+    const double waitMs = std::min((liveNextDue - liveFilmSeconds()) * 1000.0, LiveFilmPace::pictureSeconds * 1000.0);
     if (waitMs > 0.0)
         std::this_thread::sleep_for(std::chrono::microseconds((int64_t) (waitMs * 1000.0)));
 }
@@ -76,7 +77,7 @@ bool FilmPictures::startLivePlayers()
     liveRecorded = liveHanded = 0;
     liveStamps.assign((size_t) players->slotCount(), 0.0);
     liveGrid = std::max(lastCapture, 0.0);
-    liveNextDue = liveGrid + 1.0 / 60.0;
+    liveNextDue = liveGrid + LiveFilmPace::pictureSeconds;
     liveRecord = nullptr;
     preview.forget();
     return true;
@@ -137,21 +138,21 @@ FrameTarget FilmPictures::target()
 {
     if (players != nullptr)
     {
-        // One frame a 60th of a second into the next free slot; the window goes on while
+        // One frame a picture's time into the next free slot; the window goes on while
         // the players are busy, and that frame is not in the film.
         const double elapsed = liveFilmSeconds();
-        liveRecord = elapsed - lastCapture >= 0.88 / 60.0 ? players->recordFor(liveRecorded) : nullptr;
+        liveRecord = elapsed - lastCapture >= LiveFilmPace::captureLimitSeconds ? players->recordFor(liveRecorded) : nullptr;
         if (liveRecord != nullptr)
         {
             lastCapture = elapsed;
             liveStamps[(size_t) (liveRecorded % (int64_t) liveStamps.size())] = elapsed;
-            // Frames keep to a grid of 60ths: one that comes late is followed by one that
+            // Frames keep to a grid of pictures: one that comes late is followed by one that
             // comes as early as the capture limit lets it, until the grid is reached again;
             // more than a frame behind, the grid starts again from this frame.
-            liveGrid += 1.0 / 60.0;
-            if (elapsed - liveGrid > 1.0 / 60.0)
+            liveGrid += LiveFilmPace::pictureSeconds;
+            if (elapsed - liveGrid > LiveFilmPace::pictureSeconds)
                 liveGrid = elapsed;
-            liveNextDue = std::max(liveGrid + 1.0 / 60.0, elapsed + 0.88 / 60.0);
+            liveNextDue = std::max(liveGrid + LiveFilmPace::pictureSeconds, elapsed + LiveFilmPace::captureLimitSeconds);
         }
         return { filmWidth, filmHeight, 0, 0, true, liveRecord != nullptr, liveRecord };
     }
@@ -192,7 +193,7 @@ void FilmPictures::finishLiveFrame()
     drawTitleCard();
 
     const double elapsed = liveFilmSeconds();
-    if (elapsed - lastCapture >= 0.88 / 60.0)
+    if (elapsed - lastCapture >= LiveFilmPace::captureLimitSeconds)
     {
         // The film opens on its first picture, which shows the little sound come by then.
         captureFilmFrame(lastCapture < 0.0 ? 0.0 : elapsed);
@@ -284,8 +285,9 @@ bool FilmPictures::startOfflineFilm()
             players.reset();
     }
 
-    if (players == nullptr)
-        FilmLog::notePictureFinish(FilmLog::PictureFinish::renderer);
+    // The players finish their pictures on the CPU; without them the renderer does.
+    processor.film().writer().setPictureFinish(players != nullptr ? FilmLog::PictureFinish::cpu
+                                                                  : FilmLog::PictureFinish::renderer);
     if (offline.startWriter(offlineEncoderThreads(software && players == nullptr, cores)))
         return true;
     players.reset();

@@ -1,10 +1,10 @@
-#include "visual/canvas/OfflineEncoderThreads.h"
+#include "visual/canvas/FilmThreadCounts.h"
 
 #include <gtest/gtest.h>
 
 using namespace zivu;
 
-TEST(OfflineEncoderThreads, SoftwareRenderersAreKnownByTheirNames)
+TEST(FilmThreadCounts, SoftwareRenderersAreKnownByTheirNames)
 {
     struct Case
     {
@@ -24,7 +24,7 @@ TEST(OfflineEncoderThreads, SoftwareRenderersAreKnownByTheirNames)
         EXPECT_EQ(isSoftwareRenderer(c.renderer), c.software) << (c.renderer != nullptr ? c.renderer : "(none)");
 }
 
-TEST(OfflineEncoderThreads, TwoBesideOneSoftwareContextOtherwiseHalfTheCores)
+TEST(FilmThreadCounts, TwoBesideOneSoftwareContextOtherwiseHalfTheCores)
 {
     for (const unsigned cores : { 1u, 2u, 8u, 64u })
         EXPECT_EQ(offlineEncoderThreads(true, cores), 2) << cores;
@@ -34,7 +34,7 @@ TEST(OfflineEncoderThreads, TwoBesideOneSoftwareContextOtherwiseHalfTheCores)
     EXPECT_EQ(offlineEncoderThreads(false, 0), 2); // the count unknown
 }
 
-TEST(OfflineEncoderThreads, ThreeQuartersOfTheCoresUpToSixDrawFramesBesideASoftwareRendererNoneBesideACard)
+TEST(FilmThreadCounts, ThreeQuartersOfTheCoresUpToSixDrawFramesBesideASoftwareRendererNoneBesideACard)
 {
     const struct
     {

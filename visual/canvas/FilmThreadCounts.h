@@ -2,6 +2,9 @@
 
 namespace zivu
 {
+// How many threads and GL contexts a film takes: the offline film's encoder threads and frame
+// players, and the live film's frame players, all decided from the renderer and the cores.
+
 // Whether the GL renderer named `rendererName` (glGetString(GL_RENDERER)) draws on the CPU:
 // Mesa's llvmpipe, softpipe and classic swrast.
 bool isSoftwareRenderer(const char* rendererName);

@@ -1,4 +1,4 @@
-#include "visual/canvas/OfflineEncoderThreads.h"
+#include "visual/canvas/FilmThreadCounts.h"
 
 #include <algorithm>
 #include <cstring>
