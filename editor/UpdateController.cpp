@@ -1,5 +1,6 @@
 #include "editor/UpdateController.h"
 
+#include "editor/AboutPanel.h"
 #include "editor/AppPrefs.h"
 #include "editor/EditorServices.h"
 #include "editor/ProductVersion.h"
@@ -112,5 +113,16 @@ void UpdateController::onMenuResult(int id)
         updateInfo.updateAvailable = false;
         services.showUpdateAvailability();
     }
+}
+
+void UpdateController::showAbout(juce::Component& button)
+{
+    juce::Component::SafePointer<juce::Component> safe(&services.window());
+    services.showPanel(std::make_unique<AboutPanel>(updateStatusText(updateInfo),
+                                                    [this, safe] {
+                                                        if (safe != nullptr)
+                                                            start(true);
+                                                    }),
+                       button);
 }
 } // namespace zivu
