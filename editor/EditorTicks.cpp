@@ -2,7 +2,7 @@
 
 #include "editor/AppPrefs.h"
 #include "editor/EditorServices.h"
-#include "editor/FilmController.h"
+#include "editor/film/FilmController.h"
 #include "editor/LookController.h"
 #include "editor/PlaybackController.h"
 #include "editor/TopBar.h"

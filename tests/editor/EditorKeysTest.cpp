@@ -1,7 +1,7 @@
 // Keys typed into the standalone editor window: the chrome and the preset steps.
+#include "editor/presets/BuiltInPresets.h"
 #include "EditorWindow.h"
 #include "MessageThread.h"
-#include "editor/BuiltInPresets.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // changes in the look, the saved state and the files, and that nothing of a menu or panel
 // reaches an editor that has gone.
 #include "../unit/MenuText.h"
+#include "editor/film/LookPanel.h"
 #include "EditorWindow.h"
 #include "MessageThread.h"
 #include "editor/AppPrefs.h"
-#include "editor/LookPanel.h"
 #include "editor/SettingsPanel.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The user's own presets in the editor window: the arrows over them whatever their names,
 // their order, and names that a file name cannot hold whole.
 #include "../unit/MenuText.h"
+#include "editor/presets/BuiltInPresets.h"
 #include "EditorWindow.h"
 #include "MessageThread.h"
 #include "editor/AppPrefs.h"
 #include "editor/BarMenus.h"
-#include "editor/BuiltInPresets.h"
 
 #include <gtest/gtest.h>
 

@@ -7,11 +7,11 @@
 #include "MessageThread.h"
 #include "ThreadCount.h"
 
-#include "editor/AboutPanel.h"
 #include "editor/AppPrefs.h"
-#include "editor/UpdateBase.h"
-#include "editor/UpdateCheck.h"
-#include "editor/UpdateRequestOwner.h"
+#include "editor/update/AboutPanel.h"
+#include "editor/update/UpdateBase.h"
+#include "editor/update/UpdateCheck.h"
+#include "editor/update/UpdateRequestOwner.h"
 
 #include <gtest/gtest.h>
 

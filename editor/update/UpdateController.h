@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/UpdateReply.h"
-#include "editor/UpdateRequestOwner.h"
+#include "editor/update/UpdateReply.h"
+#include "editor/update/UpdateRequestOwner.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,12 +1,12 @@
-#include "editor/UpdateController.h"
+#include "editor/update/UpdateController.h"
 
-#include "editor/AboutPanel.h"
 #include "editor/AppPrefs.h"
 #include "editor/EditorServices.h"
-#include "editor/ProductVersion.h"
-#include "editor/UpdateBase.h"
-#include "editor/UpdateCheck.h"
-#include "editor/UpdateMenu.h"
+#include "editor/update/AboutPanel.h"
+#include "editor/update/ProductVersion.h"
+#include "editor/update/UpdateBase.h"
+#include "editor/update/UpdateCheck.h"
+#include "editor/update/UpdateMenu.h"
 #include "engine/ZivuProcessor.h"
 
 namespace zivu

@@ -1,9 +1,9 @@
-#include "editor/AboutPanel.h"
+#include "editor/update/AboutPanel.h"
 
 #include "editor/EditorColours.h"
-#include "editor/ProductVersion.h"
 #include "editor/TrackedText.h"
-#include "editor/UpdateBase.h"
+#include "editor/update/ProductVersion.h"
+#include "editor/update/UpdateBase.h"
 
 namespace zivu
 {
