@@ -1,3 +1,4 @@
+#include "app/OfflineResult.h"
 #include "editor/ZivuEditor.h"
 #include "engine/ZivuProcessor.h"
 
@@ -8,8 +9,8 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 }
 
 // The processor's window: made here, where the plug-in is put together, so that the engine
-// knows no editor.
+// knows no editor; the end of an offline film it sees is reported by the application.
 juce::AudioProcessorEditor* zivu::ZivuProcessor::createEditor()
 {
-    return new ZivuEditor(*this);
+    return new ZivuEditor(*this, reportOfflineResult);
 }

@@ -1,6 +1,6 @@
 #include "editor/BarMenus.h"
 
-#include "editor/BuiltInPresets.h"
+#include "editor/presets/BuiltInPresets.h"
 #include "visual/Palette.h"
 #include "visual/TileGrid.h"
 #include "visual/canvas/ContentTable.h"

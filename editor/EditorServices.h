@@ -11,11 +11,11 @@ class Canvas;
 class ZivuProcessor;
 struct OverlaySettings;
 
-// What the window's parts (LookController, PlaybackController, FilmController,
-// UpdateController) use of their window, and all they may: the window as a component, the
-// processor and the canvas it shows, its message, clock, bar, menus, panels and file
-// chooser, and the two things one part asks of another. The editor implements it; a part
-// lives and dies with its editor. Message thread only.
+// What the window's parts (the top bar, the tile overlay, the tick, and the controllers of
+// the look, playback, films and the update check) use of their window, and all they may: the
+// window as a component, the processor and the canvas it shows, its message, clock, chrome,
+// bar, menus, panels and file chooser, and the two things one part asks of another. The
+// editor implements it; a part lives and dies with its editor. Message thread only.
 class EditorServices
 {
 public:
@@ -36,7 +36,11 @@ public:
     virtual bool isStandalone() const = 0;
     // The standalone window (null in the plug-in).
     virtual juce::DocumentWindow* standaloneWindow() const = 0;
+    // The chrome: the bar, its buttons and the transport row, hidden or shown. Hiding or
+    // showing lays the window out again and repaints it; showing also takes the keyboard
+    // focus.
     virtual bool isChromeHidden() const = 0;
+    virtual void setChromeHidden(bool hidden) = 0;
 
     // The bar laid out again; the play time repainted; the UPDATE, INPUT and PIN buttons
     // shown as the announced version and the chrome say, and the bar laid out.

@@ -1,6 +1,6 @@
 #include "editor/EditorState.h"
 
-#include "editor/BuiltInPresets.h"
+#include "editor/presets/BuiltInPresets.h"
 #include "editor/StoredNumbers.h"
 #include "editor/TileList.h"
 #include "visual/Palette.h"

@@ -2,9 +2,9 @@
 
 #include "editor/BarButton.h"
 #include "editor/BarMenus.h"
-#include "editor/BuiltInPresets.h"
 #include "editor/EditorServices.h"
 #include "editor/EditorState.h"
+#include "editor/presets/BuiltInPresets.h"
 #include "editor/SettingsPanel.h"
 #include "editor/TileList.h"
 #include "engine/ZivuProcessor.h"

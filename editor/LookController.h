@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/PresetStepping.h"
-#include "editor/UserPresets.h"
+#include "editor/presets/PresetStepping.h"
+#include "editor/presets/UserPresets.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

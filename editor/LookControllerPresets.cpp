@@ -3,10 +3,10 @@
 #include "editor/AppPrefs.h"
 #include "editor/BarButton.h"
 #include "editor/BarMenus.h"
-#include "editor/BuiltInPresets.h"
 #include "editor/EditorServices.h"
-#include "editor/NamePanel.h"
-#include "editor/PresetStepping.h"
+#include "editor/presets/BuiltInPresets.h"
+#include "editor/presets/NamePanel.h"
+#include "editor/presets/PresetStepping.h"
 #include "engine/ZivuProcessor.h"
 #include "visual/canvas/Canvas.h"
 

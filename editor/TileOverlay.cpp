@@ -2,10 +2,14 @@
 
 #include "editor/ClearSpot.h"
 #include "editor/EditorColours.h"
+#include "editor/EditorServices.h"
+#include "editor/LookController.h"
+#include "editor/PlaybackController.h"
+#include "editor/TopBar.h"
 #include "editor/TrackedText.h"
 #include "editor/WordWrap.h"
-#include "editor/ZivuEditor.h"
 #include "engine/ZivuProcessor.h"
+#include "visual/canvas/Canvas.h"
 #include "visual/canvas/ContentTable.h"
 #include "visual/TileGrid.h"
 
@@ -38,7 +42,9 @@ juce::Font labelHintFont() { return juce::Font(9.0f); }
 juce::Font hintBodyFont() { return juce::Font(10.0f); }
 } // namespace
 
-TileOverlay::TileOverlay(ZivuEditor& e) : editor(e)
+TileOverlay::TileOverlay(EditorServices& owner, const TopBar& topBar, LookController& lookController,
+                         PlaybackController& playbackController)
+    : services(owner), bar(topBar), look(lookController), playback(playbackController)
 {
     setInterceptsMouseClicks(true, false);
 }
@@ -46,25 +52,25 @@ TileOverlay::TileOverlay(ZivuEditor& e) : editor(e)
 juce::Rectangle<float> TileOverlay::tileAreaOf(const ShownTiles& shown) const
 {
     // While a film records, the window shows the film picture, fitted, instead of the tiles.
-    if (shown.filmPicture && editor.getProcessor().film().recording())
+    if (shown.filmPicture && services.getProcessor().film().recording())
     {
-        const auto s = (float) editor.getCanvas().settings.renderingScale.load();
+        const auto s = (float) services.getCanvas().settings.renderingScale.load();
         return { shown.area.x / s, shown.area.y / s, shown.area.w / s, shown.area.h / s };
     }
-    const int top = editor.tileTopOffset();
-    return { 0.0f, (float) top, (float) editor.getWidth(), (float) (editor.getHeight() - top) };
+    const int top = bar.tileTopOffset();
+    return { 0.0f, (float) top, (float) getWidth(), (float) (getHeight() - top) };
 }
 
 int TileOverlay::tileAt(juce::Point<float> p, juce::Rectangle<float>* area) const
 {
-    return tileAt(editor.getCanvas().shownTiles(), p, area);
+    return tileAt(services.getCanvas().shownTiles(), p, area);
 }
 
 std::vector<RectF> TileOverlay::tileRectsOf(const ShownTiles& shown) const
 {
     const auto tiles = tileAreaOf(shown);
     std::vector<RectF> rects;
-    gridRects(editor.getCanvas().settings.grid.load(), tiles.getX(), tiles.getY(), tiles.getWidth(), tiles.getHeight(),
+    gridRects(services.getCanvas().settings.grid.load(), tiles.getX(), tiles.getY(), tiles.getWidth(), tiles.getHeight(),
               rects);
     return rects;
 }
@@ -87,7 +93,7 @@ int TileOverlay::tileAt(const ShownTiles& shown, juce::Point<float> p, juce::Rec
 
 std::vector<juce::Rectangle<float>> TileOverlay::textsOf(const ShownTiles& shown, int tile) const
 {
-    const auto s = (float) editor.getCanvas().settings.renderingScale.load();
+    const auto s = (float) services.getCanvas().settings.renderingScale.load();
     std::vector<juce::Rectangle<float>> boxes;
     for (const auto& text : shown.texts)
         if (tile < 0 || text.tile == tile)
@@ -98,16 +104,16 @@ std::vector<juce::Rectangle<float>> TileOverlay::textsOf(const ShownTiles& shown
 
 std::optional<juce::Rectangle<float>> TileOverlay::tileLabelPlace(int tile) const
 {
-    if (tile < 0 || tile >= (int) editor.getTiles().size())
+    if (tile < 0 || tile >= (int) look.tiles().size())
         return std::nullopt;
-    const auto shown = editor.getCanvas().shownTiles();
+    const auto shown = services.getCanvas().shownTiles();
     const auto rects = tileRectsOf(shown);
     if (tile >= (int) rects.size())
         return std::nullopt;
     const auto& r = rects[(size_t) tile];
     const auto inside = juce::Rectangle<float>(r.x, r.y, r.w, r.h).reduced(labelInset);
 
-    const auto name = tileName(editor.getTiles()[(size_t) tile]).toUpperCase();
+    const auto name = tileName(look.tiles()[(size_t) tile]).toUpperCase();
     const float boxWidth = trackedWidth(labelFont(), name, labelTracking) + 22.0f;
     const float wordsWidth = std::ceil(labelHintFont().getStringWidthFloat(clickToChange));
     const auto texts = textsOf(shown, tile);
@@ -119,7 +125,7 @@ std::optional<juce::Rectangle<float>> TileOverlay::tileLabelPlace(int tile) cons
 
 juce::StringArray TileOverlay::emptyStateLines() const
 {
-    const bool system = editor.getProcessor().audioSourceIndex() == 1;
+    const bool system = services.getProcessor().audioSourceIndex() == 1;
     const juce::String body = system
         ? "ZIVU is listening to everything this computer plays. Start a track anywhere, or drop a file here."
         : "or click here to open a file. ZIVU also listens to your audio input, or to the whole computer with SYSTEM.";
@@ -128,14 +134,14 @@ juce::StringArray TileOverlay::emptyStateLines() const
 
 juce::Rectangle<float> TileOverlay::emptyStateArea() const
 {
-    const auto preferred = editor.emptyStateBox().toFloat();
+    const auto preferred = emptyStateBox().toFloat();
     const float height = preferred.getHeight() + 13.0f * (float) (emptyStateLines().size() - 1);
-    const auto shown = editor.getCanvas().shownTiles();
+    const auto shown = services.getCanvas().shownTiles();
     const auto texts = textsOf(shown, -1);
     const auto tiles = tileAreaOf(shown);
     const auto area = juce::Rectangle<float>(tiles.getX() + hintMargin, tiles.getY() + labelInset,
                                              tiles.getWidth() - 2 * hintMargin,
-                                             editor.getHeight() - hintBottomGap - tiles.getY() - labelInset);
+                                             getHeight() - hintBottomGap - tiles.getY() - labelInset);
 
     if (hintPlace.getHeight() == height && area.contains(hintPlace) && isClear(hintPlace, texts))
         return hintPlace;
@@ -143,19 +149,19 @@ juce::Rectangle<float> TileOverlay::emptyStateArea() const
                               { SpotAnchor::centre, SpotAnchor::left, SpotAnchor::right }))
         hintPlace = *spot;
     else
-        hintPlace = preferred.withY(editor.getHeight() - hintBottomGap - height).withHeight(height);
+        hintPlace = preferred.withY(getHeight() - hintBottomGap - height).withHeight(height);
     return hintPlace;
 }
 
 juce::Rectangle<int> TileOverlay::messageBoxArea() const
 {
-    const auto message = editor.messagePlace();
+    const auto message = bar.messagePlace();
     if (message.area.isEmpty() || message.inBar)
         return {};
     const auto preferred = message.area.toFloat();
-    const auto shown = editor.getCanvas().shownTiles();
+    const auto shown = services.getCanvas().shownTiles();
     auto obstacles = textsOf(shown, -1);
-    if (editor.isEmptyStateShown())
+    if (playback.isEmptyStateShown())
         obstacles.push_back(emptyStateArea());
     const float bottom = (float) getHeight() - (float) hintMargin;
     const juce::Rectangle<float> area((float) hintMargin, preferred.getY(), (float) getWidth() - 2.0f * hintMargin,
@@ -176,7 +182,7 @@ void TileOverlay::mouseMove(const juce::MouseEvent& e)
 {
     lastMoveTime = secondsNow();
     const int t = tileAt(e.position);
-    if (t == hoverTile && ! editor.isChromeHidden())
+    if (t == hoverTile && ! services.isChromeHidden())
         return;
     hoverTile = t;
     repaint();
@@ -198,9 +204,9 @@ void TileOverlay::mouseDoubleClick(const juce::MouseEvent& e)
         return;
     stopTimer();
     pendingMenuTile = -1;
-    if (! editor.isChromeHidden() && e.position.y < (float) editor.tileTopOffset())
+    if (! services.isChromeHidden() && e.position.y < (float) bar.tileTopOffset())
         return;
-    editor.setChromeHidden(! editor.isChromeHidden());
+    services.setChromeHidden(! services.isChromeHidden());
 }
 
 void TileOverlay::mouseDown(const juce::MouseEvent& e)
@@ -210,12 +216,12 @@ void TileOverlay::mouseDown(const juce::MouseEvent& e)
     const int clicks = e.getNumberOfClicks();
     clicksSeen = clicks > 1 && clicksSeen == clicks - 1 ? clicks : 1;
 
-    int top = editor.tileTopOffset();
-    if (editor.isChromeHidden())
+    int top = bar.tileTopOffset();
+    if (services.isChromeHidden())
     {
         if (showBox().contains(e.getPosition()))
         {
-            editor.setChromeHidden(false);
+            services.setChromeHidden(false);
             return;
         }
         top = 0;
@@ -225,13 +231,13 @@ void TileOverlay::mouseDown(const juce::MouseEvent& e)
         return;
     }
 
-    if (editor.isEmptyStateShown() && emptyStateArea().contains(e.position))
+    if (playback.isEmptyStateShown() && emptyStateArea().contains(e.position))
     {
-        editor.openAudioFile();
+        playback.openAudioFile();
         return;
     }
 
-    const auto shown = editor.getCanvas().shownTiles();
+    const auto shown = services.getCanvas().shownTiles();
     const int t = tileAt(shown, e.position, nullptr);
     if (t < 0)
         return;
@@ -240,13 +246,13 @@ void TileOverlay::mouseDown(const juce::MouseEvent& e)
     if (! rightClick)
     {
         // The hot-spots lie where the window showed them, in frame pixels.
-        const float s = (float) editor.getCanvas().settings.renderingScale.load();
+        const float s = (float) services.getCanvas().settings.renderingScale.load();
         const float fx = e.position.x * s, fy = e.position.y * s;
         for (const auto& spot : shown.hotSpots)
         {
             if (spot.tile == t && fx >= spot.x && fx <= spot.x + spot.w && fy >= spot.y && fy <= spot.y + spot.h)
             {
-                editor.getCanvas().queueTileEvent(t, spot.kind);
+                services.getCanvas().queueTileEvent(t, spot.kind);
                 return;
             }
         }
@@ -255,7 +261,7 @@ void TileOverlay::mouseDown(const juce::MouseEvent& e)
     const auto screen = localPointToGlobal(e.getPosition());
     if (rightClick)
     {
-        editor.showTileMenu(t, screen);
+        look.showTileMenu(t, screen);
         return;
     }
     if (clicksSeen > 1)
@@ -271,23 +277,23 @@ void TileOverlay::timerCallback()
     const int t = pendingMenuTile;
     pendingMenuTile = -1;
     if (t >= 0)
-        editor.showTileMenu(t, pendingMenuPosition);
+        look.showTileMenu(t, pendingMenuPosition);
 }
 
 void TileOverlay::paint(juce::Graphics& g)
 {
-    if (editor.isChromeHidden())
+    if (services.isChromeHidden())
     {
         paintHidden(g);
         return;
     }
-    if (editor.isDropHighlighted())
+    if (playback.isDropHighlighted())
     {
-        paintDropPanel(g, editor.tileTopOffset());
+        paintDropPanel(g, bar.tileTopOffset());
     }
     else
     {
-        if (editor.isEmptyStateShown())
+        if (playback.isEmptyStateShown())
             paintEmptyState(g);
         paintTileLabel(g);
     }
@@ -336,7 +342,7 @@ void TileOverlay::paintEmptyState(juce::Graphics& g)
     g.setColour(juce::Colours::white.withAlpha((juce::uint8) 26));
     g.drawRoundedRectangle(box, 8.0f, 1.0f);
 
-    const bool system = editor.getProcessor().audioSourceIndex() == 1;
+    const bool system = services.getProcessor().audioSourceIndex() == 1;
     const juce::String title = system ? "NOTHING PLAYING YET" : "DROP A TRACK ANYWHERE";
 
     g.setColour(editorColours::primaryText);
@@ -355,7 +361,7 @@ void TileOverlay::paintEmptyState(juce::Graphics& g)
 
 void TileOverlay::paintTileLabel(juce::Graphics& g)
 {
-    if (hoverTile < 0 || hoverTile >= (int) editor.getTiles().size())
+    if (hoverTile < 0 || hoverTile >= (int) look.tiles().size())
         return;
     if (tileAt(getMouseXYRelative().toFloat()) != hoverTile)
         return;
@@ -363,7 +369,7 @@ void TileOverlay::paintTileLabel(juce::Graphics& g)
     if (! place.has_value())
         return;
 
-    const juce::String name = tileName(editor.getTiles()[(size_t) hoverTile]).toUpperCase();
+    const juce::String name = tileName(look.tiles()[(size_t) hoverTile]).toUpperCase();
     g.setFont(labelFont());
     const float nameWidth = drawTracked(g, name, 0.0f, 0.0f, labelTracking, true);
     const juce::Rectangle<float> box(place->getX(), place->getY(), nameWidth + 22.0f, labelHeight);
@@ -389,13 +395,13 @@ void TileOverlay::paintMessage(juce::Graphics& g)
     const auto area = messageBoxArea();
     if (area.isEmpty())
         return;
-    const auto message = editor.messagePlace();
+    const auto message = bar.messagePlace();
     g.setColour(editorColours::barBackground);
     g.fillRect(area);
     g.setColour(juce::Colours::white.withAlpha((juce::uint8) 26));
     g.drawRect(area, 1);
     g.setColour(editorColours::secondaryText);
-    g.setFont(juce::Font(ZivuEditor::messageFontHeight));
+    g.setFont(juce::Font(TopBar::messageFontHeight));
     for (int i = 0; i < message.lines.size(); ++i)
         g.drawText(message.lines[i],
                    juce::Rectangle<int>(area.getX(), area.getY() + 2 + messageLineHeight * i, area.getWidth(), 20),

@@ -9,16 +9,21 @@
 
 namespace zivu
 {
-class ZivuEditor;
+class EditorServices;
+class LookController;
+class PlaybackController;
+class TopBar;
 
-// The transparent layer over the canvas: turns clicks on tiles into clicks on their
-// hot-spots or into the tile menu, toggles the chrome on a double click, and paints what
-// sits over the tiles (the SHOW box, the drop panel, the empty-state hint, the name of the
-// tile under the mouse, a message the bar has no room for). Message thread only.
+// The transparent layer over the canvas, as large as the window: turns clicks on tiles into
+// clicks on their hot-spots or into the tile menu (the look's), toggles the chrome on a
+// double click, and paints what sits over the tiles (the SHOW box, the drop panel and the
+// empty-state hint that playback decides on, the name of the tile under the mouse, a
+// message the bar has no room for). Message thread only; it lives inside its editor, beside
+// the parts it is given.
 class TileOverlay : public juce::Component, private juce::Timer
 {
 public:
-    explicit TileOverlay(ZivuEditor& editor);
+    TileOverlay(EditorServices& services, const TopBar& bar, LookController& look, PlaybackController& playback);
 
     // The tile under a point in logical pixels, or -1; its rectangle when asked. The tiles
     // lie where the window shows them: below the bar, or, while a film records, in the film
@@ -71,8 +76,13 @@ private:
     juce::Rectangle<float> tileAreaOf(const ShownTiles& shown) const;
     std::vector<RectF> tileRectsOf(const ShownTiles& shown) const;
     int tileAt(const ShownTiles& shown, juce::Point<float> point, juce::Rectangle<float>* area) const;
+    // Where the empty-state hint would go by itself: bottom centre, 420 x 64.
+    juce::Rectangle<int> emptyStateBox() const { return { (getWidth() - 420) / 2, getHeight() - 100, 420, 64 }; }
 
-    ZivuEditor& editor;
+    EditorServices& services;
+    const TopBar& bar;
+    LookController& look;
+    PlaybackController& playback;
     int hoverTile = -1;
     double lastMoveTime = 0.0;
     // A left click away from the hot-spots waits one double-click time for a second click

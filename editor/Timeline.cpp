@@ -1,8 +1,8 @@
 #include "editor/Timeline.h"
 
+#include "editor/BarButton.h"
 #include "editor/EditorColours.h"
 #include "editor/PlayTimeText.h"
-#include "editor/ZivuEditor.h"
 #include "engine/ZivuProcessor.h"
 
 #include <algorithm>
@@ -10,7 +10,7 @@
 
 namespace zivu
 {
-Timeline::Timeline(ZivuEditor& e) : editor(e)
+Timeline::Timeline(ZivuProcessor& p, const BarButton& accent) : processor(p), accentSource(accent)
 {
     setMouseCursor(juce::MouseCursor::PointingHandCursor);
     startTimer(50);
@@ -18,23 +18,23 @@ Timeline::Timeline(ZivuEditor& e) : editor(e)
 
 double Timeline::lengthSeconds() const
 {
-    return editor.getProcessor().playLengthSeconds();
+    return processor.playLengthSeconds();
 }
 
 double Timeline::positionSeconds() const
 {
-    return editor.getProcessor().playPositionSeconds();
+    return processor.playPositionSeconds();
 }
 
 void Timeline::seekTo(int x)
 {
-    if (! editor.getProcessor().fileLoaded())
+    if (! processor.fileLoaded())
         return;
     const double length = lengthSeconds();
     if (length <= 0.0)
         return;
     const double fraction = std::clamp((double) x / (double) (getWidth() < 2 ? 1 : getWidth()), 0.0, 1.0);
-    editor.getProcessor().seekSeconds(length * fraction);
+    processor.seekSeconds(length * fraction);
     repaint();
 }
 
@@ -73,16 +73,16 @@ void Timeline::paint(juce::Graphics& g)
     g.setColour(juce::Colours::white.withAlpha((juce::uint8) 15));
     g.fillRect(0, 0, w, 1);
 
-    const bool loaded = editor.getProcessor().fileLoaded();
+    const bool loaded = processor.fileLoaded();
     const double length = loaded ? lengthSeconds() : 0.0;
     const double position = loaded ? positionSeconds() : 0.0;
     const double fraction = length > 0.0 ? position / length : 0.0;
     const int playX = (int) std::round((w - 1) * fraction);
 
-    const auto& overview = editor.getProcessor().fileOverview();
+    const auto& overview = processor.fileOverview();
     const int n = (int) overview.size();
     const float half = (float) (h - 10) * 0.5f, mid = (float) h * 0.5f;
-    const auto played = editor.accentColour().withAlpha((juce::uint8) 242);
+    const auto played = accentSource.accent.withAlpha((juce::uint8) 242);
     const auto ahead = juce::Colours::white.withAlpha((juce::uint8) 51);
     for (int i = 0; i < w; ++i)
     {

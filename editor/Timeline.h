@@ -4,14 +4,16 @@
 
 namespace zivu
 {
-class ZivuEditor;
+class BarButton;
+class ZivuProcessor;
 
 // The playback strip under the top bar: the loaded file's overview, the playhead, a hover
-// time, and scrubbing by click or drag. Message thread only.
+// time, and scrubbing by click or drag. The part already played takes the accent colour of
+// accentSource (a bar button, which takes the palette's). Message thread only.
 class Timeline : public juce::Component, private juce::Timer
 {
 public:
-    explicit Timeline(ZivuEditor& editor);
+    Timeline(ZivuProcessor& processor, const BarButton& accentSource);
 
     // Seeks to the fraction of the file that x is of the strip's width.
     void seekTo(int x);
@@ -28,7 +30,8 @@ private:
     double lengthSeconds() const;
     double positionSeconds() const;
 
-    ZivuEditor& editor;
+    ZivuProcessor& processor;
+    const BarButton& accentSource;
     int hoverX = -1;
 };
 } // namespace zivu

@@ -8,38 +8,29 @@
 
 namespace zivu
 {
-ZivuEditor::ZivuEditor(ZivuProcessor& p) : juce::AudioProcessorEditor(p), processor(p), canvas(p)
+ZivuEditor::ZivuEditor(ZivuProcessor& p, OfflineResultReport report)
+    : juce::AudioProcessorEditor(p), processor(p), reportOfflineResult(std::move(report)), canvas(p)
 {
     setOpaque(true);
     setLookAndFeel(lookAndFeel);
     juce::LookAndFeel::setDefaultLookAndFeel(lookAndFeel);
     addAndMakeVisible(tileOverlay);
+    // The bar's buttons lie above the overlay, which takes the mouse everywhere else.
+    bar.addToWindow();
 
-    for (auto* b : { &prevButton, &nextButton, &presetButton, &layoutButton, &paletteButton, &autoButton, &filmButton,
-                     &hideButton, &settingsButton, &helpButton })
-        addAndMakeVisible(*b);
-    autoButton.onClick = [this] { cycleAutoInterval(); };
-    prevButton.onClick = [this] { stepPreset(-1); };
-    nextButton.onClick = [this] { stepPreset(+1); };
-    presetButton.onClick = [this] { showPresetMenu(); };
-    layoutButton.onClick = [this] { showGridMenu(); };
-    paletteButton.onClick = [this] { showPaletteMenu(); };
-    filmButton.onClick = [this] { showFilmMenu(); };
-    hideButton.onClick = [this] { setChromeHidden(true); };
-    settingsButton.onClick = [this] { showSettings(); };
-    helpButton.onClick = [this] { showAbout(); };
-
-    addChildComponent(pauseButton);
-    addChildComponent(ejectButton);
-    addChildComponent(timeline);
-    addChildComponent(inputButton);
-    inputButton.onClick = [this] { toggleSource(); };
-    addChildComponent(pinButton);
-    pinButton.onClick = [this] { playbackController.togglePin(); };
-    addChildComponent(updateButton);
-    updateButton.accent = juce::Colour(0xffb8f2e6);
-    updateButton.active = true;
-    updateButton.onClick = [this] { showUpdateMenu(); };
+    bar.autoButton.onClick = [this] { lookController.cycleAutoInterval(); };
+    bar.prevButton.onClick = [this] { lookController.stepPreset(-1); };
+    bar.nextButton.onClick = [this] { lookController.stepPreset(+1); };
+    bar.presetButton.onClick = [this] { lookController.showPresetMenu(); };
+    bar.layoutButton.onClick = [this] { lookController.showGridMenu(); };
+    bar.paletteButton.onClick = [this] { lookController.showPaletteMenu(); };
+    bar.filmButton.onClick = [this] { filmController.showMenu(); };
+    bar.hideButton.onClick = [this] { setChromeHidden(true); };
+    bar.settingsButton.onClick = [this] { lookController.showSettings(); };
+    bar.helpButton.onClick = [this] { updateController.showAbout(bar.helpButton); };
+    bar.inputButton.onClick = [this] { playbackController.toggleSource(); };
+    bar.pinButton.onClick = [this] { playbackController.togglePin(); };
+    bar.updateButton.onClick = [this] { updateController.showMenu(bar.updateButton); };
 
     processor.film().control().filmFolder = appPrefs().getValue("filmDir");
 
@@ -52,10 +43,10 @@ ZivuEditor::ZivuEditor(ZivuProcessor& p) : juce::AudioProcessorEditor(p), proces
             playbackController.setSource(1, true);
     }
 
-    startUpdateCheck(false);
+    updateController.start(false);
 
-    pauseButton.onClick = [this] { playbackController.togglePlayback(); };
-    ejectButton.onClick = [this] { playbackController.ejectFile(); };
+    bar.pauseButton.onClick = [this] { playbackController.togglePlayback(); };
+    bar.ejectButton.onClick = [this] { playbackController.ejectFile(); };
 
     setWantsKeyboardFocus(true);
     processor.addChangeListener(this);
@@ -65,7 +56,7 @@ ZivuEditor::ZivuEditor(ZivuProcessor& p) : juce::AudioProcessorEditor(p), proces
     if (const char* tilesEnv = std::getenv("ZIVU_TILES"))
         lookController.applyStartupOverride(tilesEnv, std::getenv("ZIVU_LAYOUT"), std::getenv("ZIVU_PALETTE"));
 
-    canvas.setTiles(getTiles());
+    canvas.setTiles(lookController.tiles());
 
     glContext.setRenderer(&canvas);
     glContext.setComponentPaintingEnabled(true);
@@ -75,16 +66,16 @@ ZivuEditor::ZivuEditor(ZivuProcessor& p) : juce::AudioProcessorEditor(p), proces
     const auto state = processor.copyState();
     int w = state.getProperty("w", 1100);
     int h = state.getProperty("h", 680);
-    if (w < minimumWidth || h < minimumHeight)
+    if (w < WindowSizeLimits::minimumWidth || h < WindowSizeLimits::minimumHeight)
     {
         w = 1100;
         h = 680;
     }
 
     setResizable(true, true);
-    refreshDisplayLimits();
+    sizeLimits.refresh();
     startTimer(50);
-    setSize(std::min(w, displayLimits.getWidth()), std::min(h, displayLimits.getHeight()));
+    setSize(std::min(w, sizeLimits.limits().getWidth()), std::min(h, sizeLimits.limits().getHeight()));
 
     auto overlay = processor.getOverlaySettings();
     applyFilmLookEnv(overlay);
@@ -100,7 +91,7 @@ ZivuEditor::~ZivuEditor()
     if (! processor.offline().abandonWithWindow())
         processor.film().writer().stop();
     glContext.detach();
-    if (const auto outcome = processor.offline().outcomeAfterWindow())
+    if (const auto outcome = processor.offline().outcomeAfterWindow(); outcome && reportOfflineResult)
         reportOfflineResult(*outcome, true);
     // Another editor still open keeps the shared look as the default for its menus.
     if (lookAndFeel.getReferenceCount() == 1)
@@ -108,9 +99,81 @@ ZivuEditor::~ZivuEditor()
     setLookAndFeel(nullptr);
 }
 
-bool ZivuEditor::isStandalone() const
+void ZivuEditor::paint(juce::Graphics& g)
 {
-    return processor.isStandalone();
+    bar.paint(g);
+}
+
+void ZivuEditor::resized()
+{
+    tileOverlay.setBounds(getLocalBounds());
+    bar.layout();
+    bar.showButtons(updateController.info().updateAvailable);
+    playbackController.updateTransport();
+
+    canvas.settings.topInset.exchange(bar.tileTopOffset());
+    canvas.settings.chromeHidden.exchange(chromeHidden);
+
+    sizeLimits.constrain(now());
+
+    if (sizeLimits.isKeepable(getWidth(), getHeight()))
+    {
+        processor.editState([this](juce::ValueTree& state) {
+            state.setProperty("w", getWidth(), nullptr);
+            state.setProperty("h", getHeight(), nullptr);
+        });
+    }
+}
+
+bool ZivuEditor::keyPressed(const juce::KeyPress& key)
+{
+    const auto decision = decideKey(key, processor.fileLoaded(), isStandalone());
+    switch (decision.action)
+    {
+        case KeyAction::showChrome:
+            if (chromeHidden)
+                setChromeHidden(false);
+            break;
+        case KeyAction::toggleChrome: setChromeHidden(! chromeHidden); break;
+        case KeyAction::previousPreset: lookController.stepPreset(-1); break;
+        case KeyAction::nextPreset: lookController.stepPreset(+1); break;
+        case KeyAction::filmMenu: filmController.showMenu(); break;
+        case KeyAction::togglePlayback: playbackController.togglePlayback(); break;
+        case KeyAction::seek: playbackController.seekBy(decision.seekSeconds); break;
+        case KeyAction::openFile: playbackController.openAudioFile(); break;
+        case KeyAction::none: break;
+    }
+    return decision.consumed;
+}
+
+void ZivuEditor::changeListenerCallback(juce::ChangeBroadcaster*)
+{
+    lookController.restoreState();
+}
+
+void ZivuEditor::timerCallback()
+{
+    ticks.tick();
+}
+
+bool ZivuEditor::isInterestedInFileDrag(const juce::StringArray& files)
+{
+    return playbackController.isInterestedInFileDrag(files);
+}
+
+void ZivuEditor::fileDragEnter(const juce::StringArray&, int, int)
+{
+    playbackController.fileDragEnter();
+}
+
+void ZivuEditor::fileDragExit(const juce::StringArray&)
+{
+    playbackController.fileDragExit();
+}
+
+void ZivuEditor::filesDropped(const juce::StringArray& files, int, int)
+{
+    playbackController.filesDropped(files);
 }
 
 double ZivuEditor::now() const
@@ -118,11 +181,14 @@ double ZivuEditor::now() const
     return juce::Time::getMillisecondCounterHiRes() / 1000.0;
 }
 
-void ZivuEditor::showMessage(const juce::String& text, double seconds)
+bool ZivuEditor::isStandalone() const
 {
-    toastText = text;
-    toastExpiry = now() + seconds;
-    repaint();
+    return processor.isStandalone();
+}
+
+juce::DocumentWindow* ZivuEditor::standaloneWindow() const
+{
+    return dynamic_cast<juce::DocumentWindow*>(getTopLevelComponent());
 }
 
 void ZivuEditor::setChromeHidden(bool hidden)
@@ -134,98 +200,9 @@ void ZivuEditor::setChromeHidden(bool hidden)
         grabKeyboardFocus();
 }
 
-int ZivuEditor::tileTopOffset() const
+void ZivuEditor::showUpdateAvailability()
 {
-    if (chromeHidden)
-        return 0;
-    return processor.fileLoaded() ? barHeight + timelineHeight : barHeight;
-}
-
-juce::Rectangle<int> ZivuEditor::emptyStateBox() const
-{
-    return { (getWidth() - 420) / 2, getHeight() - 100, 420, 64 };
-}
-
-void ZivuEditor::changeListenerCallback(juce::ChangeBroadcaster*)
-{
-    lookController.restoreState();
-}
-
-bool ZivuEditor::keyPressed(const juce::KeyPress& key)
-{
-    const auto decision = decideKey(key, processor.fileLoaded(), isStandalone());
-    switch (decision.action)
-    {
-        case KeyAction::showChrome:
-            if (chromeHidden)
-            {
-                chromeHidden = false;
-                resized();
-                repaint();
-                grabKeyboardFocus();
-            }
-            break;
-        case KeyAction::toggleChrome: setChromeHidden(! chromeHidden); break;
-        case KeyAction::previousPreset: stepPreset(-1); break;
-        case KeyAction::nextPreset: stepPreset(+1); break;
-        case KeyAction::filmMenu: showFilmMenu(); break;
-        case KeyAction::togglePlayback: playbackController.togglePlayback(); break;
-        case KeyAction::seek: playbackController.seekBy(decision.seekSeconds); break;
-        case KeyAction::openFile: openAudioFile(); break;
-        case KeyAction::none: break;
-    }
-    return decision.consumed;
-}
-
-void ZivuEditor::refreshDisplayLimits()
-{
-    int width = 0, height = 0;
-    for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
-    {
-        width = std::max(width, display.userArea.getWidth());
-        height = std::max(height, display.userArea.getHeight());
-    }
-    if (width < minimumWidth || height < minimumHeight)
-    {
-        width = 3840;
-        height = 2160;
-    }
-    const juce::Rectangle<int> limits(0, 0, width, height);
-    if (limits == displayLimits)
-        return;
-    displayLimits = limits;
-    setResizeLimits(minimumWidth, minimumHeight, std::max(width, minimumWidth), std::max(height, minimumHeight));
-}
-
-void ZivuEditor::constrainWindowSize()
-{
-    if (displayLimits.getWidth() <= 0 || displayLimits.getHeight() <= 0)
-        return;
-    int maxW = displayLimits.getWidth(), maxH = displayLimits.getHeight();
-    if (getPeer() != nullptr)
-        if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(getScreenBounds()))
-        {
-            maxW = std::min(maxW, display->userArea.getWidth());
-            maxH = std::min(maxH, display->userArea.getHeight());
-        }
-    const int w = getWidth() < minimumWidth ? minimumWidth : std::min(getWidth(), std::max(maxW, minimumWidth));
-    const int h = getHeight() < minimumHeight ? minimumHeight : std::min(getHeight(), std::max(maxH, minimumHeight));
-    if (w == getWidth() && h == getHeight())
-        return;
-
-    if (! sizeCorrection.allow(now()))
-        return;
-
-    juce::Component::SafePointer<ZivuEditor> safe(this);
-    juce::MessageManager::callAsync([safe, w, h] {
-        if (safe != nullptr && (safe->getWidth() != w || safe->getHeight() != h))
-            safe->setBounds(safe->getX(), safe->getY(), w, h);
-    });
-}
-
-juce::DocumentWindow* ZivuEditor::standaloneWindow() const
-{
-    return dynamic_cast<juce::DocumentWindow*>(getTopLevelComponent());
+    bar.showUpdateAvailability(updateController.info().updateAvailable);
 }
 
 juce::PopupMenu::Options ZivuEditor::menuOptionsFor(juce::Component& button)
@@ -254,25 +231,4 @@ void ZivuEditor::launchChooser(std::unique_ptr<juce::FileChooser> chooser, int s
     fileChooser = std::move(chooser);
     fileChooser->launchAsync(juce::FileBrowserComponent::openMode | selectWhat, std::move(done));
 }
-
-bool ZivuEditor::isInterestedInFileDrag(const juce::StringArray& files)
-{
-    return playbackController.isInterestedInFileDrag(files);
-}
-
-void ZivuEditor::fileDragEnter(const juce::StringArray&, int, int)
-{
-    playbackController.fileDragEnter();
-}
-
-void ZivuEditor::fileDragExit(const juce::StringArray&)
-{
-    playbackController.fileDragExit();
-}
-
-void ZivuEditor::filesDropped(const juce::StringArray& files, int, int)
-{
-    playbackController.filesDropped(files);
-}
-
 } // namespace zivu

@@ -1,17 +1,15 @@
 #pragma once
 
-#include "editor/BarButton.h"
 #include "editor/EditorServices.h"
-#include "editor/FilmController.h"
+#include "editor/EditorTicks.h"
+#include "editor/film/FilmController.h"
 #include "editor/LookController.h"
 #include "editor/PlaybackController.h"
-#include "editor/SizeCorrectionLimiter.h"
 #include "editor/TileOverlay.h"
-#include "editor/Timeline.h"
-#include "editor/TopBarLayout.h"
-#include "editor/UpdateController.h"
+#include "editor/TopBar.h"
+#include "editor/update/UpdateController.h"
+#include "editor/WindowSizeLimits.h"
 #include "editor/ZivuLookAndFeel.h"
-#include "engine/FilmControl.h"
 #include "visual/canvas/Canvas.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -19,22 +17,20 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace zivu
 {
 class ZivuProcessor;
-struct OfflineOutcome;
 
-// The program's window onto one processor: the OpenGL canvas of tiles, the top bar with
-// its fifteen buttons, the tile overlay that takes the mouse over the tiles and the
-// playback timeline. The window owns the components, the message, the chrome, the keys and
-// the window's size; it composes four parts that do the rest: the look and presets
-// (LookController), playback and sources (PlaybackController), films (FilmController) and
-// the update check (UpdateController). The parts reach the window only through the
-// services it gives them (EditorServices); its keys, buttons and menus are thin entry
-// points into the parts, and its 50 ms timer runs their ticks in a fixed order. Message
-// thread only; the canvas draws on the GL render thread.
+// The program's window onto one processor, where its parts are put together and where the
+// framework's calls land: the OpenGL canvas of tiles, the top bar with its buttons and the
+// transport row (TopBar), the tile overlay that takes the mouse over the tiles, the window's
+// size limits, and the parts that do the rest: the look and presets (LookController),
+// playback and sources (PlaybackController), films (FilmController) and the update check
+// (UpdateController). The parts reach the window only through the services it gives them
+// (EditorServices); its keys and buttons are thin entry points into the parts, and its
+// 50 ms timer runs their ticks (EditorTicks). Message thread only; the canvas draws on the
+// GL render thread.
 class ZivuEditor : public juce::AudioProcessorEditor,
                    public juce::FileDragAndDropTarget,
                    public juce::ChangeListener,
@@ -42,12 +38,8 @@ class ZivuEditor : public juce::AudioProcessorEditor,
                    private EditorServices
 {
 public:
-    static constexpr int barHeight = 34;
-    static constexpr int timelineHeight = 30;
-    static constexpr int minimumWidth = 520, minimumHeight = 320;
-    static constexpr float messageFontHeight = 10.5f, transportFontHeight = 10.5f;
-
-    explicit ZivuEditor(ZivuProcessor& processor);
+    // reportOfflineResult: how the end of an offline film is reported (the application's).
+    ZivuEditor(ZivuProcessor& processor, OfflineResultReport reportOfflineResult);
     ~ZivuEditor() override;
 
     void paint(juce::Graphics& g) override;
@@ -61,127 +53,66 @@ public:
     void fileDragExit(const juce::StringArray& files) override;
     void filesDropped(const juce::StringArray& files, int x, int y) override;
 
-    // The transient message of the top bar.
-    void showMessage(const juce::String& text, double seconds) override;
-    // Where the message shows now (nothing while the chrome is hidden): the editor draws
-    // it in the bar, the tile overlay in its box under the bar (where that box lies among
-    // the tiles' texts is the overlay's: TileOverlay::messageBoxArea).
-    MessagePlace messagePlace() const;
-    void setChromeHidden(bool hidden);
-    bool isChromeHidden() const override { return chromeHidden; }
-    void refreshDisplayLimits();
-    void constrainWindowSize();
-    juce::Rectangle<int> emptyStateBox() const;
-    // Logical pixels above the tiles: 0 with the chrome hidden, 64 with a file, else 34.
-    int tileTopOffset() const;
-
-    // Services the parts share (EditorServices).
-    double now() const override;
-    juce::DocumentWindow* standaloneWindow() const override;
-    void layoutTopBar() override;
-    void showPanel(std::unique_ptr<juce::Component> panel, juce::Component& button) override;
-    void launchChooser(std::unique_ptr<juce::FileChooser> chooser, int selectWhat,
-                       std::function<void(const juce::FileChooser&)> done) override;
-    void repaintPlayTime() override { repaint(transportRow.time); }
-
-    // The window's parts: the look and presets, playback and sources, films, the update check.
+    // The window's parts, and the services it gives them.
+    TopBar& topBar() noexcept { return bar; }
     LookController& look() noexcept { return lookController; }
     PlaybackController& playback() noexcept { return playbackController; }
     FilmController& film() noexcept { return filmController; }
-
-    // Look and state (LookController).
-    void saveState() override { lookController.saveState(); }
-    void setGrid(int index) { lookController.setGrid(index); }
-    void setPalette(int index) { lookController.setPalette(index); }
-    void selectBuiltInPreset(int row) { lookController.selectBuiltInPreset(row); }
-    void stepPreset(int delta) { lookController.stepPreset(delta); }
-
-    // The bar menus and the tile menu, shown asynchronously; their results come back
-    // through a SafePointer and do nothing once the editor has gone.
-    juce::PopupMenu::Options menuOptionsFor(juce::Component& button) override;
-    void showPresetMenu() { lookController.showPresetMenu(); }
-    void showGridMenu() { lookController.showGridMenu(); }
-    void showPaletteMenu() { lookController.showPaletteMenu(); }
-    void showTileMenu(int tile, juce::Point<int> screenPosition) { lookController.showTileMenu(tile, screenPosition); }
-    void cycleAutoInterval() { lookController.cycleAutoInterval(); }
-    void showSettings() { lookController.showSettings(); }
-
-    // Playback and sources (PlaybackController).
-    void toggleSource() { playbackController.toggleSource(); }
-    void openAudioFile() { playbackController.openAudioFile(); }
-    void loadAudioFile(const juce::File& file) { playbackController.loadAudioFile(file); }
-
-    // Films (FilmController): the FILM button and F stop a recording film or open the film menu.
-    void showFilmMenu() { filmController.showMenu(); }
-
-    // The about panel of "?" (AboutPanel.h). The update check (UpdateController): asks the
-    // maker's site when due (or forced), else applies the stored reply; the UPDATE button's
-    // menu and its results (0 and 99 do nothing).
-    void showAbout();
-    void startUpdateCheck(bool force);
-    void applyUpdateInfo(const juce::var& reply);
-    void showUpdateMenu();
-    void onUpdateMenuResult(int id);
-    const UpdateInfo& getUpdateInfo() const { return updates.info(); }
-
-    ZivuProcessor& getProcessor() override { return processor; }
-    Canvas& getCanvas() override { return canvas; }
-    const std::vector<int>& getTiles() const { return lookController.tiles(); }
-    const juce::String& getPresetName() const { return lookController.presetName(); }
-    const juce::String& getToastText() const override { return toastText; }
-    bool isDropHighlighted() const { return playbackController.isDropHighlighted(); }
-    bool isEmptyStateShown() const { return playbackController.isEmptyStateShown(); }
-    bool isStandalone() const override;
-    juce::Colour accentColour() const { return presetButton.accent; }
+    UpdateController& updates() noexcept { return updateController; }
+    EditorServices& services() noexcept { return *this; }
 
 private:
-    // The rest of the services the parts share.
+    // The services the parts share (EditorServices).
     juce::Component& window() override { return *this; }
-    // Shows or hides the UPDATE button as the announced version says, and lays out the bar.
+    ZivuProcessor& getProcessor() override { return processor; }
+    Canvas& getCanvas() override { return canvas; }
+    void showMessage(const juce::String& text, double seconds) override { bar.showMessage(text, seconds); }
+    const juce::String& getToastText() const override { return bar.messageText(); }
+    double now() const override;
+    bool isStandalone() const override;
+    juce::DocumentWindow* standaloneWindow() const override;
+    bool isChromeHidden() const override { return chromeHidden; }
+    void setChromeHidden(bool hidden) override;
+    void layoutTopBar() override { bar.layout(); }
+    void repaintPlayTime() override { bar.repaintPlayTime(); }
     void showUpdateAvailability() override;
+    juce::PopupMenu::Options menuOptionsFor(juce::Component& button) override;
+    void showPanel(std::unique_ptr<juce::Component> panel, juce::Component& button) override;
+    void launchChooser(std::unique_ptr<juce::FileChooser> chooser, int selectWhat,
+                       std::function<void(const juce::FileChooser&)> done) override;
+    void saveState() override { lookController.saveState(); }
     void applyFilmLookEnv(OverlaySettings& settings) override { filmController.applyLookEnv(settings); }
 
-    // The bar's free room between its left-hand and right-hand buttons.
-    juce::Rectangle<int> barMiddle() const;
-    // The offline film's result line on the standard error stream and the application's
-    // exit status; then, unless the window is closing already, the request to quit.
-    void reportOfflineResult(const OfflineOutcome& outcome, bool windowClosing = false);
-
     ZivuProcessor& processor;
+    const OfflineResultReport reportOfflineResult;
     Canvas canvas;
     bool chromeHidden = false;
-    UpdateController updates { *this };
-    juce::Rectangle<int> displayLimits;
-    SizeCorrectionLimiter sizeCorrection; // corrections posted in the current 3-second window
-    BarButton updateButton { "UPDATE" };
+    WindowSizeLimits sizeLimits { *this };
     // One look for every editor of the process (several plug-in instances), so that the
     // process default stays valid until the last editor goes.
     juce::SharedResourcePointer<ZivuLookAndFeel> lookAndFeel;
     juce::OpenGLContext glContext;
-    TileOverlay tileOverlay { *this };
-    BarButton prevButton { "<" }, nextButton { ">" }, presetButton { "CONTROL ROOM" }, layoutButton { "LAYOUT" },
-        paletteButton { "PALETTE" }, autoButton { "AUTO" }, filmButton { "FILM" }, hideButton { "HIDE" },
-        settingsButton { "SETTINGS" }, helpButton { "?" }, pauseButton { "PAUSE" }, ejectButton { "EJECT" },
-        inputButton { "INPUT" }, pinButton { "PIN" };
-    Timeline timeline { *this };
-    TransportRow transportRow;
+    TopBar bar { *this };
+    UpdateController updateController { *this };
+    TileOverlay tileOverlay { *this, bar, lookController, playbackController };
     // The accent list: the twelve buttons that take the palette's colour.
     LookController lookController {
         *this,
-        { prevButton, nextButton, presetButton, layoutButton, paletteButton, autoButton, settingsButton,
-          { &prevButton, &nextButton, &presetButton, &layoutButton, &paletteButton, &autoButton, &filmButton,
-            &hideButton, &settingsButton, &helpButton, &pauseButton, &ejectButton },
+        { bar.prevButton, bar.nextButton, bar.presetButton, bar.layoutButton, bar.paletteButton, bar.autoButton,
+          bar.settingsButton,
+          { &bar.prevButton, &bar.nextButton, &bar.presetButton, &bar.layoutButton, &bar.paletteButton,
+            &bar.autoButton, &bar.filmButton, &bar.hideButton, &bar.settingsButton, &bar.helpButton,
+            &bar.pauseButton, &bar.ejectButton },
           tileOverlay }
     };
-    PlaybackController playbackController { *this,
-                                            { pauseButton, ejectButton, inputButton, pinButton, timeline, tileOverlay } };
-    FilmController filmController { *this, filmButton };
+    PlaybackController playbackController {
+        *this, { bar.pauseButton, bar.ejectButton, bar.inputButton, bar.pinButton, bar.timeline, tileOverlay }
+    };
+    FilmController filmController { *this, bar.filmButton };
+    EditorTicks ticks { *this,
+                        { bar, sizeLimits, filmController, playbackController, lookController, tileOverlay },
+                        reportOfflineResult };
     std::unique_ptr<juce::FileChooser> fileChooser;
-    bool focusGrabbed = false;
-    int tickCount = 0;
-    juce::String toastText;
-    double toastExpiry = 0.0;
-    bool windowButtonsSet = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZivuEditor)
 };

@@ -117,7 +117,7 @@ private:
                 continue;
             auto* processor = window->getHolder().processor.get();
             if (auto* editor = dynamic_cast<ZivuEditor*>(processor != nullptr ? processor->getActiveEditor() : nullptr))
-                editor->loadAudioFile(juce::File::getCurrentWorkingDirectory().getChildFile(argument));
+                editor->playback().loadAudioFile(juce::File::getCurrentWorkingDirectory().getChildFile(argument));
             return;
         }
     }

@@ -1,7 +1,7 @@
 // Keys typed into the standalone editor window: the chrome and the preset steps.
+#include "editor/presets/BuiltInPresets.h"
 #include "EditorWindow.h"
 #include "MessageThread.h"
-#include "editor/BuiltInPresets.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,8 @@ protected:
     {
         return onMessageThreadResult([this] {
             auto& e = w.editor();
-            return Chrome { e.isChromeHidden(), e.getCanvas().settings.chromeHidden.load(),
-                            e.getCanvas().settings.topInset.load(), w.visibleButtonCount() };
+            return Chrome { e.services().isChromeHidden(), e.services().getCanvas().settings.chromeHidden.load(),
+                            e.services().getCanvas().settings.topInset.load(), w.visibleButtonCount() };
         });
     }
 
@@ -88,14 +88,14 @@ TEST_F(EditorKeys, PlainArrowsStepThePresetsWithWrapping)
                          { juce::KeyPress::leftKey, last, "46 / 46" },
                          { juce::KeyPress::rightKey, "control room", "1 / 46" } };
 
-    EXPECT_EQ(onMessageThreadResult([this] { return w.editor().getPresetName(); }), "control room");
+    EXPECT_EQ(onMessageThreadResult([this] { return w.editor().look().presetName(); }), "control room");
     for (const auto& step : steps)
     {
         SCOPED_TRACE(step.preset.toStdString());
         EXPECT_TRUE(w.press(step.key));
         onMessageThread([&] {
-            EXPECT_EQ(w.editor().getPresetName(), step.preset);
-            EXPECT_EQ(w.editor().getToastText(), step.message);
+            EXPECT_EQ(w.editor().look().presetName(), step.preset);
+            EXPECT_EQ(w.editor().topBar().messageText(), step.message);
             EXPECT_EQ(w.processor().copyState().getProperty("preset").toString(), step.preset);
         });
         // The preset button follows within a tick of the editor's timer.
@@ -122,9 +122,9 @@ TEST_F(EditorKeys, KeysWithoutAnActionAreLeftToTheWindow)
         EXPECT_FALSE(w.press(key.code, key.modifiers, key.typed));
     }
     onMessageThread([this] {
-        EXPECT_EQ(w.editor().getPresetName(), "control room");
-        EXPECT_FALSE(w.editor().isChromeHidden());
-        EXPECT_TRUE(w.editor().getToastText().isEmpty());
+        EXPECT_EQ(w.editor().look().presetName(), "control room");
+        EXPECT_FALSE(w.editor().services().isChromeHidden());
+        EXPECT_TRUE(w.editor().topBar().messageText().isEmpty());
     });
 }
 } // namespace zivu::guitest

@@ -12,7 +12,7 @@ TEST(EditorLifetime, ThePlugInEditorComesAndGoesWhileAudioRuns)
 {
     EditorWindow w(juce::AudioProcessor::wrapperType_VST3);
     onMessageThread([&] {
-        EXPECT_FALSE(w.editor().isStandalone());
+        EXPECT_FALSE(w.editor().services().isStandalone());
         EXPECT_FALSE(w.buttonVisible("INPUT"));
         EXPECT_FALSE(w.buttonVisible("PIN"));
         EXPECT_TRUE(w.buttonVisible("SETTINGS"));

@@ -2,10 +2,10 @@
 // changes in the look, the saved state and the files, and that nothing of a menu or panel
 // reaches an editor that has gone.
 #include "../unit/MenuText.h"
+#include "editor/film/LookPanel.h"
 #include "EditorWindow.h"
 #include "MessageThread.h"
 #include "editor/AppPrefs.h"
-#include "editor/LookPanel.h"
 #include "editor/SettingsPanel.h"
 
 #include <gtest/gtest.h>
@@ -100,40 +100,40 @@ TEST_F(EditorMenus, ASavedPresetIsListedSteppedToAndDeleted)
 {
     onMessageThread([&] {
         auto& e = w.editor();
-        e.setGrid(14);
-        e.setPalette(5);
-        e.getCanvas().settings.glow.exchange(0.4f);
+        e.look().setGrid(14);
+        e.look().setPalette(5);
+        e.services().getCanvas().settings.glow.exchange(0.4f);
         ASSERT_TRUE(e.look().saveUserPreset("my look"));
         EXPECT_TRUE(presetsFolder().getChildFile("my look.json").existsAsFile());
-        EXPECT_EQ(e.getPresetName(), "my look");
-        EXPECT_EQ(e.getToastText(), "saved my look");
+        EXPECT_EQ(e.look().presetName(), "my look");
+        EXPECT_EQ(e.topBar().messageText(), "saved my look");
     });
     EXPECT_EQ(stateValue("preset"), "my look");
 
     onMessageThread([&] {
         auto& e = w.editor();
-        e.selectBuiltInPreset(45); // "mastering": grid 19, palette 12
-        e.getCanvas().settings.glow.exchange(1.5f);
-        e.stepPreset(+1);
-        EXPECT_EQ(e.getPresetName(), "my look");
-        EXPECT_EQ(e.getToastText(), "47 / 47");
-        EXPECT_EQ(e.getCanvas().settings.grid.load(), 14);
-        EXPECT_EQ(e.getCanvas().settings.palette.load(), 5);
-        EXPECT_FLOAT_EQ(e.getCanvas().settings.glow.load(), 0.4f);
-        EXPECT_EQ(e.getTiles().size(), 9u);
+        e.look().selectBuiltInPreset(45); // "mastering": grid 19, palette 12
+        e.services().getCanvas().settings.glow.exchange(1.5f);
+        e.look().stepPreset(+1);
+        EXPECT_EQ(e.look().presetName(), "my look");
+        EXPECT_EQ(e.topBar().messageText(), "47 / 47");
+        EXPECT_EQ(e.services().getCanvas().settings.grid.load(), 14);
+        EXPECT_EQ(e.services().getCanvas().settings.palette.load(), 5);
+        EXPECT_FLOAT_EQ(e.services().getCanvas().settings.glow.load(), 0.4f);
+        EXPECT_EQ(e.look().tiles().size(), 9u);
 
         const auto listed = e.look().listUserPresets();
         ASSERT_EQ(listed.size(), 1u);
         ASSERT_TRUE(e.look().deleteUserPreset(listed[0]));
-        EXPECT_EQ(e.getPresetName(), "custom");
-        EXPECT_EQ(e.getToastText(), "deleted my look");
+        EXPECT_EQ(e.look().presetName(), "custom");
+        EXPECT_EQ(e.topBar().messageText(), "deleted my look");
         EXPECT_FALSE(listed[0].file.exists());
 
         // Nothing left to delete: said so, and nothing changes.
-        e.selectBuiltInPreset(2);
+        e.look().selectBuiltInPreset(2);
         EXPECT_FALSE(e.look().deleteUserPreset(listed[0]));
-        EXPECT_EQ(e.getToastText(), "could not delete my look");
-        EXPECT_EQ(e.getPresetName(), "session");
+        EXPECT_EQ(e.topBar().messageText(), "could not delete my look");
+        EXPECT_EQ(e.look().presetName(), "session");
     });
     EXPECT_EQ(stateValue("preset"), "session");
 }
@@ -142,10 +142,10 @@ TEST_F(EditorMenus, SavesThatCannotBeMadeChangeNothing)
 {
     onMessageThread([&] {
         auto& e = w.editor();
-        e.selectBuiltInPreset(3);
+        e.look().selectBuiltInPreset(3);
         EXPECT_FALSE(e.look().saveUserPreset("??"));
-        EXPECT_TRUE(e.getToastText().contains("cannot name a file")) << e.getToastText();
-        EXPECT_EQ(e.getPresetName(), "desk");
+        EXPECT_TRUE(e.topBar().messageText().contains("cannot name a file")) << e.topBar().messageText();
+        EXPECT_EQ(e.look().presetName(), "desk");
         EXPECT_EQ(presetsFolder().getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0);
 
         // A plain file where the presets folder belongs: nothing can be written.
@@ -153,8 +153,8 @@ TEST_F(EditorMenus, SavesThatCannotBeMadeChangeNothing)
         folder.deleteRecursively();
         ASSERT_TRUE(folder.replaceWithText("in the way"));
         EXPECT_FALSE(e.look().saveUserPreset("later"));
-        EXPECT_EQ(e.getToastText(), "could not save later");
-        EXPECT_EQ(e.getPresetName(), "desk");
+        EXPECT_EQ(e.topBar().messageText(), "could not save later");
+        EXPECT_EQ(e.look().presetName(), "desk");
         folder.deleteFile();
     });
     EXPECT_EQ(stateValue("preset"), "desk");
@@ -169,26 +169,26 @@ TEST_F(EditorMenus, StepsPastAPresetFileThatCannotBeLoaded)
         ASSERT_TRUE(folder.getChildFile("beta.json").replaceWithText("{\"layout\": 0, \"tiles\": [22]}"));
         ASSERT_TRUE(folder.getChildFile("x,y.json").replaceWithText("{\"layout\": 1, \"tiles\": [3, 4]}"));
 
-        e.selectBuiltInPreset(45);
-        e.stepPreset(+1); // Alpha cannot be loaded: beta is next
-        EXPECT_EQ(e.getPresetName(), "beta");
-        EXPECT_EQ(e.getToastText(), "48 / 49");
-        EXPECT_EQ(e.getTiles(), std::vector<int> { 22 });
-        e.stepPreset(-1); // back past Alpha to the last built-in row
-        EXPECT_EQ(e.getPresetName(), "mastering");
-        EXPECT_EQ(e.getToastText(), "46 / 49");
+        e.look().selectBuiltInPreset(45);
+        e.look().stepPreset(+1); // Alpha cannot be loaded: beta is next
+        EXPECT_EQ(e.look().presetName(), "beta");
+        EXPECT_EQ(e.topBar().messageText(), "48 / 49");
+        EXPECT_EQ(e.look().tiles(), std::vector<int> { 22 });
+        e.look().stepPreset(-1); // back past Alpha to the last built-in row
+        EXPECT_EQ(e.look().presetName(), "mastering");
+        EXPECT_EQ(e.topBar().messageText(), "46 / 49");
 
         // The menu loads the listed file itself, whatever its name holds.
         const auto listed = e.look().listUserPresets();
         ASSERT_EQ(listed.size(), 3u);
         e.look().onPresetMenuResult(100 + 2, listed);
-        EXPECT_EQ(e.getPresetName(), "x,y");
-        EXPECT_EQ(e.getTiles(), (std::vector<int> { 3, 4 }));
+        EXPECT_EQ(e.look().presetName(), "x,y");
+        EXPECT_EQ(e.look().tiles(), (std::vector<int> { 3, 4 }));
 
         // A file that cannot be loaded from the menu changes nothing.
         e.look().onPresetMenuResult(100, listed);
-        EXPECT_EQ(e.getPresetName(), "x,y");
-        EXPECT_EQ(e.getToastText(), "could not load Alpha");
+        EXPECT_EQ(e.look().presetName(), "x,y");
+        EXPECT_EQ(e.topBar().messageText(), "could not load Alpha");
     });
 }
 
@@ -200,37 +200,37 @@ TEST_F(EditorMenus, NamesThatShareAFileNameKeepPresetsOfTheirOwn)
         for (const auto& [first, second] : { std::pair { "ab", "a/b" }, std::pair { "Mix loud", "Mix: loud" } })
         {
             SCOPED_TRACE(std::string(first) + " then " + second);
-            e.selectBuiltInPreset(3); // "desk": grid 5, palette 2
+            e.look().selectBuiltInPreset(3); // "desk": grid 5, palette 2
             ASSERT_TRUE(e.look().saveUserPreset(first));
-            EXPECT_EQ(e.getToastText(), "saved " + juce::String(first));
-            e.selectBuiltInPreset(6); // "meter wall": grid 14, palette 7
+            EXPECT_EQ(e.topBar().messageText(), "saved " + juce::String(first));
+            e.look().selectBuiltInPreset(6); // "meter wall": grid 14, palette 7
             ASSERT_TRUE(e.look().saveUserPreset(second));
-            EXPECT_EQ(e.getToastText(), "saved " + juce::String(second));
-            EXPECT_EQ(e.getPresetName(), second);
+            EXPECT_EQ(e.topBar().messageText(), "saved " + juce::String(second));
+            EXPECT_EQ(e.look().presetName(), second);
             EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 2);
 
             // Both are listed, stepped to and loaded under the names they were given.
-            e.selectBuiltInPreset(45);
-            e.stepPreset(+1);
-            e.stepPreset(+1);
+            e.look().selectBuiltInPreset(45);
+            e.look().stepPreset(+1);
+            e.look().stepPreset(+1);
             const auto listed = e.look().listUserPresets();
             ASSERT_EQ(listed.size(), 2u);
             for (const auto& entry : listed)
             {
                 ASSERT_TRUE(e.look().loadUserPreset(entry));
-                EXPECT_EQ(e.getPresetName(), entry.name);
-                EXPECT_EQ(e.getCanvas().settings.palette.load(), entry.name == first ? 2 : 7) << entry.name;
+                EXPECT_EQ(e.look().presetName(), entry.name);
+                EXPECT_EQ(e.services().getCanvas().settings.palette.load(), entry.name == first ? 2 : 7) << entry.name;
             }
 
             // Saving under a name of one's own again replaces that preset and says so.
-            e.selectBuiltInPreset(0); // "control room": grid 17
+            e.look().selectBuiltInPreset(0); // "control room": grid 17
             ASSERT_TRUE(e.look().saveUserPreset(second));
-            EXPECT_EQ(e.getToastText(), "replaced " + juce::String(second));
+            EXPECT_EQ(e.topBar().messageText(), "replaced " + juce::String(second));
             EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 2);
             for (const auto& entry : e.look().listUserPresets())
             {
                 ASSERT_TRUE(e.look().loadUserPreset(entry));
-                EXPECT_EQ(e.getCanvas().settings.grid.load(), entry.name == first ? 5 : 17) << entry.name;
+                EXPECT_EQ(e.services().getCanvas().settings.grid.load(), entry.name == first ? 5 : 17) << entry.name;
             }
             folder.deleteRecursively();
         }
@@ -252,14 +252,14 @@ TEST_F(EditorMenus, StepsPastPresetFilesThatCouldHangOrCrashIt)
 
     onMessageThread([&] {
         auto& e = w.editor();
-        e.selectBuiltInPreset(45);
-        e.stepPreset(+1);
-        EXPECT_EQ(e.getPresetName(), "zz good");
-        EXPECT_EQ(e.getToastText(), "51 / 51");
-        EXPECT_EQ(e.getTiles(), std::vector<int> { 22 });
-        e.stepPreset(-1);
-        EXPECT_EQ(e.getPresetName(), "mastering");
-        EXPECT_EQ(e.getToastText(), "46 / 51");
+        e.look().selectBuiltInPreset(45);
+        e.look().stepPreset(+1);
+        EXPECT_EQ(e.look().presetName(), "zz good");
+        EXPECT_EQ(e.topBar().messageText(), "51 / 51");
+        EXPECT_EQ(e.look().tiles(), std::vector<int> { 22 });
+        e.look().stepPreset(-1);
+        EXPECT_EQ(e.look().presetName(), "mastering");
+        EXPECT_EQ(e.topBar().messageText(), "46 / 51");
 
         // From the menu each is reported like any broken preset, and changes nothing.
         const auto listed = e.look().listUserPresets();
@@ -267,8 +267,8 @@ TEST_F(EditorMenus, StepsPastPresetFilesThatCouldHangOrCrashIt)
         for (int i = 0; i < 4; ++i)
         {
             e.look().onPresetMenuResult(100 + i, listed);
-            EXPECT_EQ(e.getToastText(), "could not load " + listed[(size_t) i].name);
-            EXPECT_EQ(e.getPresetName(), "mastering");
+            EXPECT_EQ(e.topBar().messageText(), "could not load " + listed[(size_t) i].name);
+            EXPECT_EQ(e.look().presetName(), "mastering");
         }
     });
 }
@@ -277,26 +277,26 @@ TEST_F(EditorMenus, TileAndGridChoicesMakeTheLookCustomPaletteChoicesDoNot)
 {
     onMessageThread([&] {
         auto& e = w.editor();
-        e.selectBuiltInPreset(0); // "control room": five tiles
+        e.look().selectBuiltInPreset(0); // "control room": five tiles
         e.look().onTileMenuResult(2, 1013);
-        EXPECT_EQ(e.getTiles()[2], 113);
-        EXPECT_EQ(e.getPresetName(), "custom");
+        EXPECT_EQ(e.look().tiles()[2], 113);
+        EXPECT_EQ(e.look().presetName(), "custom");
 
-        e.selectBuiltInPreset(0);
+        e.look().selectBuiltInPreset(0);
         e.look().onTileMenuResult(0, 1);
-        EXPECT_EQ(e.getTiles()[0], 0);
-        EXPECT_EQ(e.getPresetName(), "custom");
+        EXPECT_EQ(e.look().tiles()[0], 0);
+        EXPECT_EQ(e.look().presetName(), "custom");
 
-        e.selectBuiltInPreset(0);
-        e.setPalette(7);
-        EXPECT_EQ(e.getPresetName(), "control room");
+        e.look().selectBuiltInPreset(0);
+        e.look().setPalette(7);
+        EXPECT_EQ(e.look().presetName(), "control room");
 
-        e.setGrid(0);
-        EXPECT_EQ(e.getPresetName(), "custom");
+        e.look().setGrid(0);
+        EXPECT_EQ(e.look().presetName(), "custom");
         // A result for a tile the grid no longer has changes nothing.
-        const auto before = e.getTiles();
+        const auto before = e.look().tiles();
         e.look().onTileMenuResult(3, 1005);
-        EXPECT_EQ(e.getTiles(), before);
+        EXPECT_EQ(e.look().tiles(), before);
     });
     EXPECT_EQ(stateValue("tiles"), "6");
 }
@@ -305,17 +305,17 @@ TEST_F(EditorMenus, AutoStepsTheIntervalAndSaves)
 {
     onMessageThread([&] {
         auto& e = w.editor();
-        e.getCanvas().settings.autoCycleBars.exchange(16);
-        e.cycleAutoInterval();
-        EXPECT_EQ(e.getCanvas().settings.autoCycleBars.load(), 2);
-        EXPECT_EQ(e.getToastText(), "visuals change every 2 bars");
+        e.services().getCanvas().settings.autoCycleBars.exchange(16);
+        e.look().cycleAutoInterval();
+        EXPECT_EQ(e.services().getCanvas().settings.autoCycleBars.load(), 2);
+        EXPECT_EQ(e.topBar().messageText(), "visuals change every 2 bars");
         ASSERT_NE(w.button("AUTO 2"), nullptr);
         EXPECT_TRUE(w.button("AUTO 2")->active);
     });
     EXPECT_EQ(stateValue("auto"), "2");
     onMessageThread([&] {
-        w.editor().cycleAutoInterval();
-        EXPECT_EQ(w.editor().getToastText(), "auto cycle off");
+        w.editor().look().cycleAutoInterval();
+        EXPECT_EQ(w.editor().topBar().messageText(), "auto cycle off");
         ASSERT_NE(w.button("AUTO"), nullptr);
         EXPECT_FALSE(w.button("AUTO")->active);
     });
@@ -335,7 +335,7 @@ TEST_F(EditorMenus, TheSettingsPanelChangesTheSavedLook)
         }
         panel->starfieldSlider.setValue(0.25, juce::sendNotificationSync);
         panel->autoBox.setSelectedId(4, juce::sendNotificationSync);
-        EXPECT_FLOAT_EQ(w.editor().getCanvas().settings.starfield.load(), 0.25f);
+        EXPECT_FLOAT_EQ(w.editor().services().getCanvas().settings.starfield.load(), 0.25f);
         EXPECT_NE(w.button("AUTO 8"), nullptr);
         EXPECT_TRUE(w.button("AUTO 8") != nullptr && w.button("AUTO 8")->active);
         return true;
@@ -371,7 +371,7 @@ TEST_F(EditorMenus, PanelsAndMenusLeftOpenOutliveTheEditorHarmlessly)
     EXPECT_TRUE(waitUntil([&] { return box == nullptr; })) << "the call-out box was left behind";
     onMessageThread([&] { EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus()) << "a menu was left open"; });
     w.openEditor();
-    onMessageThread([&] { EXPECT_FLOAT_EQ(w.editor().getCanvas().settings.glow.load(), 1.05f); });
+    onMessageThread([&] { EXPECT_FLOAT_EQ(w.editor().services().getCanvas().settings.glow.load(), 1.05f); });
 }
 
 // A press and release of the mouse button at the editor's point, delivered to the window
@@ -396,7 +396,7 @@ TEST_F(EditorMenus, TheClickThatClosesAPanelDoesNothingElse)
     // One visual filling the window: no hot-spot anywhere, so a click on it that got
     // through would open the tile menu.
     onMessageThread([&] {
-        w.editor().setGrid(0);
+        w.editor().look().setGrid(0);
         w.editor().look().onTileMenuResult(0, 1);
     });
     const auto tilePoint = onMessageThreadResult([&] { return w.editor().getLocalBounds().getCentre(); });
@@ -408,8 +408,8 @@ TEST_F(EditorMenus, TheClickThatClosesAPanelDoesNothingElse)
         std::function<void(ZivuEditor&)> open;
     };
     const std::vector<Panel> panels {
-        { "settings", [](ZivuEditor& e) { e.showSettings(); } },
-        { "about", [](ZivuEditor& e) { e.showAbout(); } },
+        { "settings", [](ZivuEditor& e) { e.look().showSettings(); } },
+        { "about", [](ZivuEditor& e) { e.updates().showAbout(e.topBar().helpButton); } },
         { "preset name", [](ZivuEditor& e) { e.look().showNamePanel(); } },
         { "film texts", [](ZivuEditor& e) { e.film().showTextsPanel(); } },
     };
@@ -450,7 +450,7 @@ TEST_F(EditorMenus, TheClickThatClosesAPanelDoesNothingElse)
             onMessageThread([&] {
                 EXPECT_FALSE(w.overlay().tileMenuPending());
                 EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus()) << "a menu opened later";
-                EXPECT_FALSE(w.editor().isChromeHidden());
+                EXPECT_FALSE(w.editor().services().isChromeHidden());
             });
             EXPECT_EQ(stateValue("tiles") + "/" + stateValue("layout") + "/" + stateValue("preset"), look);
         }
@@ -462,9 +462,9 @@ TEST_F(EditorMenus, AClickRightAfterClosingAPanelIsASingleClick)
 {
     const juce::ModifierKeys left { juce::ModifierKeys::leftButtonModifier };
     onMessageThread([&] {
-        w.editor().setGrid(0);
+        w.editor().look().setGrid(0);
         w.editor().look().onTileMenuResult(0, 1);
-        w.editor().showSettings();
+        w.editor().look().showSettings();
     });
     ASSERT_TRUE(waitUntil([&] { return openPanel<SettingsPanel>() != nullptr; }));
     const auto tilePoint = onMessageThreadResult([&] { return w.editor().getLocalBounds().getCentre(); });
@@ -478,7 +478,7 @@ TEST_F(EditorMenus, AClickRightAfterClosingAPanelIsASingleClick)
     ASSERT_TRUE(closed);
     onMessageThread([&] {
         clickInWindow(w, tilePoint, left);
-        EXPECT_FALSE(w.editor().isChromeHidden()) << "taken for a double click";
+        EXPECT_FALSE(w.editor().services().isChromeHidden()) << "taken for a double click";
         EXPECT_TRUE(w.overlay().tileMenuPending()) << "the click did not reach the tile";
     });
     ASSERT_TRUE(waitUntil([] { return juce::PopupMenu::dismissAllActiveMenus(); })) << "no tile menu opened";
@@ -503,7 +503,7 @@ TEST_F(EditorMenus, TheTextsPanelDressesTheNextFilm)
         EXPECT_EQ(settings.title, "Night Drive");
         EXPECT_EQ(settings.artist, "The Band");
         EXPECT_EQ(settings.templateIndex, 1);
-        EXPECT_EQ(w.editor().getToastText(), "films carry: Night Drive");
+        EXPECT_EQ(w.editor().topBar().messageText(), "films carry: Night Drive");
         return true;
     }));
     EXPECT_EQ(stateValue("filmTitle"), "Night Drive");
@@ -512,11 +512,11 @@ TEST_F(EditorMenus, TheTextsPanelDressesTheNextFilm)
     onMessageThread([&] {
         auto& e = w.editor();
         e.film().onMenuResult(37);
-        EXPECT_EQ(e.getToastText(), "a small ZIVU mark goes on your films");
+        EXPECT_EQ(e.topBar().messageText(), "a small ZIVU mark goes on your films");
         e.film().onMenuResult(33);
-        EXPECT_EQ(e.getToastText(), "films: title only");
+        EXPECT_EQ(e.topBar().messageText(), "films: title only");
         e.film().onTextsSaved({}, {});
-        EXPECT_EQ(e.getToastText(), "no title on films");
+        EXPECT_EQ(e.topBar().messageText(), "no title on films");
         EXPECT_EQ(w.processor().getOverlaySettings().templateIndex, 3);
     });
     EXPECT_EQ(stateValue("filmMark"), "1");
@@ -552,7 +552,7 @@ TEST_F(EditorMenus, ASecondStartWhileAFilmRecordsDoesNothing)
     onMessageThread([&] {
         EXPECT_EQ(w.editor().film().menuFacts().folderText, videos.getChildFile("ZIVU").getFullPathName());
         w.editor().film().onMenuResult(1);
-        EXPECT_EQ(w.editor().getToastText(), "filming in HD, press STOP to finish");
+        EXPECT_EQ(w.editor().topBar().messageText(), "filming in HD, press STOP to finish");
     });
     ASSERT_TRUE(waitUntil([&] { return w.processor().film().recording(); }));
     onMessageThread([&] { firstPath = w.processor().film().control().outputPath; });
@@ -576,8 +576,8 @@ TEST_F(EditorMenus, ASecondStartWhileAFilmRecordsDoesNothing)
     // F stops the film and opens no menu.
     EXPECT_TRUE(w.press('F', {}, 'f'));
     onMessageThread([&] { EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus()) << "F opened the film menu"; });
-    ASSERT_TRUE(waitUntil([&] { return w.editor().getToastText().startsWith("saved "); }))
-        << w.editor().getToastText();
+    ASSERT_TRUE(waitUntil([&] { return w.editor().topBar().messageText().startsWith("saved "); }))
+        << w.editor().topBar().messageText();
     const juce::File film(firstPath);
     EXPECT_EQ(film.getParentDirectory(), videos.getChildFile("ZIVU"));
     EXPECT_TRUE(film.existsAsFile());
@@ -597,11 +597,11 @@ TEST_F(EditorMenus, MessagesShowForTheirTimeWhileAFilmRecords)
         for (bool over = false; ! over;)
         {
             onMessageThread([&] {
-                const double age = w.editor().now() - since;
+                const double age = w.editor().services().now() - since;
                 over = age > seconds - 0.05;
-                if (! over && w.editor().getToastText() != text)
+                if (! over && w.editor().topBar().messageText() != text)
                 {
-                    ADD_FAILURE() << "\"" << w.editor().getToastText() << "\" replaced \"" << text << "\" " << age
+                    ADD_FAILURE() << "\"" << w.editor().topBar().messageText() << "\" replaced \"" << text << "\" " << age
                                   << " s after it showed";
                     over = true;
                 }
@@ -613,31 +613,31 @@ TEST_F(EditorMenus, MessagesShowForTheirTimeWhileAFilmRecords)
     double shownAt = 0.0;
     onMessageThread([&] {
         w.editor().film().onMenuResult(1);
-        shownAt = w.editor().now();
+        shownAt = w.editor().services().now();
     });
     ASSERT_TRUE(waitUntil([&] { return w.processor().film().recording(); }));
     staysFor("filming in HD, press STOP to finish", shownAt, 4.0);
-    ASSERT_TRUE(waitUntil([&] { return w.editor().getToastText() == "filming..."; }));
+    ASSERT_TRUE(waitUntil([&] { return w.editor().topBar().messageText() == "filming..."; }));
 
     // A message of the film menu while the film records, given while "filming..." shows.
     onMessageThread([&] {
         w.editor().film().onMenuResult(37);
-        shownAt = w.editor().now();
+        shownAt = w.editor().services().now();
     });
     staysFor("a small ZIVU mark goes on your films", shownAt, 3.0);
-    ASSERT_TRUE(waitUntil([&] { return w.editor().getToastText() == "filming..."; }));
+    ASSERT_TRUE(waitUntil([&] { return w.editor().topBar().messageText() == "filming..."; }));
 
     // Straight from the tick, at a time that would bring the notice back: another message
     // that shows stays.
     onMessageThread([&] {
-        w.editor().showMessage("films: cover card", 3);
+        w.editor().topBar().showMessage("films: cover card", 3);
         w.editor().film().tickRecordingNotice(1.75);
-        EXPECT_EQ(w.editor().getToastText(), "films: cover card");
+        EXPECT_EQ(w.editor().topBar().messageText(), "films: cover card");
     });
 
     EXPECT_TRUE(w.press('F', {}, 'f'));
-    ASSERT_TRUE(waitUntil([&] { return w.editor().getToastText().startsWith("saved "); }))
-        << w.editor().getToastText();
+    ASSERT_TRUE(waitUntil([&] { return w.editor().topBar().messageText().startsWith("saved "); }))
+        << w.editor().topBar().messageText();
     onMessageThread([&] { w.editor().film().onMenuResult(37); }); // the mark back off
     ::unsetenv("XDG_VIDEOS_DIR");
     videos.deleteRecursively();
@@ -676,21 +676,21 @@ TEST_F(EditorMenus, WithoutAProgramForFoldersTheMessageSaysWhereTheFilmIs)
         ASSERT_TRUE(waitUntil([&] { return w.processor().film().recording(); }));
         letRun(1500);
         EXPECT_TRUE(w.press('F', {}, 'f'));
-        ASSERT_TRUE(waitUntil([&] { return w.editor().getToastText().startsWith("saved "); }))
-            << w.editor().getToastText();
+        ASSERT_TRUE(waitUntil([&] { return w.editor().topBar().messageText().startsWith("saved "); }))
+            << w.editor().topBar().messageText();
         const juce::File film(onMessageThreadResult([&] { return w.processor().film().control().outputPath; }));
         ASSERT_TRUE(film.existsAsFile());
         EXPECT_EQ(film.getParentDirectory(), videos.getChildFile("ZIVU"));
         if (c.saysWhere)
         {
-            EXPECT_TRUE(waitUntil([&] { return w.editor().getToastText() == "saved " + film.getFullPathName(); }))
-                << w.editor().getToastText();
+            EXPECT_TRUE(waitUntil([&] { return w.editor().topBar().messageText() == "saved " + film.getFullPathName(); }))
+                << w.editor().topBar().messageText();
         }
         else
         {
             ASSERT_TRUE(waitUntil([&] { return ran.existsAsFile(); }));
             letRun(500); // ticks after xdg-open ended well: the message stays the film's name
-            EXPECT_EQ(onMessageThreadResult([&] { return w.editor().getToastText(); }), "saved " + film.getFileName());
+            EXPECT_EQ(onMessageThreadResult([&] { return w.editor().topBar().messageText(); }), "saved " + film.getFileName());
         }
         film.deleteFile();
     }
@@ -716,12 +716,12 @@ TEST_F(EditorMenus, TheChoosersSetTheArtworkAndTheFilmFolder)
         const auto settings = w.processor().getOverlaySettings();
         EXPECT_EQ(settings.artworkPath, pictures.getChildFile("cover.png").getFullPathName());
         EXPECT_EQ(settings.templateIndex, 1);
-        EXPECT_EQ(w.editor().getToastText(), "artwork: cover.png");
+        EXPECT_EQ(w.editor().topBar().messageText(), "artwork: cover.png");
         EXPECT_EQ(test::menuLines(buildFilmMenu(w.editor().film().menuFacts()))[12], "35 Artwork...   cover.png");
         w.editor().film().onMenuResult(36);
         EXPECT_TRUE(w.processor().getOverlaySettings().artworkPath.isEmpty());
         EXPECT_EQ(w.processor().getOverlaySettings().templateIndex, 1);
-        EXPECT_EQ(w.editor().getToastText(), "artwork removed");
+        EXPECT_EQ(w.editor().topBar().messageText(), "artwork removed");
     });
 
     onMessageThread([&] { w.editor().film().onMenuResult(20); });
@@ -730,7 +730,7 @@ TEST_F(EditorMenus, TheChoosersSetTheArtworkAndTheFilmFolder)
     ASSERT_TRUE(waitUntil([&] { return w.processor().film().control().filmFolder.isNotEmpty(); }));
     onMessageThread([&] {
         EXPECT_EQ(w.processor().film().control().filmFolder, films.getFullPathName());
-        EXPECT_EQ(w.editor().getToastText(), "films go to my films");
+        EXPECT_EQ(w.editor().topBar().messageText(), "films go to my films");
         EXPECT_EQ(w.editor().film().resolveFolder(), films);
     });
     EXPECT_EQ(prefsValueOnDisk("filmDir"), films.getFullPathName());

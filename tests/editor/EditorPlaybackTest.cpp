@@ -57,7 +57,7 @@ protected:
 
     void load(const juce::File& file)
     {
-        onMessageThread([&] { w.editor().loadAudioFile(file); });
+        onMessageThread([&] { w.editor().playback().loadAudioFile(file); });
     }
 
     Transport transport()
@@ -72,9 +72,9 @@ protected:
                                w.timeline().isVisible(),
                                pause != nullptr ? pause->text : juce::String(),
                                p.loadedFileName(),
-                               w.editor().getToastText(),
-                               w.editor().getCanvas().settings.topInset.load(),
-                               w.editor().tileTopOffset() };
+                               w.editor().topBar().messageText(),
+                               w.editor().services().getCanvas().settings.topInset.load(),
+                               w.editor().topBar().tileTopOffset() };
         });
     }
 
@@ -243,7 +243,7 @@ TEST_F(EditorPlayback, ShiftAndCtrlArrowsSeekWhilePlainArrowsStillStepPresets)
         SCOPED_TRACE(step.name);
         EXPECT_EQ(w.press(step.key, juce::ModifierKeys(step.modifiers)), step.consumed);
         EXPECT_NEAR(position(), step.position, 0.01);
-        EXPECT_EQ(onMessageThreadResult([this] { return w.editor().getPresetName(); }), step.preset);
+        EXPECT_EQ(onMessageThreadResult([this] { return w.editor().look().presetName(); }), step.preset);
     }
 }
 
@@ -258,9 +258,9 @@ TEST_F(EditorPlayback, AMessageNeverCoversThePlaybackButtons)
     };
     onMessageThread([&] {
         ASSERT_EQ(w.editor().getWidth(), 1100);
-        ASSERT_EQ(w.editor().getToastText(), "playing tone.wav");
+        ASSERT_EQ(w.editor().topBar().messageText(), "playing tone.wav");
         const auto withMessage = buttons();
-        w.editor().showMessage({}, 1.0);
+        w.editor().topBar().showMessage({}, 1.0);
         const auto without = buttons();
         int differing = 0;
         for (int y = 0; y < without.getHeight(); ++y)

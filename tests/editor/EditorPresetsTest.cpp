@@ -1,11 +1,11 @@
 // The user's own presets in the editor window: the arrows over them whatever their names,
 // their order, and names that a file name cannot hold whole.
 #include "../unit/MenuText.h"
+#include "editor/presets/BuiltInPresets.h"
 #include "EditorWindow.h"
 #include "MessageThread.h"
 #include "editor/AppPrefs.h"
 #include "editor/BarMenus.h"
-#include "editor/BuiltInPresets.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ protected:
         EXPECT_TRUE(w.press(key));
         return onMessageThreadResult([this] {
             auto& e = w.editor();
-            return Place { e.getPresetName(), e.getToastText(), e.getCanvas().settings.palette.load() };
+            return Place { e.look().presetName(), e.topBar().messageText(), e.services().getCanvas().settings.palette.load() };
         });
     }
 
@@ -67,13 +67,13 @@ TEST_F(EditorPresets, EveryPressMovesOnOnePresetWhateverTheirNames)
     // names are the same; each has a palette of its own.
     onMessageThread([this] {
         auto& e = w.editor();
-        e.setPalette(13);
+        e.look().setPalette(13);
         ASSERT_TRUE(e.look().saveUserPreset("desk"));
     });
     writePreset("same one.json", "same", 11);
     writePreset("same two.json", "same", 12);
     writePreset("zebra.json", "", 10);
-    onMessageThread([this] { w.editor().selectBuiltInPreset(0); });
+    onMessageThread([this] { w.editor().look().selectBuiltInPreset(0); });
 
     const int count = builtInPresetCount + 4;
     const auto expected = [count](int index) {
@@ -117,9 +117,9 @@ TEST_F(EditorPresets, EveryPressMovesOnOnePresetWhateverTheirNames)
     EXPECT_EQ(press(juce::KeyPress::leftKey), expected(second - 1));
 
     // The built-in "desk" and the user's "desk" are told apart too.
-    onMessageThread([this] { w.editor().selectBuiltInPreset(3); });
+    onMessageThread([this] { w.editor().look().selectBuiltInPreset(3); });
     EXPECT_EQ(press(juce::KeyPress::rightKey), expected(4));
-    onMessageThread([this] { w.editor().selectBuiltInPreset(45); });
+    onMessageThread([this] { w.editor().look().selectBuiltInPreset(45); });
     EXPECT_EQ(press(juce::KeyPress::rightKey), expected(builtInPresetCount));
     EXPECT_EQ(press(juce::KeyPress::rightKey), expected(builtInPresetCount + 1));
 }
@@ -168,11 +168,11 @@ TEST_F(EditorPresets, NumbersInNamesGoByTheirValue)
             names.add(entry.name);
         }
         // The menu's items of the user's presets, as the preset button opens it.
-        const auto built = buildPresetMenu(e.getPresetName(), names);
+        const auto built = buildPresetMenu(e.look().presetName(), names);
         for (int j = 0; j < names.size(); ++j)
             if (const auto* item = test::menuItem(built, 100 + j))
                 menu.push_back(item->text.toStdString());
-        e.selectBuiltInPreset(45);
+        e.look().selectBuiltInPreset(45);
     });
     for (size_t i = 0; i < listed.size(); ++i)
         stepped.push_back(press(juce::KeyPress::rightKey).name.toStdString());
@@ -194,10 +194,10 @@ TEST_F(EditorPresets, ALongNameOfAnyCharactersIsSaved)
     const auto kept = typed.substring(0, 128);
     onMessageThread([&] {
         auto& e = w.editor();
-        e.selectBuiltInPreset(6); // "meter wall": palette 7
+        e.look().selectBuiltInPreset(6); // "meter wall": palette 7
         ASSERT_TRUE(e.look().saveUserPreset(typed));
-        EXPECT_EQ(e.getToastText(), "saved " + kept);
-        EXPECT_EQ(e.getPresetName(), kept);
+        EXPECT_EQ(e.topBar().messageText(), "saved " + kept);
+        EXPECT_EQ(e.look().presetName(), kept);
 
         const auto listed = e.look().listUserPresets();
         ASSERT_EQ(listed.size(), 1u);
@@ -207,11 +207,11 @@ TEST_F(EditorPresets, ALongNameOfAnyCharactersIsSaved)
 
         // Saved again under the same name, it is replaced; stepped to, it is loaded.
         ASSERT_TRUE(e.look().saveUserPreset(typed));
-        EXPECT_EQ(e.getToastText(), "replaced " + kept);
-        e.selectBuiltInPreset(45);
-        e.stepPreset(+1);
-        EXPECT_EQ(e.getPresetName(), kept);
-        EXPECT_EQ(e.getCanvas().settings.palette.load(), 7);
+        EXPECT_EQ(e.topBar().messageText(), "replaced " + kept);
+        e.look().selectBuiltInPreset(45);
+        e.look().stepPreset(+1);
+        EXPECT_EQ(e.look().presetName(), kept);
+        EXPECT_EQ(e.services().getCanvas().settings.palette.load(), 7);
     });
 }
 } // namespace zivu::guitest

@@ -22,8 +22,8 @@ Look lookOf(EditorWindow& w)
 {
     return onMessageThreadResult([&] {
         auto& e = w.editor();
-        return Look { e.getPresetName(), e.getTiles(), e.getCanvas().settings.grid.load(),
-                      e.getCanvas().settings.palette.load(), e.getWidth(), e.getHeight() };
+        return Look { e.look().presetName(), e.look().tiles(), e.services().getCanvas().settings.grid.load(),
+                      e.services().getCanvas().settings.palette.load(), e.getWidth(), e.getHeight() };
     });
 }
 
@@ -67,7 +67,7 @@ TEST(EditorRestore, TheLookComesBackInASecondProcessorAndInAnOpenEditor)
 
     // Replaced under an open editor, the state is shown at once; the size stays.
     setState(second, controlRoom);
-    EXPECT_TRUE(waitUntil([&] { return second.editor().getPresetName() == "control room"; }));
+    EXPECT_TRUE(waitUntil([&] { return second.editor().look().presetName() == "control room"; }));
     EXPECT_TRUE(waitUntil([&] { return second.button("CONTROL ROOM") != nullptr; }));
     const auto restored = lookOf(second);
     EXPECT_EQ(restored.grid, 17);

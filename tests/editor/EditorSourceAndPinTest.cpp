@@ -35,7 +35,7 @@ TEST_F(EditorSourceAndPin, InputFallsBackWhenSystemAudioCannotStart)
         ASSERT_NE(w.button("INPUT"), nullptr);
         w.button("INPUT")->onClick();
         // The test runs without a sound server (run_gui_test.sh).
-        EXPECT_EQ(w.editor().getToastText(), "system audio: no sound server");
+        EXPECT_EQ(w.editor().topBar().messageText(), "system audio: no sound server");
         EXPECT_EQ(w.processor().audioSourceIndex(), 0);
         ASSERT_NE(w.button("INPUT"), nullptr);
         EXPECT_FALSE(w.button("INPUT")->active);
@@ -60,7 +60,7 @@ TEST_F(EditorSourceAndPin, SystemAudioThatStopsWhileOnGoesBackToTheInput)
     // The editor's tick notices the capture that ended and goes back to the input.
     EXPECT_TRUE(waitUntil([this] { return w.button("INPUT") != nullptr; }));
     onMessageThread([this] {
-        EXPECT_EQ(w.editor().getToastText(), "system audio: loopback stopped");
+        EXPECT_EQ(w.editor().topBar().messageText(), "system audio: loopback stopped");
         EXPECT_EQ(w.processor().audioSourceIndex(), 0);
         EXPECT_FALSE(w.button("INPUT")->active);
         EXPECT_EQ(prefsValueOnDisk("source"), "0");
@@ -78,7 +78,7 @@ TEST_F(EditorSourceAndPin, SystemAudioOfOnlySilenceIsNoticedAfterFiveSeconds)
         w.button("INPUT")->onClick();
         ASSERT_NE(w.button("SYSTEM"), nullptr);
     });
-    EXPECT_TRUE(waitUntil([this] { return w.editor().getToastText().startsWith("no system audio arriving"); }));
+    EXPECT_TRUE(waitUntil([this] { return w.editor().topBar().messageText().startsWith("no system audio arriving"); }));
     onMessageThread([this, script] {
         EXPECT_EQ(script->released.load(), 3) << "the silent packets did arrive";
         EXPECT_EQ(w.processor().systemCapture().writeCount.load(), 3u * 480u);
@@ -90,12 +90,12 @@ TEST_F(EditorSourceAndPin, SourceAndPinAreOnDiskAtOnceAndPinTheNextWindow)
 {
     ASSERT_TRUE(appPrefsFile().isAChildOf(juce::File(juce::String(std::getenv("XDG_CONFIG_HOME")))));
     onMessageThread([this] {
-        w.editor().toggleSource();
+        w.editor().playback().toggleSource();
         w.button("PIN")->onClick();
         // No wait for the delayed save: both are in the file now.
         EXPECT_EQ(prefsValueOnDisk("source"), "0");
         EXPECT_EQ(prefsValueOnDisk("pinned"), "1");
-        EXPECT_EQ(w.editor().getToastText(), "pinned above everything, top right. Drag it anywhere, UNPIN to go back");
+        EXPECT_EQ(w.editor().topBar().messageText(), "pinned above everything, top right. Drag it anywhere, UNPIN to go back");
         ASSERT_NE(w.button("UNPIN"), nullptr);
         EXPECT_TRUE(w.button("UNPIN")->active);
         EXPECT_TRUE(w.window().isAlwaysOnTop());
@@ -118,11 +118,11 @@ TEST_F(EditorSourceAndPin, SourceAndPinAreOnDiskAtOnceAndPinTheNextWindow)
     w.openEditor();
     EXPECT_TRUE(waitUntil([this] { return w.button("UNPIN") != nullptr; }));
     onMessageThread([this] {
-        EXPECT_TRUE(w.editor().getToastText().isEmpty());
+        EXPECT_TRUE(w.editor().topBar().messageText().isEmpty());
         EXPECT_TRUE(w.window().isAlwaysOnTop());
 
         w.button("UNPIN")->onClick();
-        EXPECT_EQ(w.editor().getToastText(), "unpinned");
+        EXPECT_EQ(w.editor().topBar().messageText(), "unpinned");
         EXPECT_EQ(prefsValueOnDisk("pinned"), "0");
         EXPECT_NE(w.button("PIN"), nullptr);
         EXPECT_FALSE(w.window().isAlwaysOnTop());
@@ -192,7 +192,7 @@ TEST_F(EditorSourceAndPin, AStoredSystemSourceFallsBackQuietly)
     });
     w.openEditor();
     onMessageThread([this] {
-        EXPECT_TRUE(w.editor().getToastText().isEmpty());
+        EXPECT_TRUE(w.editor().topBar().messageText().isEmpty());
         EXPECT_EQ(w.processor().audioSourceIndex(), 0);
         EXPECT_NE(w.button("INPUT"), nullptr);
         EXPECT_EQ(prefsValueOnDisk("source"), "0");

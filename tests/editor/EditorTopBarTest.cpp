@@ -72,9 +72,9 @@ protected:
         Columns ink;
         onMessageThread([&] {
             auto& editor = w.editor();
-            editor.showMessage({}, 5.0);
+            editor.topBar().showMessage({}, 5.0);
             const auto without = editor.createComponentSnapshot(editor.getLocalBounds(), true);
-            editor.showMessage(message, 5.0);
+            editor.topBar().showMessage(message, 5.0);
             const auto with = editor.createComponentSnapshot(editor.getLocalBounds(), true);
             const auto differs = [&](int x, int y) {
                 return with.getPixelAt(x, y) != without.getPixelAt(x, y) && brightness(with.getPixelAt(x, y)) > 0.3f;
@@ -85,7 +85,7 @@ protected:
                 for (int x = 0; x < with.getWidth(); ++x)
                     if (differs(x, y))
                         changed.push_back({ x, y, 1, 1 });
-            editor.showMessage({}, 5.0);
+            editor.topBar().showMessage({}, 5.0);
         });
         return ink;
     }
@@ -108,12 +108,12 @@ TEST_F(EditorTopBar, EveryMessageShowsWholeWithAndWithoutAFile)
         "pinned above everything, top right. Drag it anywhere, UNPIN to go back",
         "no system audio arriving: check the default playback device in the system's sound settings",
     };
-    const juce::Font font(ZivuEditor::messageFontHeight);
+    const juce::Font font(TopBar::messageFontHeight);
 
     for (const bool withFile : { false, true })
     {
         if (withFile)
-            onMessageThread([&] { w.editor().loadAudioFile(file); });
+            onMessageThread([&] { w.editor().playback().loadAudioFile(file); });
         for (const int width : widths)
         {
             setWidth(width);
@@ -155,14 +155,14 @@ TEST_F(EditorTopBar, AMessageBoxUnderTheBarHidesNoTileText)
         const int count = tileGrids[(size_t) grid].count;
         onMessageThread([&] {
             auto& editor = w.editor();
-            editor.showMessage({}, 5.0);
-            editor.setGrid(grid);
+            editor.topBar().showMessage({}, 5.0);
+            editor.look().setGrid(grid);
             for (int tile = 0; tile < count; ++tile)
                 editor.look().onTileMenuResult(tile, 1000 + meters[tile] - 100);
         });
         // The window has drawn the grid: every tile's meter has written its texts.
         ASSERT_TRUE(waitUntil([&] {
-            const auto shown = w.editor().getCanvas().shownTiles();
+            const auto shown = w.editor().services().getCanvas().shownTiles();
             std::vector<bool> wrote((size_t) count, false);
             for (const auto& text : shown.texts)
                 if (text.tile < count)
@@ -175,14 +175,14 @@ TEST_F(EditorTopBar, AMessageBoxUnderTheBarHidesNoTileText)
             SCOPED_TRACE(message);
             onMessageThread([&] {
                 auto& editor = w.editor();
-                editor.showMessage(message, 5.0);
-                ASSERT_FALSE(editor.messagePlace().inBar);
+                editor.topBar().showMessage(message, 5.0);
+                ASSERT_FALSE(editor.topBar().messagePlace().inBar);
                 const auto box = w.overlay().messageBoxArea().toFloat();
                 ASSERT_FALSE(box.isEmpty());
-                EXPECT_GE(box.getY(), (float) editor.tileTopOffset()) << "under the bar";
+                EXPECT_GE(box.getY(), (float) editor.topBar().tileTopOffset()) << "under the bar";
                 EXPECT_EQ(w.overlay().messageBoxArea().toFloat(), box) << "it stays where it is";
-                const auto s = (float) editor.getCanvas().settings.renderingScale.load();
-                for (const auto& text : editor.getCanvas().shownTiles().texts)
+                const auto s = (float) editor.services().getCanvas().settings.renderingScale.load();
+                for (const auto& text : editor.services().getCanvas().shownTiles().texts)
                 {
                     const juce::Rectangle<float> drawn(text.box.x / s, text.box.y / s, text.box.w / s, text.box.h / s);
                     EXPECT_FALSE(drawn.intersects(box))
@@ -192,15 +192,15 @@ TEST_F(EditorTopBar, AMessageBoxUnderTheBarHidesNoTileText)
             });
         }
     }
-    onMessageThread([this] { w.editor().showMessage({}, 5.0); });
+    onMessageThread([this] { w.editor().topBar().showMessage({}, 5.0); });
 }
 
 TEST_F(EditorTopBar, TheFilesNameAndTimeShowBesideTheTimelineAndNoButtonCoversAnother)
 {
     const auto file = juce::File("~/A Rather Long Name For A Track - Someone.wav");
     ASSERT_TRUE(writeToneFile(file, 3.0));
-    onMessageThread([&] { w.editor().loadAudioFile(file); });
-    const juce::Font font(ZivuEditor::transportFontHeight);
+    onMessageThread([&] { w.editor().playback().loadAudioFile(file); });
+    const juce::Font font(TopBar::transportFontHeight);
 
     for (const int width : widths)
     {
@@ -208,7 +208,7 @@ TEST_F(EditorTopBar, TheFilesNameAndTimeShowBesideTheTimelineAndNoButtonCoversAn
         setWidth(width);
         onMessageThread([&] {
             auto& editor = w.editor();
-            editor.showMessage({}, 5.0);
+            editor.topBar().showMessage({}, 5.0);
             const auto buttons = visibleButtons();
             // The "<" button's box reaches 4 pixels into the preset name's (its padding, far
             // from either label); no two boxes share more.
@@ -228,7 +228,7 @@ TEST_F(EditorTopBar, TheFilesNameAndTimeShowBesideTheTimelineAndNoButtonCoversAn
             // The editor's own painting, without its buttons and timeline: the name in the
             // primary text colour left of the timeline, the time in the secondary one right of it.
             const auto own = editor.createComponentSnapshot(editor.getLocalBounds(), false);
-            const auto row = juce::Rectangle<int>(0, ZivuEditor::barHeight, width, ZivuEditor::timelineHeight);
+            const auto row = juce::Rectangle<int>(0, TopBar::barHeight, width, TopBar::timelineHeight);
             const int ejectRight = w.button("EJECT")->getRight();
             const auto name = inkColumns(row.withLeft(ejectRight).withRight(timeline.getX()), [&](int x, int y) {
                 return brightness(own.getPixelAt(x, y)) > 0.75f;
@@ -236,9 +236,9 @@ TEST_F(EditorTopBar, TheFilesNameAndTimeShowBesideTheTimelineAndNoButtonCoversAn
             const auto time = inkColumns(row.withLeft(timeline.getRight()), [&](int x, int y) {
                 return brightness(own.getPixelAt(x, y)) > 0.35f;
             });
-            const float nameWidth = font.getStringWidthFloat(editor.getProcessor().loadedFileName());
+            const float nameWidth = font.getStringWidthFloat(editor.services().getProcessor().loadedFileName());
             EXPECT_GE((float) name.width(), std::min(nameWidth, 200.0f) - 4.0f);
-            const auto length = formatTime(editor.getProcessor().playLengthSeconds());
+            const auto length = formatTime(editor.services().getProcessor().playLengthSeconds());
             EXPECT_NEAR((float) time.width(), font.getStringWidthFloat(length + " / " + length), 4.0f);
         });
     }

@@ -96,8 +96,8 @@ public:
     // thread publishes the rendering scale every frame, over the 0 written here.
     bool drawsFrames()
     {
-        onMessageThread([this] { editor->getCanvas().settings.renderingScale.exchange(0.0); });
-        return waitUntil([this] { return editor->getCanvas().settings.renderingScale.load() > 0.0; });
+        onMessageThread([this] { editor->services().getCanvas().settings.renderingScale.exchange(0.0); });
+        return waitUntil([this] { return editor->services().getCanvas().settings.renderingScale.load() > 0.0; });
     }
 
 private:

@@ -7,11 +7,11 @@
 #include "MessageThread.h"
 #include "ThreadCount.h"
 
-#include "editor/AboutPanel.h"
 #include "editor/AppPrefs.h"
-#include "editor/UpdateBase.h"
-#include "editor/UpdateCheck.h"
-#include "editor/UpdateRequestOwner.h"
+#include "editor/update/AboutPanel.h"
+#include "editor/update/UpdateBase.h"
+#include "editor/update/UpdateCheck.h"
+#include "editor/update/UpdateRequestOwner.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +80,7 @@ bool actOnAboutPanel(EditorWindow& w, const std::function<void(AboutPanel&)>& ac
         auto* panel = findChild<AboutPanel>(w.editor());
         if (panel == nullptr)
         {
-            w.editor().showAbout();
+            w.editor().updates().showAbout(w.editor().topBar().helpButton);
             return false;
         }
         act(*panel);
@@ -127,10 +127,10 @@ TEST(EditorUpdateCheck, ANewerVersionIsStoredAnnouncedOnceAndShowsUpdate)
     forgetUpdates();
     {
         EditorWindow w;
-        ASSERT_TRUE(waitUntil([&] { return w.editor().getUpdateInfo().updateAvailable; }));
+        ASSERT_TRUE(waitUntil([&] { return w.editor().updates().info().updateAvailable; }));
         onMessageThread([&] {
             EXPECT_TRUE(w.buttonVisible("UPDATE"));
-            EXPECT_EQ(w.editor().getToastText(), "ZIVU 1.2.0 is available, click UPDATE");
+            EXPECT_EQ(w.editor().topBar().messageText(), "ZIVU 1.2.0 is available, click UPDATE");
             EXPECT_EQ(appPrefs().getValue("updateJson"), body);
             EXPECT_TRUE(appPrefs().getBoolValue("noticed_1.2.0"));
         });
@@ -144,8 +144,8 @@ TEST(EditorUpdateCheck, ANewerVersionIsStoredAnnouncedOnceAndShowsUpdate)
     // nothing this time.
     EditorWindow w;
     ASSERT_TRUE(waitUntil([&] { return server.count("request") == 2; }));
-    ASSERT_TRUE(waitUntil([&] { return w.editor().getUpdateInfo().updateAvailable; }));
-    onMessageThread([&] { EXPECT_TRUE(w.editor().getToastText().isEmpty()); });
+    ASSERT_TRUE(waitUntil([&] { return w.editor().updates().info().updateAvailable; }));
+    onMessageThread([&] { EXPECT_TRUE(w.editor().topBar().messageText().isEmpty()); });
 }
 
 TEST(EditorUpdateCheck, AFailedOrRefusedReplyChangesNothing)
@@ -170,7 +170,7 @@ TEST(EditorUpdateCheck, AFailedOrRefusedReplyChangesNothing)
         ASSERT_TRUE(waitUntil([&] { return server.count("request") == 1 && idle(); }));
         letRun(300);
         onMessageThread([&] {
-            EXPECT_FALSE(w.editor().getUpdateInfo().updateAvailable);
+            EXPECT_FALSE(w.editor().updates().info().updateAvailable);
             EXPECT_FALSE(w.buttonVisible("UPDATE"));
             EXPECT_FALSE(appPrefs().containsKey("updateJson"));
             // A failed request still counts as a check.
@@ -192,7 +192,7 @@ TEST(EditorUpdateCheck, ARedirectAwayFromTheSiteIsNotFollowed)
     letRun(300);
     EXPECT_EQ(elsewhere.count("request"), 0) << "the redirect was followed";
     onMessageThread([&] {
-        EXPECT_FALSE(w.editor().getUpdateInfo().updateAvailable);
+        EXPECT_FALSE(w.editor().updates().info().updateAvailable);
         EXPECT_FALSE(w.buttonVisible("UPDATE"));
         EXPECT_FALSE(appPrefs().containsKey("updateJson"));
     });
@@ -206,39 +206,39 @@ TEST(EditorUpdateCheck, TheMenuOpensOnlyLinksToTheMakersSite)
     checkedJustNow();
     EditorWindow w;
     onMessageThread([&] {
-        w.editor().applyUpdateInfo(reply(updateReplyBody("1.2.0", R"j("page": "https://evil/$(touch M)",
+        w.editor().updates().apply(reply(updateReplyBody("1.2.0", R"j("page": "https://evil/$(touch M)",
             "mac_url": "/bin/true", "win_url": "file:///etc/passwd")j")));
         for (int id : { 1, 2, 3 })
         {
-            w.editor().showMessage({}, 1);
-            w.editor().onUpdateMenuResult(id);
-            EXPECT_EQ(w.editor().getToastText(), "unsafe link refused") << id;
+            w.editor().topBar().showMessage({}, 1);
+            w.editor().updates().onMenuResult(id);
+            EXPECT_EQ(w.editor().topBar().messageText(), "unsafe link refused") << id;
         }
         // The site's host on another port or scheme is another site.
-        w.editor().applyUpdateInfo(reply(updateReplyBody("1.2.0", R"j("page": "http://127.0.0.1:4001/notes",
+        w.editor().updates().apply(reply(updateReplyBody("1.2.0", R"j("page": "http://127.0.0.1:4001/notes",
             "mac_url": "https://127.0.0.1:4000/zivu.dmg", "win_url": "http://127.0.0.1/zivu.exe")j")));
         for (int id : { 1, 2, 3 })
         {
-            w.editor().showMessage({}, 1);
-            w.editor().onUpdateMenuResult(id);
-            EXPECT_EQ(w.editor().getToastText(), "unsafe link refused") << id;
+            w.editor().topBar().showMessage({}, 1);
+            w.editor().updates().onMenuResult(id);
+            EXPECT_EQ(w.editor().topBar().messageText(), "unsafe link refused") << id;
         }
-        w.editor().applyUpdateInfo(reply(updateReplyBody("1.2.0", R"j("page": "https://evil.example.com/zivu",
+        w.editor().updates().apply(reply(updateReplyBody("1.2.0", R"j("page": "https://evil.example.com/zivu",
             "win_url": "http://127.0.0.1:4000/zivu 1.2.0.deb")j")));
-        w.editor().onUpdateMenuResult(3);
-        w.editor().onUpdateMenuResult(2);
+        w.editor().updates().onMenuResult(3);
+        w.editor().updates().onMenuResult(2);
         // Dismissed menus and note lines do nothing.
-        w.editor().onUpdateMenuResult(0);
-        w.editor().onUpdateMenuResult(99);
+        w.editor().updates().onMenuResult(0);
+        w.editor().updates().onMenuResult(99);
 
-        w.editor().applyUpdateInfo(reply(updateReplyBody("1.2.0", R"j("page": "http://127.0.0.1:4000/notes?v=1.2.0&os=linux",
+        w.editor().updates().apply(reply(updateReplyBody("1.2.0", R"j("page": "http://127.0.0.1:4000/notes?v=1.2.0&os=linux",
             "win_url": "http://127.0.0.1:4000/zivu-1.2.0.exe")j")));
-        w.editor().onUpdateMenuResult(3);
-        w.editor().onUpdateMenuResult(2);
-        EXPECT_EQ(w.editor().getToastText(), "installer downloading: quit ZIVU, run it, reopen");
+        w.editor().updates().onMenuResult(3);
+        w.editor().updates().onMenuResult(2);
+        EXPECT_EQ(w.editor().topBar().messageText(), "installer downloading: quit ZIVU, run it, reopen");
         // "What is new" without a page opens the product page.
-        w.editor().applyUpdateInfo(reply(updateReplyBody("1.2.0")));
-        w.editor().onUpdateMenuResult(3);
+        w.editor().updates().apply(reply(updateReplyBody("1.2.0")));
+        w.editor().updates().onMenuResult(3);
     });
     EXPECT_EQ(browser.runs(3), juce::StringArray({ "1 <http://127.0.0.1:4000/notes?v=1.2.0&os=linux>",
                                                    "1 <http://127.0.0.1:4000/plugins/zivu/>",
@@ -252,16 +252,16 @@ TEST(EditorUpdateCheck, SkippingHidesUpdateUntilALaterVersion)
     checkedJustNow();
     EditorWindow w;
     onMessageThread([&] {
-        w.editor().applyUpdateInfo(reply(updateReplyBody("1.2.0")));
+        w.editor().updates().apply(reply(updateReplyBody("1.2.0")));
         EXPECT_TRUE(w.buttonVisible("UPDATE"));
-        w.editor().onUpdateMenuResult(4);
+        w.editor().updates().onMenuResult(4);
         EXPECT_FALSE(w.buttonVisible("UPDATE"));
-        EXPECT_FALSE(w.editor().getUpdateInfo().updateAvailable);
-        w.editor().applyUpdateInfo(reply(updateReplyBody("1.2.0")));
+        EXPECT_FALSE(w.editor().updates().info().updateAvailable);
+        w.editor().updates().apply(reply(updateReplyBody("1.2.0")));
         EXPECT_FALSE(w.buttonVisible("UPDATE"));
-        w.editor().applyUpdateInfo(reply(updateReplyBody("1.2.1")));
+        w.editor().updates().apply(reply(updateReplyBody("1.2.1")));
         EXPECT_TRUE(w.buttonVisible("UPDATE"));
-        EXPECT_EQ(w.editor().getToastText(), "ZIVU 1.2.1 is available, click UPDATE");
+        EXPECT_EQ(w.editor().topBar().messageText(), "ZIVU 1.2.1 is available, click UPDATE");
     });
     EXPECT_EQ(prefsValueOnDisk("skipVersion"), "1.2.0");
 }
@@ -274,7 +274,7 @@ TEST(AboutPanel, TheVersionLineFollowsTheCheck)
     EditorWindow w;
     const auto versionLine = [&] {
         return onMessageThreadResult([&] {
-            w.editor().showAbout();
+            w.editor().updates().showAbout(w.editor().topBar().helpButton);
             auto* panel = findChild<AboutPanel>(w.editor());
             if (panel == nullptr)
                 return juce::String("no panel");
@@ -289,13 +289,13 @@ TEST(AboutPanel, TheVersionLineFollowsTheCheck)
         });
     };
     EXPECT_EQ(versionLine(), "Version 1.1.2   -   not checked yet   -   Quillfen");
-    onMessageThread([&] { w.editor().applyUpdateInfo(reply(updateReplyBody("1.1.2"))); });
+    onMessageThread([&] { w.editor().updates().apply(reply(updateReplyBody("1.1.2"))); });
     letRun(200);
     EXPECT_EQ(versionLine(), "Version 1.1.2   -   up to date   -   Quillfen");
-    onMessageThread([&] { w.editor().applyUpdateInfo(reply(updateReplyBody("1.2.0"))); });
+    onMessageThread([&] { w.editor().updates().apply(reply(updateReplyBody("1.2.0"))); });
     letRun(200);
     EXPECT_EQ(versionLine(), "Version 1.1.2   -   1.2.0 available   -   Quillfen");
-    onMessageThread([&] { w.editor().onUpdateMenuResult(4); });
+    onMessageThread([&] { w.editor().updates().onMenuResult(4); });
     letRun(200);
     EXPECT_EQ(versionLine(), "Version 1.1.2   -   up to date   -   Quillfen");
 }
@@ -318,7 +318,7 @@ TEST(AboutPanel, CheckForUpdatesAsksOnceAndClosesTheBox)
 
     ASSERT_TRUE(actOnAboutPanel(w, [](AboutPanel& panel) { panel.checkForUpdatesButton().onClick(); }));
     EXPECT_TRUE(waitUntil([&] { return findChild<juce::CallOutBox>(w.editor()) == nullptr; })) << "the box stayed open";
-    ASSERT_TRUE(waitUntil([&] { return w.editor().getUpdateInfo().version == "1.1.2"; }));
+    ASSERT_TRUE(waitUntil([&] { return w.editor().updates().info().version == "1.1.2"; }));
     letRun(300);
     EXPECT_EQ(server.count("request"), 1);
 }
@@ -350,10 +350,10 @@ TEST(AboutPanel, WithTheCheckOffCheckForUpdatesSaysSo)
     forgetUpdates();
     EditorWindow w;
     letRun(300);
-    EXPECT_EQ(onMessageThreadResult([&] { return w.editor().getToastText(); }), "");
+    EXPECT_EQ(onMessageThreadResult([&] { return w.editor().topBar().messageText(); }), "");
     ASSERT_TRUE(actOnAboutPanel(w, [](AboutPanel& panel) { panel.checkForUpdatesButton().onClick(); }));
     EXPECT_TRUE(waitUntil([&] { return findChild<juce::CallOutBox>(w.editor()) == nullptr; })) << "the box stayed open";
-    EXPECT_EQ(onMessageThreadResult([&] { return w.editor().getToastText(); }), "the update check is off");
+    EXPECT_EQ(onMessageThreadResult([&] { return w.editor().topBar().messageText(); }), "the update check is off");
     EXPECT_EQ(onMessageThreadResult([] { return appPrefs().getValue("lastUpdateCheck"); }), "")
         << "the check off counted as a check";
 }
@@ -420,7 +420,7 @@ TEST(UpdateRequestOwner, TheLastEditorClosingEndsTheRequest)
         EditorWindow second(juce::AudioProcessor::wrapperType_VST3);
         letRun(200);
         EXPECT_EQ(server.count("request"), 1);
-        onMessageThread([&] { second.editor().startUpdateCheck(true); });
+        onMessageThread([&] { second.editor().updates().start(true); });
         letRun(200);
         EXPECT_EQ(server.count("request"), 1);
     }

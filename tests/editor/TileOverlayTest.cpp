@@ -37,7 +37,7 @@ protected:
 
     int loudnessTarget()
     {
-        return onMessageThreadResult([this] { return w.editor().getCanvas().settings.loudnessTarget.load(); });
+        return onMessageThreadResult([this] { return w.editor().services().getCanvas().settings.loudnessTarget.load(); });
     }
 
     // The loudness meter's target line, in frame pixels, as a frame drawn at the window's
@@ -46,8 +46,8 @@ protected:
     {
         std::optional<HotSpot> found;
         waitUntil([&] {
-            const auto scale = (float) w.editor().getCanvas().settings.renderingScale.load();
-            for (const auto& spot : w.editor().getCanvas().publishedHotSpots())
+            const auto scale = (float) w.editor().services().getCanvas().settings.renderingScale.load();
+            for (const auto& spot : w.editor().services().getCanvas().publishedHotSpots())
                 if (spot.tile == loudnessTile && spot.kind == 2
                     && w.overlay().tileAt({ (spot.x + spot.w / 2) / scale, (spot.y + spot.h / 2) / scale })
                            == loudnessTile)
@@ -64,8 +64,8 @@ protected:
         onMessageThread([&] {
             juce::Rectangle<float> tile;
             const int t = w.overlay().tileAt(p, &tile);
-            const auto scale = (float) w.editor().getCanvas().settings.renderingScale.load();
-            const auto spots = w.editor().getCanvas().publishedHotSpots();
+            const auto scale = (float) w.editor().services().getCanvas().settings.renderingScale.load();
+            const auto spots = w.editor().services().getCanvas().publishedHotSpots();
             for (float y = tile.getY() + 5; y < tile.getBottom() && ! found; y += 10)
                 for (float x = tile.getX() + 5; x < tile.getRight() && ! found; x += 10)
                 {
@@ -86,8 +86,8 @@ protected:
     bool frameWithTexts()
     {
         return waitUntil([this] {
-            const auto scale = (float) w.editor().getCanvas().settings.renderingScale.load();
-            const auto shown = w.editor().getCanvas().shownTiles();
+            const auto scale = (float) w.editor().services().getCanvas().settings.renderingScale.load();
+            const auto shown = w.editor().services().getCanvas().shownTiles();
             const bool sized = std::abs(shown.area.w - (float) w.editor().getWidth() * scale) < 1.0f
                                && std::abs(shown.area.y + shown.area.h - (float) w.editor().getHeight() * scale) < 1.0f;
             return sized && std::any_of(shown.texts.begin(), shown.texts.end(),
@@ -98,9 +98,9 @@ protected:
     // The texts the tiles drew, in logical pixels (tile -1: every tile's).
     std::vector<juce::Rectangle<float>> texts(int tile)
     {
-        const auto scale = (float) w.editor().getCanvas().settings.renderingScale.load();
+        const auto scale = (float) w.editor().services().getCanvas().settings.renderingScale.load();
         std::vector<juce::Rectangle<float>> boxes;
-        for (const auto& t : w.editor().getCanvas().shownTiles().texts)
+        for (const auto& t : w.editor().services().getCanvas().shownTiles().texts)
             if (tile < 0 || t.tile == tile)
                 boxes.push_back({ t.box.x / scale, t.box.y / scale, t.box.w / scale, t.box.h / scale });
         return boxes;
@@ -110,7 +110,7 @@ protected:
     std::vector<juce::Rectangle<float>> tileRects(juce::Rectangle<float> area)
     {
         std::vector<RectF> rects;
-        gridRects(w.editor().getCanvas().settings.grid.load(), area.getX(), area.getY(), area.getWidth(),
+        gridRects(w.editor().services().getCanvas().settings.grid.load(), area.getX(), area.getY(), area.getWidth(),
                   area.getHeight(), rects);
         std::vector<juce::Rectangle<float>> out;
         for (const auto& r : rects)
@@ -152,7 +152,7 @@ TEST_F(TileOverlayTest, TileAtFollowsTheTimelineAndTheHiddenBar)
 {
     const auto file = juce::File("~/overlay-tone.wav");
     ASSERT_TRUE(writeToneFile(file, 2.0));
-    onMessageThread([&] { w.editor().loadAudioFile(file); });
+    onMessageThread([&] { w.editor().playback().loadAudioFile(file); });
     // The timeline pushes the tiles to 64: the upper row ends at 64 + 0.56 x 436 = 308.16.
     for (const auto& hit : { Hit { 10, 50, -1 }, Hit { 10, 63.5f, -1 }, Hit { 10, 64, 0 }, Hit { 10, 308, 0 },
                              Hit { 10, 308.5f, 2 } })
@@ -167,9 +167,9 @@ TEST_F(TileOverlayTest, TileAtFollowsTheTimelineAndTheHiddenBar)
 TEST_F(TileOverlayTest, AClickOnAHotSpotReachesTheCanvasAtTheRenderingScale)
 {
     const double scale = expectedRenderingScale();
-    ASSERT_TRUE(waitUntil([&] { return w.editor().getCanvas().settings.renderingScale.load() == scale; }))
+    ASSERT_TRUE(waitUntil([&] { return w.editor().services().getCanvas().settings.renderingScale.load() == scale; }))
         << "the canvas renders at " << onMessageThreadResult([this] {
-               return w.editor().getCanvas().settings.renderingScale.load();
+               return w.editor().services().getCanvas().settings.renderingScale.load();
            });
     const auto spot = targetHotSpot();
     ASSERT_TRUE(spot.has_value()) << "the loudness meter published no target line";
@@ -200,7 +200,7 @@ TEST_F(TileOverlayTest, AClickOnAHotSpotReachesTheCanvasAtTheRenderingScale)
     // A left click on the target line steps the target at the next frame, and the editor
     // saves the changed look.
     onMessageThread([&] { w.overlay().mouseDown(w.mouseAt(click, leftButton)); });
-    EXPECT_TRUE(waitUntil([&] { return w.editor().getCanvas().settings.loudnessTarget.load() == before + 1; }));
+    EXPECT_TRUE(waitUntil([&] { return w.editor().services().getCanvas().settings.loudnessTarget.load() == before + 1; }));
     EXPECT_TRUE(waitUntil([&] {
         return (int) w.processor().copyState().getProperty("target") == before + 1;
     }));
@@ -230,7 +230,7 @@ TEST_F(TileOverlayTest, TheNameLabelNeverCoversATilesText)
 
 TEST_F(TileOverlayTest, TheEmptyStateHintShowsWholeWordsAndCoversNoText)
 {
-    ASSERT_TRUE(waitUntil([this] { return w.editor().isEmptyStateShown(); })) << "no hint after a silence";
+    ASSERT_TRUE(waitUntil([this] { return w.editor().playback().isEmptyStateShown(); })) << "no hint after a silence";
     onMessageThread([this] {
         const auto lines = w.overlay().emptyStateLines();
         EXPECT_EQ(lines.joinIntoString(" "), "or click here to open a file. ZIVU also listens to your audio input, "
@@ -263,13 +263,13 @@ TEST_F(TileOverlayTest, WhileAFilmRecordsTheTilesAreWhereTheWindowShowsThem)
     const auto videos = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("videos", "");
     ::setenv("XDG_VIDEOS_DIR", videos.getFullPathName().toRawUTF8(), 1);
     const double scale = expectedRenderingScale();
-    ASSERT_TRUE(waitUntil([&] { return w.editor().getCanvas().settings.renderingScale.load() == scale; }));
+    ASSERT_TRUE(waitUntil([&] { return w.editor().services().getCanvas().settings.renderingScale.load() == scale; }));
 
     onMessageThread([this] { ASSERT_TRUE(w.editor().film().requestFilm(2)); }); // 1080 x 1080
     ASSERT_TRUE(waitUntil([this] { return w.processor().film().recording(); }));
     // The overlay follows what the canvas has shown, which is the film picture from the
     // first film frame on, not from the moment the writer starts.
-    ASSERT_TRUE(waitUntil([this] { return w.editor().getCanvas().shownTiles().filmPicture; }));
+    ASSERT_TRUE(waitUntil([this] { return w.editor().services().getCanvas().shownTiles().filmPicture; }));
 
     // The window shows the square film picture fitted below the bar, between two empty sides.
     const auto picture = Canvas::filmPictureArea(1080, 1080, (int) (900 * scale), (int) (500 * scale),
@@ -286,7 +286,7 @@ TEST_F(TileOverlayTest, WhileAFilmRecordsTheTilesAreWhereTheWindowShowsThem)
     // The loudness meter's target line, where the film picture shows it, steps the target.
     std::optional<juce::Point<float>> line;
     ASSERT_TRUE(waitUntil([&] {
-        for (const auto& spot : w.editor().getCanvas().publishedHotSpots())
+        for (const auto& spot : w.editor().services().getCanvas().publishedHotSpots())
         {
             const auto centre = juce::Point<float>(spot.x + spot.w / 2, spot.y + spot.h / 2) / (float) scale;
             if (spot.tile == loudnessTile && spot.kind == 2 && tiles[loudnessTile].contains(centre))
@@ -296,12 +296,12 @@ TEST_F(TileOverlayTest, WhileAFilmRecordsTheTilesAreWhereTheWindowShowsThem)
     })) << "no target line inside the film picture";
     const int before = loudnessTarget();
     onMessageThread([&] { w.overlay().mouseDown(w.mouseAt(*line, leftButton)); });
-    EXPECT_TRUE(waitUntil([&] { return w.editor().getCanvas().settings.loudnessTarget.load() == before + 1; }));
+    EXPECT_TRUE(waitUntil([&] { return w.editor().services().getCanvas().settings.loudnessTarget.load() == before + 1; }));
 
     // Once the film is saved, the tiles are below the bar again.
     EXPECT_TRUE(w.press('F', {}, 'f'));
-    EXPECT_TRUE(waitUntil([this] { return w.editor().getToastText().startsWith("saved "); }))
-        << w.editor().getToastText();
+    EXPECT_TRUE(waitUntil([this] { return w.editor().topBar().messageText().startsWith("saved "); }))
+        << w.editor().topBar().messageText();
     EXPECT_TRUE(waitUntil([this] { return w.overlay().tileAt({ 10, 34 }) == 0; }));
     ::unsetenv("XDG_VIDEOS_DIR");
     videos.deleteRecursively();
@@ -309,7 +309,7 @@ TEST_F(TileOverlayTest, WhileAFilmRecordsTheTilesAreWhereTheWindowShowsThem)
 
 TEST_F(TileOverlayTest, DoubleClicksAndTheShowBoxToggleTheTopBar)
 {
-    const auto hidden = [this] { return onMessageThreadResult([this] { return w.editor().isChromeHidden(); }); };
+    const auto hidden = [this] { return onMessageThreadResult([this] { return w.editor().services().isChromeHidden(); }); };
     // Both clicks of the series reach the overlay, then the framework reports the pair.
     const auto doubleClick = [this](float x, float y) {
         onMessageThread([&] {
@@ -332,9 +332,9 @@ TEST_F(TileOverlayTest, DoubleClicksAndTheShowBoxToggleTheTopBar)
         const auto box = w.overlay().showBox();
         EXPECT_EQ(box, juce::Rectangle<int>(900 - 96, 12, 84, 26));
         w.overlay().mouseDown(w.mouseAt({ 10, 20 }, leftButton)); // outside the box: a tile click
-        EXPECT_TRUE(w.editor().isChromeHidden());
+        EXPECT_TRUE(w.editor().services().isChromeHidden());
         w.overlay().mouseDown(w.mouseAt(box.getCentre().toFloat(), leftButton));
-        EXPECT_FALSE(w.editor().isChromeHidden());
+        EXPECT_FALSE(w.editor().services().isChromeHidden());
     });
 }
 } // namespace zivu::guitest

@@ -1,6 +1,6 @@
 // Prints every built-in preset as one line "name|grid|tiles|palette", in menu order, the
 // tiles as ZIVU_TILES takes them (only those the preset's grid shows).
-#include "editor/BuiltInPresets.h"
+#include "editor/presets/BuiltInPresets.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include "MenuText.h"
 
-#include "editor/FilmMenu.h"
+#include "editor/film/FilmMenu.h"
 
 #include <gtest/gtest.h>
 

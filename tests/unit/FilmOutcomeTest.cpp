@@ -1,4 +1,4 @@
-#include "editor/FilmOutcome.h"
+#include "editor/film/FilmOutcome.h"
 
 #include "TestAudioFiles.h"
 

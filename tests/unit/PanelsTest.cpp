@@ -1,5 +1,5 @@
-#include "editor/LookPanel.h"
-#include "editor/NamePanel.h"
+#include "editor/film/LookPanel.h"
+#include "editor/presets/NamePanel.h"
 #include "editor/SettingsPanel.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 // Every tile's content is checked as it comes. Long tests: each preset runs in the release suite as a process of its own (label
 // "soak"), not in the sanitizer pass.
 #include "bench/gl/ScriptedAudio.h"
-#include "editor/BuiltInPresets.h"
+#include "editor/presets/BuiltInPresets.h"
 #include "engine/MeterEngine.h"
 #include "engine/MeterStatistics.h"
 #include "tests/unit/MeterFrame.h"

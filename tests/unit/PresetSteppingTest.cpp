@@ -1,5 +1,5 @@
-#include "editor/BuiltInPresets.h"
-#include "editor/PresetStepping.h"
+#include "editor/presets/BuiltInPresets.h"
+#include "editor/presets/PresetStepping.h"
 
 #include <gtest/gtest.h>
 

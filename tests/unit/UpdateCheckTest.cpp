@@ -1,10 +1,10 @@
 // The update check's decisions: versions, when to ask, what a reply changes, the menu it
 // gives, the maker's address and the links that may reach the browser.
-#include "editor/UpdateBase.h"
-#include "editor/UpdateCheck.h"
-#include "editor/UpdateMenu.h"
-#include "editor/UpdateReply.h"
-#include "editor/UpdateRequestOwner.h"
+#include "editor/update/UpdateBase.h"
+#include "editor/update/UpdateCheck.h"
+#include "editor/update/UpdateMenu.h"
+#include "editor/update/UpdateReply.h"
+#include "editor/update/UpdateRequestOwner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "HostileFiles.h"
 #include "TestAudioFiles.h"
 
-#include "editor/UserPresets.h"
+#include "editor/presets/UserPresets.h"
 #include "visual/TileGrid.h"
 
 #include <gtest/gtest.h>

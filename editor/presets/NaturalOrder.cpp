@@ -1,4 +1,4 @@
-#include "editor/NaturalOrder.h"
+#include "editor/presets/NaturalOrder.h"
 
 namespace zivu
 {

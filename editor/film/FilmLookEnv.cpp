@@ -1,4 +1,4 @@
-#include "editor/FilmLookEnv.h"
+#include "editor/film/FilmLookEnv.h"
 
 #include <algorithm>
 

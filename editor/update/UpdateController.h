@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/UpdateReply.h"
-#include "editor/UpdateRequestOwner.h"
+#include "editor/update/UpdateReply.h"
+#include "editor/update/UpdateRequestOwner.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,8 +10,9 @@ namespace zivu
 class EditorServices;
 
 // The editor's update check: asks the maker's site when due (or forced), keeps the
-// announced version and runs the UPDATE button's menu. Message thread; it lives inside
-// its editor, and replies or menu results that come after the editor has gone are dropped.
+// announced version, runs the UPDATE button's menu and shows the about panel of "?", which
+// tells the check's state and can ask at once. Message thread; it lives inside its editor,
+// and replies, menu results and panel clicks that come after the editor has gone are dropped.
 class UpdateController
 {
 public:
@@ -24,6 +25,8 @@ public:
     void showMenu(juce::Component& button);
     // A menu result; 0 and 99 do nothing.
     void onMenuResult(int id);
+    // The about panel (AboutPanel), pointing at button.
+    void showAbout(juce::Component& button);
     const UpdateInfo& info() const noexcept { return updateInfo; }
 
 private:

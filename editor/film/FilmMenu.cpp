@@ -1,4 +1,4 @@
-#include "editor/FilmMenu.h"
+#include "editor/film/FilmMenu.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "editor/LookPanel.h"
+#include "editor/film/LookPanel.h"
 
 #include "editor/PanelStyle.h"
 

@@ -1,6 +1,6 @@
-#include "editor/UpdateRequestOwner.h"
+#include "editor/update/UpdateRequestOwner.h"
 
-#include "editor/UpdateBase.h"
+#include "editor/update/UpdateBase.h"
 
 #include <juce_events/juce_events.h>
 

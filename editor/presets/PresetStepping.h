@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/UserPresets.h"
+#include "editor/presets/UserPresets.h"
 
 #include <juce_core/juce_core.h>
 

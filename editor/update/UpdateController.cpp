@@ -1,11 +1,12 @@
-#include "editor/UpdateController.h"
+#include "editor/update/UpdateController.h"
 
 #include "editor/AppPrefs.h"
 #include "editor/EditorServices.h"
-#include "editor/ProductVersion.h"
-#include "editor/UpdateBase.h"
-#include "editor/UpdateCheck.h"
-#include "editor/UpdateMenu.h"
+#include "editor/update/AboutPanel.h"
+#include "editor/update/ProductVersion.h"
+#include "editor/update/UpdateBase.h"
+#include "editor/update/UpdateCheck.h"
+#include "editor/update/UpdateMenu.h"
 #include "engine/ZivuProcessor.h"
 
 namespace zivu
@@ -112,5 +113,16 @@ void UpdateController::onMenuResult(int id)
         updateInfo.updateAvailable = false;
         services.showUpdateAvailability();
     }
+}
+
+void UpdateController::showAbout(juce::Component& button)
+{
+    juce::Component::SafePointer<juce::Component> safe(&services.window());
+    services.showPanel(std::make_unique<AboutPanel>(updateStatusText(updateInfo),
+                                                    [this, safe] {
+                                                        if (safe != nullptr)
+                                                            start(true);
+                                                    }),
+                       button);
 }
 } // namespace zivu

@@ -1,7 +1,7 @@
-#include "editor/UpdateReply.h"
+#include "editor/update/UpdateReply.h"
 
-#include "editor/ProductVersion.h"
-#include "editor/UpdateCheck.h"
+#include "editor/update/ProductVersion.h"
+#include "editor/update/UpdateCheck.h"
 
 namespace zivu
 {

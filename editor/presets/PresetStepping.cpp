@@ -1,6 +1,6 @@
-#include "editor/PresetStepping.h"
+#include "editor/presets/PresetStepping.h"
 
-#include "editor/BuiltInPresets.h"
+#include "editor/presets/BuiltInPresets.h"
 
 namespace zivu
 {

@@ -1,6 +1,6 @@
-#include "editor/UpdateMenu.h"
+#include "editor/update/UpdateMenu.h"
 
-#include "editor/ProductVersion.h"
+#include "editor/update/ProductVersion.h"
 
 namespace zivu
 {

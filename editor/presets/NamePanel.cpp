@@ -1,4 +1,4 @@
-#include "editor/NamePanel.h"
+#include "editor/presets/NamePanel.h"
 
 #include "editor/PanelStyle.h"
 

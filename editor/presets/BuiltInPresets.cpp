@@ -1,4 +1,4 @@
-#include "editor/BuiltInPresets.h"
+#include "editor/presets/BuiltInPresets.h"
 
 #include "visual/TileGrid.h"
 

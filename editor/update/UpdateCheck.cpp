@@ -1,6 +1,6 @@
-#include "editor/UpdateCheck.h"
+#include "editor/update/UpdateCheck.h"
 
-#include "editor/ProductVersion.h"
+#include "editor/update/ProductVersion.h"
 #include "platform/NestingLimits.h"
 
 #include <limits>

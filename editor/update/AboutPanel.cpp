@@ -1,14 +1,14 @@
-#include "editor/AboutPanel.h"
+#include "editor/update/AboutPanel.h"
 
 #include "editor/EditorColours.h"
-#include "editor/ProductVersion.h"
 #include "editor/TrackedText.h"
-#include "editor/UpdateBase.h"
-#include "editor/ZivuEditor.h"
+#include "editor/update/ProductVersion.h"
+#include "editor/update/UpdateBase.h"
 
 namespace zivu
 {
-AboutPanel::AboutPanel(ZivuEditor& owner, const juce::String& statusText) : editor(&owner), status(statusText)
+AboutPanel::AboutPanel(const juce::String& statusText, std::function<void()> onCheckNow)
+    : status(statusText), checkNow(std::move(onCheckNow))
 {
     // The button names the maker's site, which stays there with the update check off.
     webButton.setButtonText(makerSiteBase().host);
@@ -56,14 +56,9 @@ void AboutPanel::openProductPage()
 
 void AboutPanel::checkForUpdates()
 {
-    if (auto* owner = editor.getComponent())
-        owner->startUpdateCheck(true);
+    if (checkNow)
+        checkNow();
     if (auto* box = findParentComponentOfClass<juce::CallOutBox>())
         box->dismiss();
-}
-
-void ZivuEditor::showAbout()
-{
-    showPanel(std::make_unique<AboutPanel>(*this, updateStatusText(updates.info())), helpButton);
 }
 } // namespace zivu

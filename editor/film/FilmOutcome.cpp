@@ -1,6 +1,6 @@
-#include "editor/FilmOutcome.h"
+#include "editor/film/FilmOutcome.h"
 
-#include "editor/FilmMenu.h"
+#include "editor/film/FilmMenu.h"
 
 namespace zivu
 {

@@ -2,21 +2,21 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace zivu
 {
-class ZivuEditor;
-
 // The about panel of the "?" button, in a call-out box: the product word, what the program
 // does, the version with the state of the update check, the keys, CHECK FOR UPDATES and a
 // button to the product's web page. 460 x 284 pixels. Message thread only. The box may be
-// dismissed after the editor has gone, so the panel reaches the editor only through a
-// safe pointer and its destructor touches nothing of it.
+// dismissed after the editor has gone: checkNow (CHECK FOR UPDATES) must then do nothing,
+// and the panel's destructor touches nothing of the editor.
 class AboutPanel : public juce::Component
 {
 public:
     static constexpr int width = 460, height = 284;
 
-    AboutPanel(ZivuEditor& editor, const juce::String& status);
+    AboutPanel(const juce::String& status, std::function<void()> checkNow);
 
     // The body text, line by line, for the given update status.
     static juce::StringArray bodyLines(const juce::String& status);
@@ -32,8 +32,8 @@ private:
     void openProductPage();
     void checkForUpdates();
 
-    juce::Component::SafePointer<ZivuEditor> editor;
     juce::String status;
+    std::function<void()> checkNow;
     juce::TextButton webButton, checkButton { "CHECK FOR UPDATES" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AboutPanel)

@@ -1,6 +1,6 @@
-#include "editor/UserPresets.h"
+#include "editor/presets/UserPresets.h"
 
-#include "editor/NaturalOrder.h"
+#include "editor/presets/NaturalOrder.h"
 #include "editor/StoredNumbers.h"
 #include "platform/NestingLimits.h"
 #include "platform/SettingsFiles.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/UpdateReply.h"
+#include "editor/update/UpdateReply.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "editor/UpdateBase.h"
+#include "editor/update/UpdateBase.h"
 
-#include "editor/ProductVersion.h"
+#include "editor/update/ProductVersion.h"
 #include "platform/ShellOpen.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/FilmMenu.h"
+#include "editor/film/FilmMenu.h"
 #include "engine/FilmControl.h"
 #include "platform/ShellOpen.h"
 
