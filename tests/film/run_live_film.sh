@@ -149,7 +149,7 @@ full_disk_run() {
     above "$video" 1 && above 10 "$video" || { echo "the kept film lasts $video s"; return 1; }
     local errors
     errors=$(ffmpeg -v error -i "$film" -fps_mode passthrough -enc_time_base -1 -f null - 2>&1)
-    [ -z "$errors" ] || { echo "the kept film does not decode cleanly: $(echo "$errors" | head -3)"; return 1; }
+    [ -z "$errors" ] || { echo "the kept film does not decode cleanly: $(sed -n 1,3p <<<"$errors")"; return 1; }
     ends_together "$film" || return 1
     echo "ok: the disk filled $video s into the film: it ended there, kept, announced and playable"
     echo "ok: $(grep -m1 "room refused" "$log" | cut -c11-)"

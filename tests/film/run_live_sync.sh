@@ -142,7 +142,7 @@ sync_run() {
     if [ "$mode" = paused ]; then
         # "no sound for S s after T s of sound": the pause, at T in the film.
         paused_at=$(sed -n 's/.*no sound for \([0-9.]*\) s after \([0-9.]*\) s of sound.*/\1 \2/p' "$log" |
-            awk '$1 >= 20 { print $2; exit }')
+            awk '! found && $1 >= 20 { print $2; found = 1 }')
         [ -n "$paused_at" ] || { echo "the film log tells of no stretch without sound: $(cat "$log")"; return 1; }
         echo "ok: the film log tells of the pause: $(grep -m1 "no sound for" "$log" | cut -c11-)"
     fi

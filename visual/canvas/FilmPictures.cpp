@@ -32,11 +32,13 @@ double FilmPictures::liveFilmSeconds() const
 
 void FilmPictures::paceLiveFrame()
 {
-    if (! livePicturesByPlayers() || lastCapture < 0.0)
-        return;
-    const double waitMs = std::min((liveNextDue - liveFilmSeconds()) * 1000.0, LiveFilmPace::pictureSeconds * 1000.0);
-    if (waitMs > 0.0)
-        std::this_thread::sleep_for(std::chrono::microseconds((int64_t) (waitMs * 1000.0)));
+    if (livePicturesByPlayers() && lastCapture >= 0.0)
+    {
+        const double waitMs = std::min((liveNextDue - liveFilmSeconds()) * 1000.0, LiveFilmPace::pictureSeconds * 1000.0);
+        if (waitMs > 0.0)
+            std::this_thread::sleep_for(std::chrono::microseconds((int64_t) (waitMs * 1000.0)));
+    }
+    frameSound = liveFilmSeconds();
 }
 
 bool FilmPictures::beginLiveFrame()
@@ -140,7 +142,7 @@ FrameTarget FilmPictures::target()
     {
         // One frame a picture's time into the next free slot; the window goes on while
         // the players are busy, and that frame is not in the film.
-        const double elapsed = liveFilmSeconds();
+        const double elapsed = frameSound;
         liveRecord = elapsed - lastCapture >= LiveFilmPace::captureLimitSeconds ? players->recordFor(liveRecorded) : nullptr;
         if (liveRecord != nullptr)
         {
@@ -192,7 +194,7 @@ void FilmPictures::finishLiveFrame()
     }
     drawTitleCard();
 
-    const double elapsed = liveFilmSeconds();
+    const double elapsed = frameSound;
     if (elapsed - lastCapture >= LiveFilmPace::captureLimitSeconds)
     {
         // The film opens on its first picture, which shows the little sound come by then.

@@ -32,8 +32,10 @@ public:
     ~FilmPictures();
 
     // Before a window frame moves on: while a live film's frames are drawn by players, waits
-    // (at most a 60th of a second) until the film's next frame is due, so that the window
-    // records one film frame a frame at the film's pace.
+    // (at most a picture's time) until the film's next frame is due, so that the window
+    // records one film frame a frame at the film's pace. Then notes the film's time, before
+    // the frame's analysis reads the newest samples: the frame goes into the film there, no
+    // later than the sound it shows, also while sound held back by a pause rushes in.
     void paceLiveFrame();
     // A live film, once a window frame while its target is chosen: whether the frame is a
     // film frame (the first of a film sets up its picture and title card). The first frame
@@ -122,6 +124,7 @@ private:
     bool liveFilming = false; // the last window frame went into a live film
     bool playersWanted = false; // the live film's first frame is drawn here, then players start
     double lastCapture = -1.0; // the film's time of the last frame that went into it
+    double frameSound = 0.0;   // the film's time when the frame being drawn began
     unsigned overlayTexture = 0;
     bool overlayBuilt = false; // the running film has a card, its upload bytes in overlayUpload
     std::vector<uint8_t> overlayPixels, overlayUpload;
