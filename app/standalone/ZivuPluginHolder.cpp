@@ -1,5 +1,9 @@
 #include "app/standalone/ZivuPluginHolder.h"
 
+#include "app/standalone/DisplayLossEnding.h"
+#include "engine/ZivuProcessor.h"
+#include "platform/DisplayConnectionLoss.h"
+
 namespace zivu
 {
 namespace
@@ -18,11 +22,32 @@ juce::PropertySet* publish(juce::StandalonePluginHolder* holder, juce::PropertyS
 ZivuPluginHolder::ZivuPluginHolder(juce::PropertySet* settings)
     : juce::StandalonePluginHolder(publish(this, settings), false)
 {
+    endWithTheProcessor();
 }
 
 ZivuPluginHolder::~ZivuPluginHolder()
 {
+    // The base class deletes the processor: the ending must not reach it any more.
+    whenDisplayConnectionIsLost([] { return endAfterDisplayLoss(nullptr); });
     currentHolder = nullptr;
+}
+
+void ZivuPluginHolder::createPlugin()
+{
+    juce::StandalonePluginHolder::createPlugin();
+    endWithTheProcessor();
+}
+
+void ZivuPluginHolder::deletePlugin()
+{
+    whenDisplayConnectionIsLost([] { return endAfterDisplayLoss(nullptr); });
+    juce::StandalonePluginHolder::deletePlugin();
+}
+
+void ZivuPluginHolder::endWithTheProcessor()
+{
+    auto* held = dynamic_cast<ZivuProcessor*>(processor.get());
+    whenDisplayConnectionIsLost([held] { return endAfterDisplayLoss(held); });
 }
 
 juce::StandalonePluginHolder* ZivuPluginHolder::current()
