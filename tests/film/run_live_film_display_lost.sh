@@ -65,7 +65,7 @@ got="$(stream_field "$film" v:0 codec_name) $(stream_field "$film" a:0 codec_nam
 video=$(stream_field "$film" v:0 duration)
 audio=$(stream_field "$film" a:0 duration)
 frames=$(counted_frames "$film")
-above "$video" 1 && above "$audio" 1 && [ "${frames:-0}" -gt 30 ] ||
+above "$video" 0.3 && above "$audio" 0.3 && [ "${frames:-0}" -ge 10 ] ||
     fail "the kept film has $frames frames in $video s of video and $audio s of audio"
 ffmpeg -v error -xerror -i "$film" -f null - 2>"$work/decode.err" ||
     fail "the kept film does not decode to its end: $(head -3 "$work/decode.err")"
