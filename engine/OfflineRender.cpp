@@ -89,8 +89,8 @@ juce::String offlineSourceChangedText(const juce::String& audioPath, const juce:
 
 juce::String offlineDisplayLostText(const juce::String& outputPath)
 {
-    return "stopped before the film was complete (the connection to the display was lost); nothing was written to "
-        + outputPath;
+    const juce::String text = "stopped before the film was complete (the connection to the display was lost)";
+    return outputPath.isEmpty() ? text : text + "; nothing was written to " + outputPath;
 }
 
 juce::String offlineWrittenText(const juce::String& outputPath, bool fileEndedFirst, double seconds)

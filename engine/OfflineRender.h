@@ -59,7 +59,8 @@ juce::String offlineStoppedText(int signal, const juce::String& outputPath);
 juce::String offlineSourceChangedText(const juce::String& audioPath, const juce::String& outputPath);
 
 // The report of a render whose display went away: "stopped before the film was complete
-// (the connection to the display was lost); nothing was written to <outputPath>".
+// (the connection to the display was lost); nothing was written to <outputPath>", without
+// the part after the semicolon when there is no output path.
 juce::String offlineDisplayLostText(const juce::String& outputPath);
 
 // The report of a complete film: "wrote <outputPath>", and when the file held less audio

@@ -49,9 +49,10 @@ juce::String releaseHolderHeadsetInput()
 {
     static HeadsetInputRelease release;
     auto* holder = ZivuPluginHolder::current();
-    if (holder == nullptr)
+    auto* manager = holder != nullptr ? holder->liveDeviceManager() : nullptr;
+    if (manager == nullptr)
         return {};
-    return release.poll(holder->deviceManager);
+    return release.poll(*manager);
 }
 
 // Only the standalone build contains this file, so only it sets the hooks.

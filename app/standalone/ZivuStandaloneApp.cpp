@@ -1,11 +1,10 @@
+#include "app/standalone/DisplayLossEnding.h"
 #include "app/standalone/ZivuStandaloneWindow.h"
 #include "editor/ZivuEditor.h"
 #include "engine/OfflineRender.h"
-#include "engine/ZivuProcessor.h"
 #include "platform/DisplayConnectionLoss.h"
 #include "platform/SettingsFiles.h"
 
-#include <X11/Xlib.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -48,9 +47,12 @@ public:
         // Opened here rather than by the framework, so a settings file that would hang or
         // crash its reader is moved aside first.
         settings = openSettingsFile(settingsOptions.getDefaultFile(), settingsOptions);
+        // From the framework's first word with the display, its loss ends the process with
+        // one line naming it (a processor, once there is one, says what became of its film).
+        whenDisplayConnectionIsLost([] { return endAfterDisplayLoss(nullptr); });
+        openFrameworkDisplay([] { return ! juce::Desktop::getInstance().getDisplays().displays.isEmpty(); });
         window = std::make_unique<ZivuStandaloneWindow>(getApplicationName(), settings.get());
         window->setVisible(true);
-        endOfflineFilmWithTheDisplay();
         openFileNamedOnCommandLine();
 
         // A termination request quits like closing the window, so the state is saved, unless
@@ -90,21 +92,6 @@ public:
     }
 
 private:
-    // An offline render whose display goes away mid-film ends like any failed render: one
-    // line naming the cause and status 1, its unfinished film thrown away.
-    void endOfflineFilmWithTheDisplay()
-    {
-        auto* processor = dynamic_cast<ZivuProcessor*>(window->getHolder().processor.get());
-        if (processor == nullptr || ! processor->offline().active())
-            return;
-        whenDisplayConnectionIsLost([processor] {
-            const auto outcome = processor->offline().outcomeAfterDisplayLoss();
-            if (outcome.line.isNotEmpty())
-                std::fprintf(stderr, "%s\n", outcome.line.toRawUTF8());
-            return outcome.status;
-        });
-    }
-
     // A file named on the command line ("zivu song.flac", or a desktop's "Open with") plays
     // as a dropped file does. The offline render takes its file from its variables only.
     void openFileNamedOnCommandLine()
@@ -143,27 +130,15 @@ juce::JUCEApplicationBase* juce_CreateApplication()
     return new zivu::ZivuStandaloneApp();
 }
 
-namespace
-{
-// The framework crashes without a display, so find out before it starts.
-bool displayAvailable()
-{
-    const char* name = std::getenv("DISPLAY");
-    if (name == nullptr || *name == '\0')
-        return false;
-    Display* display = XOpenDisplay(name);
-    if (display == nullptr)
-        return false;
-    XCloseDisplay(display);
-    return true;
-}
-} // namespace
-
 int main(int argc, char* argv[])
 {
-    if (! displayAvailable())
+    // The framework crashes without a display, so find out before it starts.
+    if (! zivu::watchDisplay(std::getenv("DISPLAY")))
     {
-        std::fprintf(stderr, "ZIVU: no display: the window needs an X display (set DISPLAY)\n");
+        if (zivu::offlineRenderRequested())
+            std::fprintf(stderr, "ZIVU offline: no display: the render needs an X display (set DISPLAY)\n");
+        else
+            std::fprintf(stderr, "ZIVU: no display: the window needs an X display (set DISPLAY)\n");
         return 1;
     }
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;

@@ -3,7 +3,10 @@
 #include "app/standalone/X11WindowName.h"
 #include "editor/AppPrefs.h"
 #include "editor/KeptWindowBounds.h"
+#include "editor/ZivuEditor.h"
 #include "engine/OfflineRender.h"
+
+#include <cstdio>
 
 namespace zivu
 {
@@ -16,6 +19,8 @@ ZivuStandaloneWindow::ZivuStandaloneWindow(const juce::String& title, juce::Prop
     optionsButton.onClick = [this] { showOptionsMenu(); };
 
     holder = std::make_unique<ZivuPluginHolder>(settings);
+    if (! offlineRenderRequested())
+        soundServer = std::make_unique<SoundServerRecovery>(*holder);
     showEditor();
 
     // A place that no desktop has, or the framework's -100 for none, is no place: the
@@ -45,6 +50,18 @@ void ZivuStandaloneWindow::timerCallback()
         namedWindow = window;
         setNetWmName(window, getName());
     }
+    if (soundServer != nullptr)
+        say(soundServer->tick());
+}
+
+void ZivuStandaloneWindow::say(const juce::String& text)
+{
+    if (text.isEmpty())
+        return;
+    std::fprintf(stderr, "ZIVU: %s\n", text.toRawUTF8());
+    std::fflush(stderr);
+    if (auto* editor = dynamic_cast<ZivuEditor*>(getContentComponent()))
+        editor->showMessage(text, 7);
 }
 
 void ZivuStandaloneWindow::placeOnScreen(std::optional<juce::Point<int>> stored)
@@ -75,6 +92,16 @@ ZivuStandaloneWindow::~ZivuStandaloneWindow()
     }
     holder->stopPlaying();
     dropEditor();
+    if (soundServer != nullptr)
+        soundServer->settleBeforeClosing();
+    soundServer = nullptr;
+    if (holder->gaveUpADevice())
+    {
+        // The framework's device manager would close a device that waits for a sound server
+        // that went away: the holder is left as it is, its processor deleted.
+        holder->endKeepingStuckDevices();
+        (void) holder.release();
+    }
     holder = nullptr;
 }
 
@@ -122,7 +149,7 @@ void ZivuStandaloneWindow::resized()
 void ZivuStandaloneWindow::showOptionsMenu()
 {
     juce::PopupMenu menu;
-    menu.addItem(1, "Audio/MIDI Settings...");
+    menu.addItem(1, "Audio/MIDI Settings...", holder->liveDeviceManager() != nullptr);
     menu.addSeparator();
     menu.addItem(2, "Save current state...");
     menu.addItem(3, "Load a saved state...");
@@ -135,7 +162,7 @@ void ZivuStandaloneWindow::showOptionsMenu()
             return;
         switch (result)
         {
-            case 1: safeThis->holder->showAudioSettingsDialog(); break;
+            case 1: safeThis->holder->showLiveAudioSettings(); break;
             case 2: safeThis->holder->askUserToSaveState(); break;
             case 3: safeThis->holder->askUserToLoadState(); break;
             case 4: safeThis->resetToDefaultState(); break;
@@ -153,6 +180,6 @@ void ZivuStandaloneWindow::resetToDefaultState()
         settings->removeValue("filterState");
     holder->createPlugin();
     showEditor();
-    holder->startPlaying();
+    holder->resumePlaying();
 }
 } // namespace zivu

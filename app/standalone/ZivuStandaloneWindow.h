@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/standalone/SoundServerRecovery.h"
 #include "app/standalone/ZivuPluginHolder.h"
 
 #include <memory>
@@ -28,12 +29,15 @@ private:
     // Puts the window at the stored position, or centred, and keeps it on its display.
     void placeOnScreen(std::optional<juce::Point<int>> stored);
     // The framework re-creates the native window at times (title-bar buttons, pinning) and
-    // tells nobody: each new one gets its UTF-8 name here, within one tick.
+    // tells nobody: each new one gets its UTF-8 name here, within one tick. The tick also
+    // takes the audio device through a restart of the sound server, and says so.
     void timerCallback() override;
+    void say(const juce::String& text);
     void* namedWindow = nullptr;
 
     juce::TextButton optionsButton { "Options" };
     std::unique_ptr<ZivuPluginHolder> holder;
+    std::unique_ptr<SoundServerRecovery> soundServer; // none in an offline render: it has no device
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZivuStandaloneWindow)
 };
