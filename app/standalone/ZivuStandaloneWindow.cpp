@@ -61,7 +61,7 @@ void ZivuStandaloneWindow::say(const juce::String& text)
     std::fprintf(stderr, "ZIVU: %s\n", text.toRawUTF8());
     std::fflush(stderr);
     if (auto* editor = dynamic_cast<ZivuEditor*>(getContentComponent()))
-        editor->showMessage(text, 7);
+        editor->services().showMessage(text, 7);
 }
 
 void ZivuStandaloneWindow::placeOnScreen(std::optional<juce::Point<int>> stored)
